@@ -1,0 +1,2 @@
+// Process entry of marlinex.
+int main() { return 0; }

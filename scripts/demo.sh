@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds marlinex and runs the demonstration job in build/demo.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+bash "$top/scripts/build.sh" "$top/build/release"
+mkdir -p "$top/build/demo"
+cd "$top/build/demo"
+"$top/build/release/marlinex" /ARGINFO=ALL /NAME=DEMO

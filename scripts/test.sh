@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test twice: in the normal build and in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/install-deps.sh"
+jobs=$(nproc)
+bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
+(cd "$top/build/release" && ctest --output-on-failure -j "$jobs")
+bash "$top/scripts/build.sh" "$top/build/sanitize" -DMARLINEX_SANITIZE=ON
+(cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
