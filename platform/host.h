@@ -1,0 +1,44 @@
+// Host queries of the operating system: host and user names, process id, environment,
+// uname texts, the first non-loopback hardware address, the clock, and direct writes to the
+// process's standard output (used by the switch parser, which runs before any unit exists).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+[[nodiscard]] std::string host_name();   // "" when unknown
+[[nodiscard]] std::string user_name();   // login name of the effective user; "" when unknown
+[[nodiscard]] std::int64_t process_id();
+// The environment variable NAME; none when unset.
+[[nodiscard]] std::optional<std::string> env_value(std::string_view name);
+
+struct UnameTexts {
+  std::string sysname, release, version, machine;
+};
+[[nodiscard]] UnameTexts uname_texts();
+// Bytes of the hardware address of the first interface that is not the loopback and has a
+// non-zero address; none when there is no such interface.
+[[nodiscard]] std::optional<std::array<std::uint8_t, 6>> first_mac_address();
+// The processor model text of the system ("" when unknown).
+[[nodiscard]] std::string cpu_model();
+
+// Local date and time now.
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+[[nodiscard]] LocalTime local_time_now();
+
+// Writes TEXT to the process's standard output stream and flushes it.
+void write_stdout(std::string_view text);
+
+// File access test: mode letters 'r', 'w', 'x' (empty = existence).
+[[nodiscard]] bool access_ok(std::string_view path, bool read, bool write, bool execute);
+// True when PATH is a regular file the process may execute.
+[[nodiscard]] bool is_executable_file(std::string_view path);
+
+}  // namespace plat

@@ -1,0 +1,26 @@
+// Child processes: a shell command ("/bin/sh -c TEXT") or a program with an argument vector,
+// started with posix_spawn and optionally waited for. Nothing here passes text through a
+// shell except run_shell.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+struct SpawnResult {
+  bool started = false;   // the process was created
+  int exit_code = -1;     // its exit code when waited for (128 + signal when killed); -1 else
+  int error = 0;          // errno of a failed start
+};
+
+// Runs "/bin/sh -c COMMAND" with the standard streams inherited.
+[[nodiscard]] SpawnResult run_shell(std::string_view command, bool wait);
+// Runs PROGRAM (a path, not searched) with ARGV (argv[0] included).
+[[nodiscard]] SpawnResult run_program(std::string_view program, const std::vector<std::string>& argv,
+                                      bool wait);
+// The system's text for an errno value.
+[[nodiscard]] std::string error_text(int error);
+
+}  // namespace plat
