@@ -1,0 +1,40 @@
+// The console (LINE) front end: the terminal stands in for the main window, the message window
+// and the print window. CirInitFrame reads the switches from the argument text; message and
+// print lines go to standard output, message boxes to standard error as "caption: text";
+// BRKCHK reports the abort key once after the user pressed Ctrl+C.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace fe {
+
+// Message box type codes.
+inline constexpr int kBoxInformation = 100;
+inline constexpr int kBoxWarning = 101;
+inline constexpr int kBoxError = 102;
+inline constexpr int kBoxHelp = 110;
+// The key number BRKCHK reports for Ctrl+C.
+inline constexpr int kAbortKey = 1;
+
+// Parses ARGUMENTS (switches separated by blanks; a value holding blanks is quoted) with the
+// switch parser under PROGRAM, stores the switches "HWND" and "HINST" as 0, catches Ctrl+C and
+// opens the console windows. Returns 0 when the frame is ready.
+[[nodiscard]] int CirInitFrame(std::int64_t instance, std::string_view program,
+                               std::string_view arguments, int reserved);
+// OPEN and the result: 1 when the message window exists (after CirInitFrame), else 0.
+int CirMsgWinOpen(int& open);
+// The first LENGTH characters of TEXT without trailing blanks and NULs, as one line of the
+// message window (the print window). When the standard output unit is still the terminal
+// itself, the line is not written twice: the unit's copy is the one shown.
+void CirMsgLine(std::string_view text, int length);
+void CirPrintLine(std::string_view text, int length);
+// "Caption: text" on standard error; captions "Information", "Warning", "Error", "Help".
+void CirMessageBox(int code, std::string_view text, int length);
+// FLAG = kAbortKey when Ctrl+C was pressed since the last call, else 0; the key is cleared.
+void BRKCHK(int& flag);
+
+// Back to the state before CirInitFrame (tests).
+void frontend_reset_for_tests();
+
+}  // namespace fe

@@ -1,0 +1,66 @@
+// Files by status word: every sequential file is opened through OPNFIL (unit, prefix + name +
+// suffix, status word OLD/DIVO/APPEND/NEW/PRINT/SCRATCH/UNKNOWN, form); wrappers fix the status
+// or form; companions join names, write the "%%" dated lines of logs, close, rename, name
+// scratch files and turn I/O status numbers into texts. Every routine returns the I/O status.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace svc {
+
+// The general open. FORM "FORMATTED", "UNFORMATTED" or "IEEE-UNFORMATTED", optionally "=nnnn"
+// (record length). NEW and PRINT first move an existing file to its name + ".bak". Any other
+// status word opens nothing and leaves IOS as it was. A successful open but APPEND is rewound.
+void OPNFIL(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, std::string_view form, int& ios);
+// OPNFIL with "OLD".
+void OPNOLD(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, std::string_view form, int& ios);
+// "OLD" when STATUS is "OLD", otherwise "DIVO" (read only).
+void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, std::string_view form, int& ios);
+// Formatted; "NEW" when STATUS is "NEW", otherwise "PRINT".
+void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, int& ios);
+// A scratch file without a name, removed at its close.
+void OPNSCR(int unit, std::string_view form, int& ios);
+// Formatted OPNFIL; after a successful "APPEND" or "NEW" the three "%%" opening lines.
+void OPNAPP(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, int& ios);
+// The header lines of a log file ("%% " + lines 2-4 of FILHDR, then "%%").
+void WRIHDR(int unit, std::string_view program, std::string_view version,
+            std::string_view version2, int& ios);
+// Direct-access open (unformatted, RECL as for OPNSDF); IOS 0 first.
+void OPNDAF(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string_view status, int recl, int& ios);
+// FLAG -1: the "%%" closing lines and an end-of-file record first; then the close. FLAG
+// receives the close status.
+void CLODAT(int unit, int& flag);
+// Closes UNIT (not open: not an error); IOS the close's status. CLOSEU and CLOSEF are the same.
+void CLOUNI(int unit, int& ios);
+void CLOSEU(int unit, int& ios);
+void CLOSEF(int unit, int& ios);
+// For a unit >= 0 the file layer's close (CLSUNI); a negative unit does nothing.
+void CLOFIL(int unit, int& status);
+// PREFIX + NAME + SUFFIX, each without trailing blanks, cut to OUT's size (an empty OUT takes
+// the whole name) and blank-padded.
+void FILNAM(std::string_view prefix, std::string_view name, std::string_view suffix,
+            std::string& out);
+// Moves OLD to NEW, replacing NEW. STATUS 0 done, 1 OLD missing, -1 failed, -2 a name of 256
+// characters or more.
+void RENFIL(std::string_view old_name, std::string_view new_name, int& status);
+// The scratch-file base name of this run ($TMPDIR/, user or "TMP", last four digits of the
+// process id as ten digits), kept after the first call; NAME as for FILNAM.
+void SCRNAM(std::string& name);
+// The text of an I/O status, e.g. "    29:FILE NOT FOUND", into TEXT (its size is the declared
+// length; an empty TEXT takes 72); unknown numbers give "OPERATING SYSTEM MESSAGE NO.:" and the
+// number in columns 31-36.
+void IOSTXT(int ios, std::string& text);
+// The C library's text for ERRNUM, cut to TEXT's size; the rest of TEXT is NUL characters.
+void ErrnoText(int errnum, std::string& text);
+
+// Forgets the scratch name (tests).
+void files_reset_for_tests();
+
+}  // namespace svc

@@ -1,0 +1,40 @@
+// GRENOT, the frame of a run: the standard unit pair, the start-up PRGSTA every program calls
+// first (units, identification, output log, input file, banner, installation text), and the
+// single program exit PGEXIT. Also a few small numeric routines of the utility module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace svc {
+
+// OPTION 1 sets the standard input and output units from the arguments, 2 returns them
+// (5 and 6 at program start); any other option does nothing.
+void STDUNI(int option, int& input_unit, int& output_unit);
+// The start-up: program identification, output log (OPNLOG), input file (OPNINP), banner and
+// the named value "INSTALLATION". A second call (the results-file toolkit's) keeps an output
+// log or input file that is already open on its unit.
+void PRGSTA(std::string_view name, std::string_view title, std::string_view version,
+            std::string_view update, std::string_view fifth, std::string_view date,
+            std::string_view banner_option);
+// The output log on UNIT: the named value "OUTNAME" (blank: NAME + ".MLG", an existing log kept
+// as ".bak"; "NOOPEN": none; else the file name). Failure: error boxes and exit code 1.
+void OPNLOG(std::string_view name, int unit);
+// The input file named by "INPNAME" on UNIT, read only; nothing when blank. Failure: as OPNLOG.
+void OPNINP(std::string_view name, int unit);
+// The one way out of the program: closes every unit and ends the process with CODE.
+[[noreturn]] void PGEXIT(int code);
+// T becomes the CPU time used so far in hundredths of a second minus the value passed in.
+void CPUSEC(std::int32_t& t);
+[[nodiscard]] float GETONE();
+void NEGINT(std::int32_t& i);
+
+// The module's version routine (see wikora.h for the convention).
+void GRNVRS(std::string& name, std::string& title, std::string& version, std::string& update,
+            std::string& fifth, std::string& date);
+
+// Standard units back to 5 and 6 (tests).
+void grenot_reset_for_tests();
+
+}  // namespace svc
