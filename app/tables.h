@@ -1,0 +1,26 @@
+// Prompt, message and alternative tables of the program: question texts by prompt number
+// (GETPRO), numbered messages put into the message buffer for the caller to fill and issue
+// (MXPMSG), and alternative lists with prompt and default by set number (ALTSET).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// TEXT = the prompt NUMBER (negative: -(1000*group + 100*subgroup + item)), cut to TEXT's size
+// or blank-padded (an empty TEXT takes the prompt as it stands). Unknown number: "*** MISSING
+// ***" and message -2 issued with severity 5.
+void GETPRO(int number, std::string& text);
+// Puts the lines of message NUMBER (negative: -(10*decade + unit)) into the message buffer; it
+// does not issue them. Unknown number: "UNKNOWN ERROR MESSAGE NO ..." is issued (severity 5),
+// then the line "*** MISSING ***" is put for the caller.
+void MXPMSG(int number);
+// Alternative set SET: PROMPT (as GETPRO), LIST resized to COUNT entries (each cut or padded to
+// ENTRY_LENGTH, 0 = as it stands), DEFLT the 1-based default position. More alternatives than
+// MAX: "NO. OF ALTERNATIVES TO LARGE" (severity 5) and the first MAX are returned. An unknown
+// set gives the one entry "END" as default, with message -3 (severity 5).
+void ALTSET(int set, int max, int& deflt, std::string& prompt, std::vector<std::string>& list,
+            int& count, int entry_length = 0);
+
+}  // namespace app
