@@ -1,0 +1,122 @@
+// Buffer area of the data handling system.
+//
+// Layout from the bottom (indices of BA):
+//   1              LP = 19
+//   2 .. N         file packets (19 words each) and CD-array descriptors
+//   N+1 .. N+2     free chain head: backward link BA(IXHASH-1), forward link BA(IXHASH)
+//   IXHASH+1       first buffer of the extended area (0 = none); IXHASH+2: NWHASH
+//   IXHASH+4 ..    NWHASH hash slots
+//   p0, p0+LNGTBF  buffers: links, block address, owner, stamp, NWR data words
+//   top 199 words  never given to buffers
+//   LENGT+2 ..     the extended area, when there is one
+#include "dov/dovarea.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "services/teluma.h"
+
+namespace dov {
+namespace {
+
+struct AreaState {
+  DovArea a;
+};
+AreaState& area_state() {
+  static AreaState s;
+  return s;
+}
+
+[[noreturn]] void bad_index(i64 k) {
+  svc::MSGPUT("Word $ outside the buffer area of the data handling system.");
+  svc::MSGINT(k);
+  svc::MSGSYS("BA    ");
+}
+
+void print_range_error(const char* routine) {
+  PrintErrorReturn(routine, Params().IERR);
+}
+
+}  // namespace
+
+DovArea& Area() { return area_state().a; }
+
+void dovarea_reset_for_tests() { area_state() = AreaState{}; }
+
+bool ClearArea() {
+  DovArea& a = Area();
+  const i64 lengt = Params().LENGT;
+  if (lengt < 1) return false;
+  try {
+    const auto total = static_cast<std::size_t>(lengt + 2 + a.ext_words);
+    a.ba.assign(total, 0);
+  } catch (const std::bad_alloc&) {
+    a.ba.clear();
+    return false;
+  } catch (const std::length_error&) {
+    a.ba.clear();
+    return false;
+  }
+  a.ba[1] = kPacketLength;
+  a.NEXT = 1;
+  a.ext_first = a.ext_words > 0 ? lengt + 2 : 0;
+  return true;
+}
+
+bool AddExtendedArea(i64 words) {
+  DovArea& a = Area();
+  if (words <= 0) return false;
+  try {
+    a.ba.resize(a.ba.size() + static_cast<std::size_t>(words), 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  a.ext_words = words;
+  a.ext_first = Params().LENGT + 2;
+  return true;
+}
+
+i64& BA(i64 k) {
+  auto& ba = Area().ba;
+  if (k < 1 || k >= static_cast<i64>(ba.size())) bad_index(k);
+  return ba[static_cast<std::size_t>(k)];
+}
+
+i64* BAWords(i64 k, i64 n) {
+  auto& ba = Area().ba;
+  if (k < 1 || n < 0 || k + n > static_cast<i64>(ba.size())) bad_index(k);
+  return ba.data() + k;
+}
+
+i64 NWSI02(i64 ifile) {
+  DovParams& p = Params();
+  if (p.IERR < 0) return 0;
+  if (ifile < 1 || ifile > p.NMDF) {
+    p.IERR = -1;
+    print_range_error("NWSI02");
+    PrintBlank();
+    PrintLine("      IFILE=" + I(ifile, 5));
+    return 0;
+  }
+  const i64 indx = kPacketLength * ifile;
+  if (PkMaxLength(indx) == 0) return 0;
+  i64 prec = PkPrecision(indx) % 1000;
+  if (prec == 0) prec = 1;
+  const i64 r = PkNWSI(indx) / prec;
+  return r == 0 ? 1 : r;
+}
+
+i64 MDPR02(i64 ifile) {
+  DovParams& p = Params();
+  if (p.IERR < 0) return 0;
+  if (ifile < 1 || ifile > p.NMDF) {
+    p.IERR = -1;
+    print_range_error("MDPR02");
+    return 0;
+  }
+  return PkPrecision(kPacketLength * ifile) % 1000;
+}
+
+}  // namespace dov
