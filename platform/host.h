@@ -24,8 +24,6 @@ struct UnameTexts {
 // Bytes of the hardware address of the first interface that is not the loopback and has a
 // non-zero address; none when there is no such interface.
 [[nodiscard]] std::optional<std::array<std::uint8_t, 6>> first_mac_address();
-// The processor model text of the system ("" when unknown).
-[[nodiscard]] std::string cpu_model();
 
 // Local date and time now.
 struct LocalTime {

@@ -1,0 +1,95 @@
+// Host queries through POSIX and Linux interfaces.
+#include "platform/host.h"
+
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace plat {
+
+std::string host_name() {
+  char buf[256] = {};
+  if (gethostname(buf, sizeof buf - 1) != 0) return {};
+  return buf;
+}
+
+std::string user_name() {
+  // The password entry of the effective user; the login name as a fallback (e.g. in a
+  // container without an entry for the user).
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buf[4096];
+  if (getpwuid_r(geteuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_name)
+    return found->pw_name;
+  if (const char* env = std::getenv("USER")) return env;
+  return {};
+}
+
+std::int64_t process_id() { return static_cast<std::int64_t>(getpid()); }
+
+std::optional<std::string> env_value(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+UnameTexts uname_texts() {
+  struct utsname u {};
+  if (uname(&u) != 0) return {};
+  return {u.sysname, u.release, u.version, u.machine};
+}
+
+std::optional<std::array<std::uint8_t, 6>> first_mac_address() {
+  struct ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return std::nullopt;
+  std::optional<std::array<std::uint8_t, 6>> result;
+  for (struct ifaddrs* a = list; a && !result; a = a->ifa_next) {
+    if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET) continue;
+    if (a->ifa_flags & IFF_LOOPBACK) continue;
+    const auto* ll = reinterpret_cast<const struct sockaddr_ll*>(a->ifa_addr);
+    if (ll->sll_halen != 6) continue;
+    std::array<std::uint8_t, 6> mac{};
+    bool nonzero = false;
+    for (int i = 0; i < 6; ++i) {
+      mac[i] = ll->sll_addr[i];
+      nonzero = nonzero || mac[i] != 0;
+    }
+    if (nonzero) result = mac;
+  }
+  freeifaddrs(list);
+  return result;
+}
+
+LocalTime local_time_now() {
+  std::time_t now = std::time(nullptr);
+  struct tm t {};
+  localtime_r(&now, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+void write_stdout(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool access_ok(std::string_view path, bool read, bool write, bool execute) {
+  int mode = (read ? R_OK : 0) | (write ? W_OK : 0) | (execute ? X_OK : 0);
+  return ::access(std::string(path).c_str(), mode == 0 ? F_OK : mode) == 0;
+}
+
+bool is_executable_file(std::string_view path) {
+  struct stat st {};
+  std::string p(path);
+  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ::access(p.c_str(), X_OK) == 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,55 @@
+// Child processes by posix_spawn; waiting retries interrupted calls.
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+int wait_for(pid_t pid) {
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(st)) return WEXITSTATUS(st);
+  if (WIFSIGNALED(st)) return 128 + WTERMSIG(st);
+  return -1;
+}
+
+SpawnResult spawn(const std::string& program, const std::vector<std::string>& argv, bool wait) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  SpawnResult r;
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ);
+  if (rc != 0) {
+    r.error = rc;
+    return r;
+  }
+  r.started = true;
+  if (wait) r.exit_code = wait_for(pid);
+  return r;
+}
+
+}  // namespace
+
+SpawnResult run_shell(std::string_view command, bool wait) {
+  return spawn("/bin/sh", {"sh", "-c", std::string(command)}, wait);
+}
+
+SpawnResult run_program(std::string_view program, const std::vector<std::string>& argv, bool wait) {
+  return spawn(std::string(program), argv, wait);
+}
+
+std::string error_text(int error) { return std::strerror(error); }
+
+}  // namespace plat
