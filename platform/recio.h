@@ -28,6 +28,7 @@ inline constexpr int kIosOpenFailure = 30;
 inline constexpr int kIosMixedAccess = 31;      // a call of the wrong form or access for the unit
 inline constexpr int kIosInvalidUnit = 32;
 inline constexpr int kIosEndfile = 33;
+inline constexpr int kIosUnitOpen = 34;         // the file is already connected to another unit
 inline constexpr int kIosNoRecord = 36;         // direct-access record past the end of the file
 inline constexpr int kIosRecordLength = 37;     // record length does not match the open's
 inline constexpr int kIosWriteError = 38;
