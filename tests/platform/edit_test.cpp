@@ -129,6 +129,7 @@ TEST(EditFormat, FormatsCallersUse) {
       {"(i5, f6.1)", {I(1), R(2.25)}, "    1   2.2"},
       {"(A,2(/,A))", {T("a"), T("b"), T("c")}, "a\nb\nc"},
       {"(1PG14.6)", {R(12.5)}, "   12.5000    "},
+      {"(F09.02)", {R(-2.5)}, "    -2.50"},  // widths written with two digits
   };
   for (const Case& c : cases) {
     if (c.format[0] != '(') continue;

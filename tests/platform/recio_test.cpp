@@ -138,4 +138,204 @@ TEST_F(RecioTest, DirectAccessBeyondFourGigabytes) {
   EXPECT_EQ(plat::ru_write_direct(13, 2, too_long), plat::kIosRecordLength);
 }
 
+TEST_F(RecioTest, FormattedPositioning) {
+  const std::string f = path("p.txt");
+  write_file(f, "one\ntwo\nthree\n");
+  OpenSpec app = spec(f, OpenStatus::Old);
+  app.append = true;
+  ASSERT_EQ(plat::ru_open(10, app), 0);
+  EXPECT_EQ(plat::ru_write_line(10, "four"), 0);
+  ASSERT_EQ(plat::ru_rewind(10), 0);
+  std::string line;
+  for (const char* want : {"one", "two", "three", "four"}) {
+    ASSERT_EQ(plat::ru_read_line(10, line), 0);
+    EXPECT_EQ(line, want);
+  }
+  EXPECT_EQ(plat::ru_read_line(10, line), plat::kIosEnd);
+  EXPECT_EQ(plat::ru_backspace(10), 0);  // back over the end of the file
+  EXPECT_EQ(plat::ru_backspace(10), 0);  // back over "four"
+  EXPECT_EQ(plat::ru_backspace(10), 0);  // back over "three"
+  ASSERT_EQ(plat::ru_read_line(10, line), 0);
+  EXPECT_EQ(line, "three");
+  // A sequential write ends the file after the record written; ENDFILE cuts at the position.
+  EXPECT_EQ(plat::ru_write_line(10, "FOUR"), 0);
+  ASSERT_EQ(plat::ru_flush(10), 0);
+  EXPECT_EQ(contents(f), "one\ntwo\nthree\nFOUR\n");
+  ASSERT_EQ(plat::ru_rewind(10), 0);
+  ASSERT_EQ(plat::ru_read_line(10, line), 0);
+  EXPECT_EQ(plat::ru_endfile(10), 0);
+  EXPECT_EQ(plat::ru_read_line(10, line), plat::kIosEnd);
+  EXPECT_EQ(plat::ru_close(10), 0);
+  EXPECT_EQ(contents(f), "one\n");
+  // A backspace at the start and over an unterminated last line.
+  write_file(f, "a\nbb");
+  ASSERT_EQ(plat::ru_open(10, spec(f, OpenStatus::Old)), 0);
+  EXPECT_EQ(plat::ru_backspace(10), 0);
+  ASSERT_EQ(plat::ru_read_line(10, line), 0);
+  ASSERT_EQ(plat::ru_read_line(10, line), 0);
+  EXPECT_EQ(line, "bb");
+  EXPECT_EQ(plat::ru_backspace(10), 0);
+  ASSERT_EQ(plat::ru_read_line(10, line), 0);
+  EXPECT_EQ(line, "bb");
+}
+
+TEST_F(RecioTest, DamagedUnformattedMarkers) {
+  const std::string f = path("bad.bin");
+  std::vector<std::byte> rec;
+  struct Case {
+    const char* what;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"length beyond the file", std::string("\xff\xff\xff\x7f" "abcd", 8)},
+      {"length with the top bit", std::string("\xff\xff\xff\xff" "abcd", 8)},
+      {"closing marker differs", std::string("\x02\0\0\0ab\x03\0\0\0", 10)},
+      {"closing marker cut", std::string("\x02\0\0\0ab\x02\0", 8)},
+      {"opening marker cut", std::string("\x02\0", 2)},
+  };
+  for (const Case& c : cases) {
+    write_file(f, c.file);
+    ASSERT_EQ(plat::ru_open(12, spec(f, OpenStatus::Old, Form::Unformatted)), 0);
+    EXPECT_EQ(plat::ru_read_record(12, rec), plat::kIosBadStructure) << c.what;
+    EXPECT_TRUE(rec.empty());
+    ASSERT_EQ(plat::ru_close(12), 0);
+  }
+  // A backspace whose markers do not agree.
+  write_file(f, std::string("\x02\0\0\0ab\x05\0\0\0", 10));
+  OpenSpec app = spec(f, OpenStatus::Old, Form::Unformatted);
+  app.append = true;
+  ASSERT_EQ(plat::ru_open(12, app), 0);
+  EXPECT_EQ(plat::ru_backspace(12), plat::kIosBadStructure);
+}
+
+TEST_F(RecioTest, StatusOfEachMisuse) {
+  const std::string missing = path("missing.txt");
+  const std::string there = path("there.txt");
+  write_file(there, "x\n");
+  std::string line;
+  std::vector<std::byte> rec;
+  // An unconnected unit is an error and no file appears for it.
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir_);
+  EXPECT_EQ(plat::ru_read_line(42, line), plat::kIosNotConnected);
+  EXPECT_EQ(plat::ru_write_line(42, "x"), plat::kIosNotConnected);
+  EXPECT_EQ(plat::ru_read_record(42, rec), plat::kIosNotConnected);
+  EXPECT_EQ(plat::ru_rewind(42), plat::kIosNotConnected);
+  EXPECT_EQ(plat::ru_flush(42), plat::kIosNotConnected);
+  EXPECT_EQ(plat::ru_close(42), plat::kIosOk);
+  EXPECT_EQ(plat::ru_read_line(-1, line), plat::kIosInvalidUnit);
+  fs::current_path(cwd);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+  EXPECT_EQ(plat::ru_open(20, spec(missing, OpenStatus::Old)), plat::kIosFileNotFound);
+  EXPECT_FALSE(plat::ru_connected(20));
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_EQ(plat::ru_open(20, spec(there, OpenStatus::New)), plat::kIosFileExists);
+  EXPECT_EQ(contents(there), "x\n");
+  EXPECT_EQ(plat::ru_open(20, spec(path("no/such/dir.txt"), OpenStatus::Unknown)), plat::kIosFileNotFound);
+  EXPECT_EQ(plat::ru_open(20, spec("", OpenStatus::Unknown)), plat::kIosFileName);
+  EXPECT_EQ(plat::ru_open(20, spec(dir_.string(), OpenStatus::Old)), plat::kIosOpenFailure);
+  EXPECT_EQ(plat::ru_open(20, spec(there, OpenStatus::Old, Form::Unformatted, Access::Direct, 0)), plat::kIosKeyword);
+
+  // The wrong form or access for the unit.
+  ASSERT_EQ(plat::ru_open(21, spec(there, OpenStatus::Old)), 0);
+  EXPECT_EQ(plat::ru_read_record(21, rec), plat::kIosMixedAccess);
+  std::vector<std::byte> buf(4);
+  EXPECT_EQ(plat::ru_read_direct(21, 1, buf), plat::kIosMixedAccess);
+  // One file on two units is refused.
+  EXPECT_EQ(plat::ru_open(22, spec(there, OpenStatus::Old)), plat::kIosUnitOpen);
+  // Writes to a unit opened for reading only.
+  OpenSpec ro = spec(path("ro.txt"), OpenStatus::Unknown);
+  ro.read_only = true;
+  ASSERT_EQ(plat::ru_open(23, ro), 0);
+  EXPECT_EQ(plat::ru_write_line(23, "x"), plat::kIosReadOnly);
+  EXPECT_EQ(plat::ru_endfile(23), plat::kIosReadOnly);
+  // Standard input is read only.
+  EXPECT_EQ(plat::ru_write_line(5, "x"), plat::kIosReadOnly);
+}
+
+TEST_F(RecioTest, WriteErrorsAreReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(plat::ru_open(30, spec("/dev/full", OpenStatus::Old)), 0);
+  EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosOk);  // buffered
+  EXPECT_EQ(plat::ru_flush(30), plat::kIosNoSpace);
+  EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosOk);
+  EXPECT_EQ(plat::ru_close(30), plat::kIosNoSpace);
+  EXPECT_FALSE(plat::ru_connected(30));
+}
+
+TEST_F(RecioTest, ReadOnlyFileOpensForReading) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  const std::string f = path("locked.txt");
+  write_file(f, "data\n");
+  fs::permissions(f, fs::perms::owner_read);
+  ASSERT_EQ(plat::ru_open(31, spec(f, OpenStatus::Old)), 0);
+  std::string line;
+  EXPECT_EQ(plat::ru_read_line(31, line), 0);
+  EXPECT_EQ(plat::ru_write_line(31, "x"), plat::kIosReadOnly);
+  fs::permissions(f, fs::perms::none);
+  EXPECT_EQ(plat::ru_open(32, spec(f, OpenStatus::Old)), plat::kIosUnitOpen);
+  ASSERT_EQ(plat::ru_close(31), 0);
+  EXPECT_EQ(plat::ru_open(32, spec(f, OpenStatus::Old)), plat::kIosAccessDenied);
+}
+
+TEST_F(RecioTest, InquiryAndReconnection) {
+  const std::string a = path("a.txt");
+  const std::string b = path("b.txt");
+  ASSERT_EQ(plat::ru_open(10, spec(a, OpenStatus::Unknown)), 0);
+  EXPECT_TRUE(plat::ru_connected(10));
+  EXPECT_EQ(plat::ru_name(10), a);
+  EXPECT_EQ(plat::ru_unit_of(a), 10);
+  // The same file under another spelling.
+  EXPECT_EQ(plat::ru_unit_of((dir_ / "." / "a.txt").string()), 10);
+  EXPECT_EQ(plat::ru_unit_of(b), -1);
+  EXPECT_EQ(plat::ru_free_unit(), 11);
+  // The same file again leaves the unit as it is; another file closes the first.
+  EXPECT_EQ(plat::ru_write_line(10, "kept"), 0);
+  EXPECT_EQ(plat::ru_open(10, spec((dir_ / "." / "a.txt").string(), OpenStatus::Old)), 0);
+  EXPECT_EQ(plat::ru_open(10, spec(b, OpenStatus::New)), 0);
+  EXPECT_EQ(contents(a), "kept\n");
+  EXPECT_EQ(plat::ru_unit_of(a), -1);
+  EXPECT_EQ(plat::ru_unit_of(b), 10);
+  EXPECT_EQ(plat::ru_close(10, true), 0);
+  EXPECT_FALSE(fs::exists(b));
+  EXPECT_EQ(plat::ru_free_unit(), 10);
+}
+
+TEST_F(RecioTest, StandardOutputOnALogFile) {
+  EXPECT_TRUE(plat::ru_connected(0));
+  EXPECT_TRUE(plat::ru_connected(5));
+  EXPECT_TRUE(plat::ru_connected(6));
+  EXPECT_EQ(plat::ru_name(6), "");
+  const std::string log = path("run.mlg");
+  ASSERT_EQ(plat::ru_open(6, spec(log, OpenStatus::New)), 0);
+  EXPECT_EQ(plat::ru_name(6), log);
+  EXPECT_EQ(plat::ru_write_line(6, "logged"), 0);
+  EXPECT_EQ(plat::ru_close(6), 0);
+  EXPECT_EQ(contents(log), "logged\n");
+  // Closed, unit 6 is standard output again.
+  EXPECT_TRUE(plat::ru_connected(6));
+  EXPECT_EQ(plat::ru_name(6), "");
+}
+
+TEST_F(RecioTest, ScratchFileIsPrivateAndLeavesNothing) {
+  const std::string tmp = (dir_ / "tmp").string();
+  fs::create_directory(tmp);
+  const char* old = std::getenv("TMPDIR");
+  std::string saved = old ? old : "";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  OpenSpec s = spec("", OpenStatus::Scratch, Form::Unformatted);
+  const int ios = plat::ru_open(40, s);
+  if (old) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  ASSERT_EQ(ios, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 0);
+  EXPECT_EQ(plat::ru_write_record(40, bytes("scratch")), 0);
+  ASSERT_EQ(plat::ru_rewind(40), 0);
+  std::vector<std::byte> rec;
+  EXPECT_EQ(plat::ru_read_record(40, rec), 0);
+  EXPECT_EQ(rec.size(), 7u);
+  EXPECT_EQ(plat::ru_close(40), 0);
+}
+
 }  // namespace
