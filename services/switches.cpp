@@ -324,8 +324,12 @@ int parse_text(std::string_view text) {
         char q = text[pos];
         if (q == '\'' || q == '"') {
           std::size_t close = text.find(q, pos + 1);
-          if (close == std::string_view::npos) close = n;
-          value = std::string(text.substr(pos + 1, close - pos - 1));
+          std::size_t stop = close;
+          if (close == std::string_view::npos) {  // runs to the end, without the joining blank
+            close = stop = n;
+            while (stop > pos + 1 && is_white(text[stop - 1])) --stop;
+          }
+          value = std::string(text.substr(pos + 1, stop - pos - 1));
           pos = close < n ? close + 1 : n;
         } else {
           std::size_t vb = pos;

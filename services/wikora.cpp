@@ -144,9 +144,8 @@ void CALVRS(std::string_view key, std::string& name, std::string& title, std::st
 void GETVRS(std::string_view key, std::string_view what, std::string& value) {
   std::string name(20, ' '), title(255, ' '), version(20, ' '), update(20, ' '), fifth(100, ' '), date(20, ' ');
   CALVRS(key, name, title, version, update, fifth, date);
-  char w = what.empty() ? ' ' : what[0];
-  if (w >= 'a' && w <= 'z') w = static_cast<char>(w - 'a' + 'A');
-  switch (w) {
+  // The letter is taken as given: only the upper-case letters name a text.
+  switch (what.empty() ? ' ' : what[0]) {
     case 'P': fill_fixed(value, name); break;
     case 'S': fill_fixed(value, title); break;
     case 'V': fill_fixed(value, version); break;
