@@ -1,0 +1,186 @@
+// Graphics library QELD, kernel state and routine entry: the one state block of the library
+// (error context, devices, pictures, attributes, transformations, the pen, options), ENTRTN that
+// every interface routine calls first with its routine number and entry class, and CHKINT.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace gfx {
+
+// Entry classes of ENTRTN.
+inline constexpr int kFree = -1;           // nothing is tested
+inline constexpr int kPrimitive = 0;       // a picture segment must be open
+inline constexpr int kDevice = 1;          // a current device is needed
+inline constexpr int kDeviceClosed = 2;    // a current device; an open segment is closed first
+inline constexpr int kPictureClosed = 3;   // an open segment is closed first
+
+inline constexpr int kSlots = 4;           // devices open at a time
+inline constexpr int kStackLevels = 10;    // transformation stack
+inline constexpr int kVersion = 9408;
+
+using Matrix = std::array<float, 16>;      // 4 x 4, column by column: m[4*(j-1) + i-1] = (i, j)
+
+// The reentrant polygon clipper between the first vertex of a polygon and its close.
+struct ClipperPlane {
+  int has_first = 0;
+  std::array<float, 4> first{}, last{};
+  int last_outside = 0;
+  int pending = 0;
+};
+struct ClipperState {
+  std::array<ClipperPlane, 7> plane{};   // planes 1..6
+  int lowest = 999;                      // lowest plane that has a first point
+  int pen = 1;                           // 1: the next output point is a move, 3: a draw
+  int any_output = 0;
+  std::array<float, 3> first_out{};
+};
+
+struct ErrorContext {
+  int message = 0, routine = 0, argument = 0, severity = 0, call = 0, value = 0;
+};
+
+// The display-file layer and the picture buffer are separate modules; they plug in here.
+struct StoreHooks {
+  void (*display_file)(int function_code) = nullptr;   // record layer: codes 2 and 4
+  // Picture-buffer operations (1 begin storing ID, 2 close, 4 delete a device's segments,
+  // 6 move the open segment to a new extension block); the answer of code 6 is the new block
+  // or -1.
+  int (*picture_buffer)(int code, int value) = nullptr;
+};
+
+struct DeviceSlot {
+  int code = 0;                  // driver code, 0 = free
+  int segment_class = 0, capability = 0, flags = 0, own_patterns = 0, own_hatches = 0;
+  int window = 0;                // current device window
+  std::array<int, 8> colour_codes{};
+};
+
+struct TextDefaults {            // the text routines' words the first call sets
+  int escape = 42;
+  float char_width = 0.0125f, char_height = 0.025f;
+  float letter_width = 0.7f, letter_height = 0.5f;
+  float rot_sin = 0, rot_cos = 1, shear = 0, angle = 0;
+  int software = 1, size_set = 0;
+  float just_x = 0, just_y = 0;
+  int just_send = 0;
+  int language = 2, glyph_language = 2, font = 0, stroke_font = 0, font_send = 0;
+  int proportional = 1;
+  // Flags that make ratios, justification and font and language be sent again (picture begin).
+  int send_ratios = 0, send_just = 0, send_font = 0;
+};
+
+struct Kernel {
+  int initialised = 0;
+  ErrorContext err;
+
+  // Devices.
+  int cur_code = 0;
+  int cur_slot = 0;              // 1..4, 0 = none
+  int cur_number = -1;           // device number mod 100, -1 = none
+  int background = -1;
+  std::array<DeviceSlot, kSlots> slot{};
+
+  // Pictures and routing.
+  int open_segment = 0;
+  int noseg_flag = -1;           // -1 after start and ENDPIC, 0 after BGNPIC, 1 once warned
+  int retain = 0;
+  int target = 0;                // 0 device only, 1 picture buffer as well
+  int buffer_mode = 0;
+  int buffer_head = 0, buffer_current = 0;   // handles of main blocks
+  int defer = 0;
+  int medium_full_reported = 0;   // a full medium without room was reported in this picture
+  int route_direct = 1, route_record = 0, route_both = 0;
+  StoreHooks hooks;
+
+  // Attributes.
+  int colour_index = 1;
+  int colour_word = 0;
+  int style1 = 0, style2 = 0;
+  int named_depth = 0;
+  int pick = 1;
+  float line_width = 0.5f;
+  int marker_scale = 0;
+  int insert_colour = 0;
+  TextDefaults text;
+  int software_polygon = 1;
+  float cell_x = 0.01f, cell_y = 0.01f, hatch_ref_x = 0, hatch_ref_y = 0, hatch_space = 0.01f;
+
+  // Transformations, window and viewport.
+  int mat_active = 0;
+  Matrix m{};
+  int depth = 0;
+  std::array<Matrix, kStackLevels> stack_m{};
+  std::array<int, kStackLevels> stack_active{};
+  int mode_bits = 0;
+  int comp_mode = 0;
+  int win_pending = 0;
+  std::array<float, 6> win_limits{0, 1, 0, 1, 0, 1};
+  std::array<float, 6> win_block{1, 0.5f, 1, 0.5f, 1, 0.5f};
+  int vp_pending = 0;
+  std::array<float, 6> vp_block{1, 0.5f, 1, 0.5f, 1, 0.5f};
+  float tolerance = 0.000001f;
+  Matrix inverse{};              // WINUSR's inverse (zeros until computed)
+  int inverse_valid = 0;
+  int dim_mode = 0;              // 2 after a two-dimensional window
+  ClipperState clipper;
+
+  // The pen.
+  std::array<float, 3> cur{};            // current point, user coordinates
+  std::array<float, 4> cur_win{0, 0, 0, 1};  // current window point, homogeneous
+  std::array<float, 4> in{};             // input point
+  int kind = 0, line_code = 0;
+  int pen_up = 1;
+  int last_ltype = 1;
+  int clipping = 0;
+  int clip_result = 0;
+  std::array<float, 3> clip_start{}, clip_end{};
+  float marker_size = 0;
+  int marker_flag = 1;
+
+  // Device option store.
+  std::array<std::int32_t, 20> iopt{};
+  std::array<float, 20> ropt{};
+  std::array<std::string, 10> topt{};
+  std::array<int, 10> toptln{};
+
+  // Memory blocks obtained by BUFALC; handle k is entry k - 1 (empty = given back).
+  std::vector<std::vector<std::int32_t>> blocks;
+};
+Kernel& K();
+
+// Resets the whole library: kernel, DRVCOM, dispatch table (tests).
+void gfx_reset_for_tests();
+
+// Returns 1 when the routine shall go on, 0 when it shall return at once.
+[[nodiscard]] int ENTRTN(int routine, int entry_class);
+// VALUE when LOW <= VALUE <= HIGH, else error 113 (fatal). The caller sets the argument number.
+[[nodiscard]] int CHKINT(int value, int low, int high);
+// Sets the argument number of the error context (before CHKINT and range checks).
+void set_argument(int argument);
+// Routine 17: re-initialises the library.
+void QELD();
+void FSTDEF();
+void DEVDEF();
+// Routine 310: attribute words into IATR (up to 5) and RATR (up to 2); returns NR.
+int DATATR(std::span<std::int32_t> iatr, int ni, std::span<float> ratr, int nr);
+// Routine 306: the window limits.
+void DATWIN(std::array<float, 6>& w);
+// Routine 320: the current point in user coordinates while a segment is open, else zeros.
+void DATUSR(float& x, float& y, float& z);
+
+// Small services.
+void IDNMAT(Matrix& m);
+void CPYWDS(std::span<const std::int32_t> a, std::span<std::int32_t> b, int n);
+// Obtains a zeroed block of N words owned by the library; its handle (1 and up), 0 when none.
+[[nodiscard]] int BUFALC(int n);
+void BUFREL(int handle);
+// The words of block HANDLE (empty span for an unknown handle).
+[[nodiscard]] std::span<std::int32_t> block_words(int handle);
+[[nodiscard]] std::int32_t set_bit(std::int32_t word, int n);
+[[nodiscard]] std::int32_t clear_bit(std::int32_t word, int n);
+
+}  // namespace gfx

@@ -1,0 +1,241 @@
+// Line and marker primitives and the pen movement with clipping.
+//
+// Rules that always hold:
+//  1. pen_up is 1 whenever the device pen may not stand at the current window point; the next
+//     drawn segment then begins with an explicit move.
+//  2. The line type is sent only when it differs from the last one sent in the picture.
+#include "graphics/gfxline.h"
+
+#include <cmath>
+
+#include "graphics/gfxerror.h"
+#include "graphics/gfxkernel.h"
+#include "graphics/gfxpicture.h"
+
+namespace gfx {
+namespace {
+
+using Vec3 = std::array<float, 3>;
+using Vec4 = std::array<float, 4>;
+
+constexpr float kBehindEye = 1e-6f;
+
+Vec3 divided(const Vec4& p) {
+  if (p[3] == 1) return {p[0], p[1], p[2]};
+  return {p[0] / p[3], p[1] / p[3], p[2] / p[3]};
+}
+
+void send_point(int sub, const Vec3& p) {
+  SNDPAR(5, sub, std::span<const float>(p));
+}
+
+// Moves P along P-Q onto the boundary plane of the highest bit set in CODE.
+void CLPPNT(Vec3& p, const Vec3& q, int code) {
+  const Kernel& k = K();
+  int bit = 5;
+  while (bit > 0 && (code & (1 << bit)) == 0) --bit;
+  const int axis = bit / 2;
+  const float bound = k.win_limits[bit];
+  const float t = (p[axis] - bound) / (p[axis] - q[axis]);
+  for (int c = 0; c < 3; ++c) {
+    if (c != axis) p[c] = p[c] + (q[c] - p[c]) * t;
+  }
+  p[axis] = bound;
+}
+
+// Clips the segment clip_start - clip_end; returns 0, 1 (start moved), 2 (end moved), 3, 4.
+int CLPSEG() {
+  Kernel& k = K();
+  Vec3& s = k.clip_start;
+  Vec3& e = k.clip_end;
+  if (k.dim_mode != 2) {
+    const Vec4& p0 = k.cur_win;
+    const Vec4& p1 = k.in;
+    const float w0 = p0[3], w1 = p1[3];
+    const float zmax = k.win_limits[5];
+    auto meet = [&]() {
+      const float a = w1 * zmax - p1[2], b = w0 * zmax - p0[2];
+      const float t = a / (a - b);
+      const float w = w1 + t * (w0 - w1);
+      return Vec3{(p1[0] + t * (p0[0] - p1[0])) / w, (p1[1] + t * (p0[1] - p1[1])) / w, zmax};
+    };
+    if (w0 < kBehindEye && w1 < kBehindEye) return 4;
+    if (w1 < kBehindEye) {
+      if (s[2] > zmax) return 4;
+      e = meet();
+    } else if (w0 < kBehindEye) {
+      if (e[2] > zmax) return 4;
+      s = meet();
+    }
+  }
+  int c0 = CLPCOD(s), c1 = CLPCOD(e);
+  if (c0 == 0 && c1 == 0) return 0;
+  int result = 0;
+  for (int i = 0; i < 3 && c0 != 0; ++i) {
+    if ((c0 & c1) != 0) return 4;
+    CLPPNT(s, e, c0);
+    result |= 1;
+    c0 = CLPCOD(s);
+  }
+  for (int i = 0; i < 3 && c1 != 0; ++i) {
+    CLPPNT(e, s, c1);
+    result |= 2;
+    c1 = CLPCOD(e);
+  }
+  return result;
+}
+
+void LINMOV(int routine, bool relative, float x, float y, float z, int ilin, int arg) {
+  Kernel& k = K();
+  if (relative) {
+    k.cur = {k.cur[0] + x, k.cur[1] + y, k.cur[2] + z};
+    k.in = {x, y, z, 0};
+    k.kind = 1;
+  } else {
+    k.cur = {x, y, z};
+    k.in = {x, y, z, 1};
+    k.kind = 0;
+  }
+  if (ENTRTN(routine, kPrimitive) == 0) return;
+  set_argument(arg);
+  k.line_code = CHKINT(ilin, 0, 255);
+  PENMOV();
+}
+
+}  // namespace
+
+void LINE(float x, float y, int ilin) { LINMOV(106, false, x, y, K().cur[2], ilin, 3); }
+void LINE3(float x, float y, float z, int ilin) { LINMOV(104, false, x, y, z, ilin, 4); }
+void LINER(float dx, float dy, int ilin) { LINMOV(107, true, dx, dy, 0, ilin, 3); }
+
+void PENMOV() {
+  Kernel& k = K();
+  if (k.mat_active != 0) {
+    Vec4 r{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+      if (k.in[i] == 0) continue;
+      for (int j = 0; j < 4; ++j) r[j] += k.in[i] * k.m[4 * i + j];
+    }
+    k.in = r;
+  }
+  k.clip_result = 0;
+  if (k.kind > 0) {
+    for (int i = 0; i < 4; ++i) k.in[i] += k.cur_win[i];
+  } else if (k.kind < 0) {
+    k.kind = -k.kind;
+  }
+  if (k.line_code != 0) {
+    k.clip_end = divided(k.in);
+    if (k.pen_up != 0 || k.clipping != 0) {
+      k.clip_start = divided(k.cur_win);
+      if (k.clipping != 0) k.clip_result = CLPSEG();
+    }
+    if (k.clip_result != 4) {
+      if (k.pen_up != 0 || k.clip_result == 1 || k.clip_result == 3) send_point(1, k.clip_start);
+      if (k.line_code != k.last_ltype) {
+        SNDATR(8, 1, k.line_code);
+        k.last_ltype = k.line_code;
+      }
+      send_point(k.kind >= 2 ? 4 * k.kind - 3 : 3, k.clip_end);
+      k.pen_up = 0;
+      if (k.kind == 3) return;  // the text up point leaves the pen where it was
+    }
+  }
+  k.cur_win = k.in;
+  k.pen_up = k.line_code == 0 || k.clip_result >= 2 ? 1 : 0;
+}
+
+void CURMOV() {
+  Kernel& k = K();
+  if (k.kind == 0) {
+    k.in[2] = k.cur[2];
+    k.in[3] = 1;
+    k.cur = {k.in[0], k.in[1], k.in[2]};
+  } else {
+    k.in[2] = 0;
+    k.in[3] = 0;
+    k.cur = {k.cur[0] + k.in[0], k.cur[1] + k.in[1], k.cur[2]};
+  }
+  PENMOV();
+}
+
+void STRMOV() {
+  Kernel& k = K();
+  k.in[2] = 0;
+  k.in[3] = 0;
+  PENMOV();
+}
+
+int CLPCOD(const std::array<float, 3>& p) {
+  const Kernel& k = K();
+  const auto& b = k.win_limits;
+  int code = 0;
+  if (p[0] < b[0]) code += 1;
+  if (p[0] > b[1]) code += 2;
+  if (p[1] < b[2]) code += 4;
+  if (p[1] > b[3]) code += 8;
+  if (k.dim_mode != 2) {
+    if (p[2] < b[4]) code += 16;
+    if (p[2] > b[5]) code += 32;
+  }
+  return code;
+}
+
+int USRCOD(const std::array<float, 3>& p) {
+  const Kernel& k = K();
+  Vec4 d{p[0] - k.cur[0], p[1] - k.cur[1], p[2] - k.cur[2], 0};
+  if (k.mat_active != 0) {
+    Vec4 r{0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) r[j] += d[i] * k.m[4 * i + j];
+    d = r;
+  }
+  for (int i = 0; i < 4; ++i) d[i] += k.cur_win[i];
+  if (k.dim_mode != 2 && d[3] < kBehindEye) return 63;
+  return CLPCOD(divided(d));
+}
+
+int BOXVIS(std::span<const std::array<float, 3>> points) {
+  int all = 63, any = 0;
+  for (const auto& p : points) {
+    const int c = USRCOD(p);
+    all &= c;
+    any |= c;
+  }
+  if (points.empty()) return 0;
+  if (all != 0) return 4;
+  return any != 0 ? 1 : 0;
+}
+
+void MARKER(int isym) {
+  if (ENTRTN(146, kPrimitive) == 0) return;
+  Kernel& k = K();
+  set_argument(1);
+  isym = CHKINT(isym, 0, 255);
+  const Vec3 pos = divided(k.cur_win);
+  if (k.clipping != 0 && ((k.dim_mode != 2 && k.cur_win[3] < kBehindEye) || CLPCOD(pos) != 0))
+    return;
+  if (k.marker_flag != 0) {
+    const float size[1] = {k.marker_size};
+    SNDPAR(4, 6, std::span<const float>(size));
+    k.marker_flag = 0;
+  }
+  if (k.pen_up != 0) {
+    send_point(1, pos);
+    k.pen_up = 0;
+  }
+  SNDATR(8, 0, isym);
+}
+
+void CLICTL(int iclip) {
+  if (ENTRTN(22, kFree) == 0) return;
+  set_argument(1);
+  K().clipping = CHKINT(iclip, 0, 1) == 1 ? 1 : 0;
+}
+
+void DATMAR(float& size) {
+  if (ENTRTN(318, kFree) == 0) return;
+  size = K().marker_size;
+}
+
+}  // namespace gfx

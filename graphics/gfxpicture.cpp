@@ -1,0 +1,256 @@
+// Picture brackets and output routing.
+//
+// Rules that always hold:
+//  1. open_segment != 0 exactly between BGNPIC and the end-of-segment instruction of PICEND.
+//  2. An instruction is retried after a full medium only when the picture buffer gave a new
+//     block; otherwise it is dropped, so OUTINS always ends.
+#include "graphics/gfxpicture.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "graphics/drvcom.h"
+#include "graphics/gfxerror.h"
+#include "graphics/gfxkernel.h"
+
+namespace gfx {
+namespace {
+
+constexpr int kMaxSegment = 268435455;
+constexpr int kGuard = 12345;
+// Retries of one instruction after the buffer gave a new block: a block always has room for
+// one instruction, so more retries mean the buffer cannot make room.
+constexpr int kMaxRetries = 4;
+
+bool kernel_stores(const Kernel& k) {
+  if (k.cur_slot == 0) return false;
+  const int c = k.slot[k.cur_slot - 1].segment_class;
+  return c == 1 || (c >= 3 && k.retain == 1);
+}
+
+void clear_storage_area() {
+  DriverBlock& d = DRVCOM();
+  for (int i = 1; i <= 6; ++i) d.CP(i) = 0;
+}
+
+}  // namespace
+
+void SNDINS(int cls, int value) {
+  DriverBlock& d = DRVCOM();
+  d.iw(1) = cls + 16 * value;
+  d.nw = 1;
+  OUTINS();
+}
+
+void SNDATR(int cls, int sub, int value) {
+  DriverBlock& d = DRVCOM();
+  d.iw(1) = cls + 16 * sub + 256 * value;
+  d.nw = 1;
+  OUTINS();
+}
+
+void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
+  DriverBlock& d = DRVCOM();
+  const int n = static_cast<int>(params.size());
+  for (int i = 0; i < n; ++i) d.iw(2 + i) = params[i];
+  d.iw(1) = cls == 5 ? cls + 16 * sub : cls + 16 * sub + 256 * n;
+  d.nw = n + 1;
+  OUTINS();
+}
+
+void SNDPAR(int cls, int sub, std::span<const float> params) {
+  std::int32_t words[119];
+  const std::size_t n = std::min<std::size_t>(params.size(), 119);
+  for (std::size_t i = 0; i < n; ++i) words[i] = std::bit_cast<std::int32_t>(params[i]);
+  SNDPAR(cls, sub, std::span<const std::int32_t>(words, n));
+}
+
+void SNDCTL(int n, int letter) {
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  d.ctl = 256 * n + letter;
+  if (k.cur_slot == 0) {
+    ERRRPT(43, 0);
+    return;
+  }
+  const int code = letter - 64;
+  if (code >= 2 && code <= 5 && k.hooks.display_file != nullptr) k.hooks.display_file(4);
+  DRVDSP(kDrvControl);
+}
+
+void OUTINS() {
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  for (int retries = 0;; ++retries) {
+    if (k.cur_slot == 0) {
+      ERRRPT(43, 0);
+      return;
+    }
+    d.sta = 0;
+    if (k.route_record != 0 || k.route_both != 0) {
+      if (k.hooks.display_file != nullptr) k.hooks.display_file(kDrvDraw);
+      if (d.sta == 0) {
+        if (k.route_direct != 0 || k.route_both != 0) DRVDSP(kDrvDraw);
+        return;
+      }
+    } else {
+      DRVDSP(kDrvDraw);
+      if (d.sta == 0) return;
+    }
+    if (d.sta != 1 || k.target == 0) {
+      ERRRPT(233, d.sta);
+      return;
+    }
+    int block = -1;
+    if (retries < kMaxRetries && k.hooks.picture_buffer != nullptr)
+      block = k.hooks.picture_buffer(6, k.open_segment);
+    if (block <= 0) {
+      if (k.noseg_flag == 0) ERRRPT(13, k.open_segment);
+      // No room can be made: say so once per picture and drop the instruction.
+      if (k.medium_full_reported == 0) {
+        k.medium_full_reported = 1;
+        ERRRPT(12, k.open_segment);
+      }
+      return;
+    }
+  }
+}
+
+void BGNPIC(int id) {
+  if (ENTRTN(60, kDeviceClosed) == 0) return;
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  set_argument(1);
+  k.open_segment = CHKINT(id, 1, kMaxSegment);
+  if (k.vp_pending > 0) SNDPAR(4, 9, std::span<const float>(k.vp_block));
+  if (k.win_pending > 0) SNDPAR(4, 11, std::span<const float>(k.win_block));
+  clear_storage_area();
+  const int c = k.slot[k.cur_slot - 1].segment_class;
+  if (kernel_stores(k)) {
+    if (k.target == 0) ERRRPT(53, id);
+    if (k.target == 1 && k.hooks.picture_buffer != nullptr) (void)k.hooks.picture_buffer(1, id);
+  } else if (c == 2 && k.retain == 1) {
+    d.CP(4) = 2;
+  }
+  SNDCTL(6, 'B');
+  SNDINS(10, id);
+  if (c == 2 && k.retain == 1) {
+    d.CP(1) = 0;
+    SNDCTL(1, 'C');
+    if (d.CP(1) != 0) ERRRPT(d.CP(1), id);
+  }
+  k.last_ltype = 1;
+  k.noseg_flag = 0;
+  k.marker_scale = 10;
+  k.pen_up = 1;
+  k.marker_flag = 1;
+  k.text.send_ratios = k.text.send_just = k.text.send_font = 1;
+  k.colour_index = 1;
+  k.medium_full_reported = 0;
+  const DeviceSlot& slot = k.slot[k.cur_slot - 1];
+  if ((slot.flags & 1) == 0 && slot.colour_codes[1] != 0) SNDATR(8, 3, slot.colour_codes[1]);
+  k.cur = {0, 0, 0};
+  if (k.mat_active != 0) {
+    k.cur_win = {k.m[12], k.m[13], k.m[14], k.m[15]};
+  } else {
+    k.cur_win = {0, 0, 0, 1};
+  }
+}
+
+void ENDPIC() {
+  if (ENTRTN(61, kPrimitive) == 0) return;
+  PICEND();
+}
+
+void PICEND() {
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  if (k.named_depth > 0) {
+    ERRRPT(161, k.named_depth);
+    for (int i = 0; i < k.named_depth; ++i) SNDINS(3, 0);
+    k.named_depth = 0;
+  }
+  SNDINS(10, 0);
+  if (kernel_stores(k)) {
+    d.CP(1) = 0;
+    SNDCTL(1, 'E');
+    if (k.target == 1 && k.hooks.picture_buffer != nullptr) (void)k.hooks.picture_buffer(2, 0);
+  }
+  k.pick = 1;
+  k.open_segment = 0;
+  k.colour_word = 0;
+  k.style1 = k.style2 = 0;
+  k.line_width = 0.5f;
+  k.noseg_flag = -1;
+  clear_storage_area();
+  SNDCTL(6, 'B');
+}
+
+void REDRAW() {
+  if (ENTRTN(18, kDevice) == 0) return;
+  // The pending redraws of stored segments are made by the display-file layer when it is
+  // present; the update request reaches the device in any case.
+  SNDCTL(0, 'G');
+}
+
+void ALOBUF(int nwords, int next, int maxext, int& ibuf) {
+  if (ENTRTN(9, kPictureClosed) == 0) return;
+  Kernel& k = K();
+  k.buffer_mode = 2;
+  if (nwords < 500) {
+    set_argument(1);
+    ERRRPT(113, nwords);
+    return;
+  }
+  if (maxext < 0) {
+    set_argument(3);
+    ERRRPT(113, maxext);
+    return;
+  }
+  if (maxext > 0 && next < 500) {
+    set_argument(2);
+    ERRRPT(113, next);
+    return;
+  }
+  const int h = BUFALC(nwords);
+  if (h == 0) {
+    ERRRPT(194, 0);
+    return;
+  }
+  std::span<std::int32_t> w = block_words(h);
+  auto word = [&](int i) -> std::int32_t& { return w[static_cast<std::size_t>(i) - 1]; };
+  word(1) = k.buffer_head;
+  word(2) = 9;
+  word(3) = nwords;
+  word(5) = 0;
+  word(6) = -maxext;
+  word(7) = 0;
+  word(8) = next;
+  // The segment index keeps its control words in the last five words and grows downwards.
+  word(nwords - 1) = nwords - 4;
+  word(nwords) = kGuard;
+  word(4) = word(9) = nwords - 14;
+  k.buffer_head = h;
+  k.buffer_current = h;
+  k.target = 1;
+  ibuf = h;
+}
+
+void BUFFND(int ibuf, int& prev, int& found) {
+  prev = 0;
+  found = 0;
+  int before = 0;
+  for (int b = K().buffer_head; b != 0;) {
+    if (b == ibuf) {
+      found = 1;
+      prev = before;
+      return;
+    }
+    std::span<std::int32_t> w = block_words(b);
+    if (w.empty()) return;
+    before = b;
+    b = w[0];
+  }
+}
+
+}  // namespace gfx

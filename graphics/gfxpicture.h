@@ -1,0 +1,36 @@
+// Picture brackets and output routing: BGNPIC/ENDPIC open and close a picture segment; every
+// routine that produces output builds one instruction in DRVCOM and hands it to OUTINS, which
+// sends it to the current device, to the display-file layer, or to both.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace gfx {
+
+// One-word instructions: class + 16 * value; attributes: class + 16 * sub-code + 256 * value.
+void SNDINS(int cls, int value);
+void SNDATR(int cls, int sub, int value);
+// Parameter blocks: PARAMS follow the instruction word (count in bits 8 up, except class 5).
+void SNDPAR(int cls, int sub, std::span<const std::int32_t> params);
+void SNDPAR(int cls, int sub, std::span<const float> params);
+// Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
+void SNDCTL(int n, int letter);
+// Sends the instruction now in DRVCOM.
+void OUTINS();
+
+// Routine 60: opens picture segment ID (1..268435455).
+void BGNPIC(int id);
+// Routine 61: closes the open segment.
+void ENDPIC();
+// The body of ENDPIC, also used when a routine needing a closed picture finds one open.
+void PICEND();
+// Routine 18: asks the current device to redraw its pictures.
+void REDRAW();
+// Routine 9: creates a picture buffer of NWORDS words (extensions of NEXT words, at most
+// MAXEXT of them) and makes it the output target; IBUF = its handle.
+void ALOBUF(int nwords, int next, int maxext, int& ibuf);
+// Searches the buffer chain for main block IBUF; PREV = the buffer before it (0 at the head).
+void BUFFND(int ibuf, int& prev, int& found);
+
+}  // namespace gfx

@@ -1,0 +1,47 @@
+// Byte-stream files of the graphics drivers (PostScript and other plot streams), and the few
+// clock, sleep and terminal services the graphics library needs. Files are named by small
+// handles (3 and up) that the library passes through integer words; 0 and 1 stand for standard
+// output, and standard input is read through handle 0 as well. Write errors are sticky.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// Opens NAME for writing as a new file: an existing file of that name is first renamed to
+// NAME + ".bak" (replacing an older one), then the file is created with mode 0644. Returns the
+// handle (3 and up), or -1 when the name is empty or the file cannot be created.
+[[nodiscard]] int gf_open_new(std::string_view name);
+// True when HANDLE names a file opened by gf_open_new and not yet closed.
+[[nodiscard]] bool gf_is_open(int handle);
+// Appends BYTES to the file (0 or 1: standard output). Interrupted writes are retried. The
+// first error is kept and later writes to that handle do nothing; returns 0 or that error.
+[[nodiscard]] int gf_write(int handle, std::span<const char> bytes);
+// The kept write error of HANDLE (an errno value; 0 when none or not open).
+[[nodiscard]] int gf_error(int handle);
+// Closes the file; returns its kept write error, else the error of closing, else 0.
+[[nodiscard]] int gf_close(int handle);
+// Reads up to BUF.size() bytes from HANDLE (0 or 1: standard input); the count, 0 at the end,
+// -1 on a read error.
+[[nodiscard]] int gf_read(int handle, std::span<char> buf);
+// A short text for an errno value.
+[[nodiscard]] std::string gf_error_text(int error);
+
+// Local time of day in seconds (with fractions) since midnight.
+[[nodiscard]] double gf_day_seconds();
+// The local date and time as a broken-down record.
+struct LocalTime {
+  int year = 0, month = 0, day = 0, weekday = 0;  // month 1-12, weekday 0 = Sunday
+  int hour = 0, minute = 0, second = 0;
+};
+[[nodiscard]] LocalTime gf_local_time();
+// Sleeps MS milliseconds (interrupted sleeps are resumed).
+void gf_sleep_ms(int ms);
+
+// Closes every file still open (tests).
+void gf_reset_for_tests();
+
+}  // namespace plat
