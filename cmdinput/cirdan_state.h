@@ -1,0 +1,96 @@
+// The one run-wide state record of the command input library, shared by its source files.
+// Positions in the input line and the accepted-input line are 1-based, as in the log layout.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmdinput/cmdinput.h"
+
+namespace cmd {
+
+struct CommandInputState {
+  // Special keys.
+  char abort_line = '$';
+  std::string abort_command = "..";
+  char all_defaults = ';';
+
+  char previous_separator = ' ';
+  std::string line = std::string(kLineLength, ' ');   // the line last read
+  int read_position = 0;                              // 0..513; 513: the line is used up
+
+  // Accepted-input line: positions 1..token_end are accepted and not yet written; the answer
+  // being read follows up to fill.
+  std::string accepted = std::string(kLineLength, ' ');
+  int fill = 0;
+  int token_start = 0;
+  int token_end = -1;
+
+  std::string token = std::string(kLineLength, ' ');
+  int token_length = 0;
+
+  std::string default_text = std::string(kDefaultLength, ' ');
+
+  int terminal_in = 5;
+  int terminal_out = 6;
+  int current_in = 5;
+  int input_index = -1;   // -1 the terminal; >= 0 commands left in the command input file
+
+  int input_state = 2;    // 0 go on in the line, 1 skip past the next ";", 2 read a new line
+  int alive = 1;
+  int read_permission = 1;
+  int retry_permission = 0;
+  int exhausted = 0;
+  int defaults_allowed = 1;
+
+  int allow_int = 0;
+  int allow_real = 0;
+  int allow_text = 0;
+  std::int32_t int_answer = 0;
+  float real_answer = 0.0F;
+  std::string text_answer = std::string(kTextAnswerLength, ' ');
+  int text_length = 0;
+
+  int max_tries = 10;
+  float largest = 10000000.0F;
+  int mode = 0;
+
+  // Command log.
+  int log_unit = -1;
+  int log_open = 0;
+  int log_command = 0;
+  std::array<std::string, 5> pending;
+  int pending_count = 0;
+
+  int case_option = 1;    // 1 "UPPER", 2 "INPUT"
+  int case_default = 1;
+  int line_mode = 1;
+
+  // HELP menu.
+  std::vector<std::string> help_entries;
+  int help_default = 1;
+
+  // Interrupt test.
+  int break_count = 50;
+  int break_spacing = 50;
+
+  // Forced exit.
+  int forced_exit = 0;
+  int forced_exit_read = 0;
+};
+
+CommandInputState& state();
+
+// Puts TEXT into the message buffer and raises the system error under ROUTINE.
+[[noreturn]] void system_error(std::string_view routine, std::string_view text);
+// TEXT without trailing blanks and NULs.
+[[nodiscard]] std::string_view trimmed(std::string_view text);
+// The accepted-input line up to its fill position.
+[[nodiscard]] std::string_view accepted_text();
+// Reads the reply to a free value or alternative after a failed try.
+void allow_retry();
+
+}  // namespace cmd

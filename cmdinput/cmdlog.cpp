@@ -1,0 +1,191 @@
+// The command log: each command's answers as the program understood them (full words, defaults
+// written out), the message lines issued meanwhile behind "%% ", and the user's comments. The
+// file replays as a command input file.
+//
+// Log file records (formatted text lines):
+//   " " + accepted-input text     a command record (at most 512 characters of answers)
+//   "%% " + message line          skipped on replay
+//   "%  " + text, or " %..."      a comment, echoed and copied on replay
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "cmdinput/cirdan_state.h"
+#include "platform/recio.h"
+#include "services/files.h"
+#include "services/pemrud.h"
+
+namespace cmd {
+
+namespace {
+
+bool logging() {
+  auto& s = state();
+  return s.log_open == 1 && s.log_command == 1 && s.log_unit >= 0;
+}
+
+// A write error ends logging for the rest of the run.
+bool write_record(std::string_view text) {
+  auto& s = state();
+  int ios = plat::ru_write_line(s.log_unit, text);
+  if (ios == 0) return true;
+  ECHLIN("     FAILED TO WRITE ON LOG FILE");
+  std::string msg;
+  svc::IOSTXT(ios, msg);
+  ECHLIN(trimmed(msg));
+  LOGOFF();
+  return false;
+}
+
+}  // namespace
+
+void SETLOG(int unit) {
+  auto& s = state();
+  s.log_unit = unit;
+  s.log_open = 1;
+  s.log_command = 0;
+}
+
+void LOGOFF() {
+  auto& s = state();
+  s.log_unit = -1;
+  s.log_open = 0;
+  s.log_command = 0;
+}
+
+void SETLFL() { state().log_command = 1; }
+void CLRLFL() { state().log_command = 0; }
+
+void WRILOG() {
+  auto& s = state();
+  if (s.token_end > 0) {
+    int end = std::min(s.token_end, kLineLength);
+    std::string_view text = std::string_view(s.accepted).substr(0, static_cast<std::size_t>(end));
+    if (ISTERM()) ECHLIN(text);
+    if (logging()) (void)write_record(" " + std::string(text));
+    int rest = std::max(std::min(s.fill, kLineLength) - end, 0);
+    std::string tail = s.accepted.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(rest));
+    s.accepted = std::string(kLineLength, ' ');
+    s.accepted.replace(0, tail.size(), tail);
+    s.fill = rest;
+    s.token_end = -1;
+    s.token_start = 0;
+  }
+  if (s.pending_count >= 0) {
+    for (int k = 0; k < s.pending_count && logging(); ++k) {
+      std::string_view line = trimmed(s.pending[static_cast<std::size_t>(k)]);
+      if (line.empty()) line = " ";
+      if (!write_record(line)) break;
+    }
+    s.pending_count = 0;
+  }
+}
+
+void FULLOG(std::string& text) {
+  auto& s = state();
+  if (s.fill < 0) system_error("FULLOG", "FILL POSITION BELOW 0");
+  while (s.token_start < s.token_end &&
+         s.accepted[static_cast<std::size_t>(s.token_start)] == ' ')
+    ++s.token_start;
+
+  std::size_t lead = text.find_first_not_of(' ');
+  std::string value = lead == std::string::npos ? std::string() : text.substr(lead);
+  value.resize(static_cast<std::size_t>(svc::LENTXT(value)));
+  if (LOGSCN(value) == 1) {
+    if (value.empty() || value.front() != '\'') value.insert(value.begin(), '\'');
+    if (value.size() < 2 || value.back() != '\'') value.push_back('\'');
+  }
+  if (value.size() > static_cast<std::size_t>(kLineLength)) value.resize(kLineLength);
+  // The caller's text gets the logged form, left-justified.
+  if (text.size() < value.size()) {
+    text = value;
+  } else {
+    svc::fill_fixed(text, value);
+  }
+
+  auto build = [&]() {
+    std::string prefix = s.accepted.substr(0, static_cast<std::size_t>(s.token_start));
+    std::string tail = s.accepted.substr(static_cast<std::size_t>(s.token_end),
+                                         static_cast<std::size_t>(std::max(s.fill - s.token_end, 0)));
+    if (!prefix.empty()) {
+      char& c = prefix.back();
+      if (c == ',') {
+        if (prefix.size() == 1) {
+          prefix.clear();
+        } else {
+          c = ' ';
+        }
+      } else if (c != ' ') {
+        prefix.push_back(' ');
+      }
+    }
+    return std::pair{prefix, tail};
+  };
+  auto [prefix, tail] = build();
+  if (prefix.size() + value.size() + tail.size() > static_cast<std::size_t>(kLineLength) &&
+      s.token_start > 0) {
+    // Writes what precedes the answer and goes on at the front of an empty line.
+    int length = s.token_end - s.token_start;
+    s.token_end = s.token_start;
+    WRILOG();
+    s.token_start = 0;
+    s.token_end = length;
+    std::tie(prefix, tail) = build();
+    prefix.clear();
+  }
+  std::string line = prefix + value + tail;
+  if (line.size() > static_cast<std::size_t>(kLineLength)) line.resize(kLineLength);
+  s.accepted = std::string(kLineLength, ' ');
+  s.accepted.replace(0, line.size(), line);
+  s.token_start = static_cast<int>(prefix.size());
+  s.token_end = std::min(s.token_start + static_cast<int>(value.size()), kLineLength);
+  s.fill = static_cast<int>(line.size());
+}
+
+int LOGSCN(std::string_view text) {
+  auto& s = state();
+  std::string_view t = trimmed(text);
+  if (t.find(s.abort_line) != std::string_view::npos) return 1;
+  if (t.find(s.abort_command) != std::string_view::npos) return 1;
+  if (t.find(s.all_defaults) != std::string_view::npos) return 1;
+  std::size_t first = t.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 1;
+  std::size_t inner = t.find(' ', first);
+  return inner != std::string_view::npos ? 1 : 0;
+}
+
+void LOGMSG(int kind, std::string_view text) {
+  auto& s = state();
+  if (s.log_open != 1 || s.log_command != 1) return;
+  if (s.pending_count >= static_cast<int>(s.pending.size())) WRILOG();
+  auto cut = [&](std::size_t n) { return std::string(text.substr(0, std::min(text.size(), n))); };
+  if (kind == 0) {
+    WRILOG();
+    s.pending[static_cast<std::size_t>(s.pending_count++)] = cut(80);
+    WRILOG();
+    return;
+  }
+  std::string line = (kind == 2 ? "%% " : "%  ") + cut(77);
+  s.pending[static_cast<std::size_t>(s.pending_count++)] = line;
+}
+
+void LOGTXT(std::string_view text) {
+  auto& s = state();
+  s.token_start = s.fill;
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return;
+  std::size_t end = text.find(' ', first);
+  std::string_view word = text.substr(first, end == std::string_view::npos ? text.size() - first : end - first);
+  int none = 0;
+  PUTCAR(' ', none);
+  for (char c : word) PUTCAR(c, none);
+  s.token_end = s.fill;
+}
+
+bool IsCommandLogFile(std::string_view file) {
+  auto& s = state();
+  if (s.log_open != 1 || s.log_unit < 0) return false;
+  return plat::ru_unit_of(trimmed(file)) == s.log_unit;
+}
+
+}  // namespace cmd

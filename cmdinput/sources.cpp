@@ -1,0 +1,250 @@
+// Input sources and interrupts: the input file and the command input file named on the command
+// line, the terminal, the step mode count, the interrupt test with its abort question, the
+// forced exit, menu or line input, the prompt and echo output, and the data base questions.
+#include <algorithm>
+
+#include "app/tables.h"
+#include "cmdinput/cirdan_state.h"
+#include "devices/frontend/frontend.h"
+#include "pictures/menu_handover.h"
+#include "platform/cmdtty.h"
+#include "platform/recio.h"
+#include "services/files.h"
+#include "services/grenot_util.h"
+#include "services/pemrud.h"
+#include "services/switches.h"
+#include "services/teluma.h"
+
+namespace cmd {
+
+namespace {
+
+constexpr int kFileNameLength = 512;
+constexpr int kCommandFileCount = 100000000;
+
+// Refuses to read the command log as input: reading the file while it grows never ends.
+bool is_log_file(std::string_view file) {
+  if (!IsCommandLogFile(file)) return false;
+  app::MXPMSG(-67);
+  svc::MSGUSE(2);
+  return true;
+}
+
+void issue_with_name(std::string_view text, std::string_view name, int severity) {
+  svc::MSGPUT(text);
+  svc::MSGAPP(1, name);
+  svc::MSGUSE(severity);
+}
+
+bool ends_with_no_case(std::string_view text, std::string_view suffix) {
+  if (suffix.empty() || text.size() < suffix.size()) return false;
+  return svc::StrEqNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The abort question on the controlling terminal; without one (a batch run) the answer is YES.
+bool confirm_abort() {
+  for (;;) {
+    std::optional<std::string> answer =
+        plat::ask_controlling_terminal("Enter YES to abort command, NO to continue: ");
+    if (!answer) return true;
+    std::string word(trimmed(*answer));
+    std::size_t first = word.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    word = word.substr(first);
+    if (MATALT(word, "YES") == 1) return true;
+    if (MATALT(word, "NO") == 1) return false;
+  }
+}
+
+}  // namespace
+
+void OPNCIF(int unit, std::string_view suffix) {
+  auto& s = state();
+  std::string name(kFileNameLength, ' ');
+  int status = 0;
+  svc::SWTCHR("INPUT", name, status);
+  std::string_view input = trimmed(name);
+  if (status == 0 && !input.empty()) {
+    if (is_log_file(input)) return;
+    int ios = 0;
+    svc::OPNFIL(s.terminal_in, "", input, "", "DIVO", "FORMATTED", ios);
+    if (ios == 0) {
+      issue_with_name("INPUT FILE FOUND:", input, 0);
+      (void)FRCEXI("OFF");
+      INPMOD(0);
+    } else {
+      issue_with_name("INPUT FILE NOT FOUND:", input, 2);
+    }
+    return;
+  }
+  name.assign(kFileNameLength, ' ');
+  svc::SWTCHR("COMMAND-FILE", name, status);
+  std::string file(trimmed(name));
+  if (status != 0 || file.empty()) return;
+  std::string_view suf = trimmed(suffix);
+  if (!ends_with_no_case(file, suf)) file += suf;
+  if (is_log_file(file)) return;
+  int ios = 0;
+  svc::OPNAPP(unit, "", file, "", "OLD", ios);
+  if (ios == 0) {
+    SETINP(unit, kCommandFileCount);
+    issue_with_name("READING COMMAND INPUT FILE:", file, 0);
+  } else {
+    issue_with_name("COMMAND INPUT FILE NOT FOUND:", file, 2);
+  }
+}
+
+void SETINP(int unit, int n) {
+  auto& s = state();
+  s.current_in = unit;
+  s.input_index = std::max(n, 0);
+}
+
+void SETTRM() {
+  auto& s = state();
+  s.current_in = s.terminal_in;
+  s.input_index = -1;
+}
+
+bool ISTERM() { return state().input_index < 0; }
+
+bool CHKBRK() {
+  auto& s = state();
+  ++s.break_count;
+  if (s.break_count >= s.break_spacing) {
+    s.break_spacing = std::min(2 * s.break_spacing, 10000);
+    s.break_count = 0;
+    svc::NULHOK();
+  }
+  int key = 0;
+  fe::BRKCHK(key);
+  if (key == fe::kAbortKey && confirm_abort()) {
+    s.alive = 0;
+    svc::MSGPUT("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+    svc::MSGUSE(1);
+    if (s.current_in != s.terminal_in) {
+      svc::MSGPUT("STOPPED READING FROM COMMAND INPUT FILE");
+      svc::MSGUSE(0);
+      SETTRM();
+    }
+  }
+  s.read_permission = 1;
+  return s.alive == 0;
+}
+
+int FRCEXI(std::string_view option) {
+  auto& s = state();
+  if (s.forced_exit_read == 0) {
+    s.forced_exit_read = 1;
+    std::string value(3, ' ');
+    int status = 0;
+    svc::SWTCHR("FORCED-EXIT", value, status);
+    s.forced_exit = status == 0 && trimmed(value) == "ON" ? 1 : 0;
+  }
+  std::string word(option.substr(0, std::min<std::size_t>(option.size(), 3)));
+  svc::UPCASE(word);
+  std::string_view w = trimmed(word);
+  if (w == "ON") {
+    s.forced_exit = 1;
+  } else if (w == "OFF") {
+    s.forced_exit = 0;
+  }
+  return s.forced_exit;
+}
+
+void INPMOD(int flag) {
+  auto& s = state();
+  if (flag == 0) {
+    pic::NITPCK(2);
+    s.line_mode = 1;
+    return;
+  }
+  pic::NITPCK(1);
+  CLRALV();
+  s.line_mode = 0;
+}
+
+// One line through the message window and the message unit, not logged.
+void ECHLIN(std::string_view text) {
+  auto& s = state();
+  std::string_view t = trimmed(text);
+  if (t.empty()) t = " ";
+  int open = 0;
+  fe::CirMsgWinOpen(open);
+  if (open == 1) fe::CirMsgLine(t, static_cast<int>(t.size()));
+  (void)plat::ru_write_line(s.terminal_out, " " + std::string(t));
+}
+
+void PRTLIN(int unit, std::string_view text) {
+  if (state().line_mode != 1) return;
+  (void)plat::ru_write_prompt(unit, " " + std::string(text));
+}
+
+void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std::string& status,
+            int& given, int& ierr) {
+  constexpr std::string_view kNotAsk = "_NOT_ASK_";
+  given = 0;
+  ierr = 0;
+  struct Given {
+    bool found = false;
+    std::string value;
+  };
+  auto read_switch = [&](std::string_view sw, const std::string& field, Given& g) {
+    g.value.assign(field.empty() ? std::size_t{260} : field.size(), ' ');
+    int st = 0;
+    svc::SWTCHR(sw, g.value, st);
+    if (st == svc::kSwtTooLong) return false;
+    g.found = st == 0;
+    if (g.found) given = 1;
+    return true;
+  };
+  Given gp;
+  Given gn;
+  Given gs;
+  if (!read_switch("PREFIX", prefix, gp) || !read_switch("NAME", name, gn) ||
+      !read_switch("STATUS", status, gs)) {
+    ierr = -4;
+    return;
+  }
+  bool no_prompt = trimmed(status) == "NO-PROMPT";
+  if (no_prompt) given = 0;
+  std::string p(trimmed(prompt).substr(0, std::min<std::size_t>(trimmed(prompt).size(), 40)));
+  auto question = [&](std::string_view standard, std::string_view word) {
+    return p.empty() ? std::string(standard) : p + " " + std::string(word);
+  };
+  auto ask_text = [&](std::string& field, const Given& g, std::string_view standard,
+                      std::string_view word) {
+    if (trimmed(field) == kNotAsk) return true;
+    if (given == 1) {
+      if (g.found) svc::fill_fixed(field, g.value);
+      return true;
+    }
+    std::string deflt = no_prompt && g.found ? g.value : field;
+    std::string answer(field.size(), ' ');
+    int length = 0;
+    NXTTXT(answer, length, trimmed(deflt), question(standard, word));
+    if (CHKBRK()) return false;
+    svc::fill_fixed(field, answer);
+    return true;
+  };
+  if (!ask_text(prefix, gp, "Database File Prefix", "Prefix")) return;
+  if (!ask_text(name, gn, "Database File Name", "Name")) return;
+  if (no_prompt) return;
+  if (trimmed(status) == kNotAsk) return;
+  const std::vector<std::string> choices = {"OLD", "NEW"};
+  int choice = trimmed(status) == "NEW" ? 2 : 1;
+  if (given == 1) {
+    if (gs.found) {
+      int k = svc::ABRMAT(trimmed(gs.value), std::span<const std::string>(choices));
+      if (k > 0) choice = k;
+    }
+  } else {
+    int answer = choice;
+    NXTALT(answer, choice, question("Database File Status", "Status"), choices);
+    if (CHKBRK()) return;
+    choice = answer;
+  }
+  svc::fill_fixed(status, choices[static_cast<std::size_t>(choice - 1)]);
+}
+
+}  // namespace cmd
