@@ -24,6 +24,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace plat {
@@ -255,8 +256,10 @@ int append_bytes(Unit& u, const char* data, std::size_t size) {
 
 // ---- Lookup.
 
-// The unit for a call of FORM and ACCESS; STATUS the reason when there is none.
-Unit* unit_for(int unit, Form form, Access access, int& status) {
+// The unit for a call of ACCESS (and FORM, when the call has one); STATUS the reason when there
+// is none.
+Unit* lookup(int unit, Access access, std::optional<Form> form, int& status) {
+  status = kIosOk;
   if (unit < 0) {
     status = kIosInvalidUnit;
     return nullptr;
@@ -266,29 +269,10 @@ Unit* unit_for(int unit, Form form, Access access, int& status) {
     status = kIosNotConnected;
     return nullptr;
   }
-  if (it->second.form != form || it->second.access != access) {
+  if (it->second.access != access || (form && it->second.form != *form)) {
     status = kIosMixedAccess;
     return nullptr;
   }
-  status = kIosOk;
-  return &it->second;
-}
-
-Unit* sequential_unit(int unit, int& status) {
-  if (unit < 0) {
-    status = kIosInvalidUnit;
-    return nullptr;
-  }
-  auto it = state().units.find(unit);
-  if (it == state().units.end()) {
-    status = kIosNotConnected;
-    return nullptr;
-  }
-  if (it->second.access != Access::Sequential) {
-    status = kIosMixedAccess;
-    return nullptr;
-  }
-  status = kIosOk;
   return &it->second;
 }
 
@@ -471,7 +455,7 @@ int ru_free_unit() {
 
 int ru_read_line(int unit, std::string& line, std::size_t max_len) {
   int ios;
-  Unit* u = unit_for(unit, Form::Formatted, Access::Sequential, ios);
+  Unit* u = lookup(unit, Access::Sequential, Form::Formatted, ios);
   line.clear();
   if (!u) return ios;
   if (int f = flush_writes(*u); f != kIosOk) return f;
@@ -514,7 +498,7 @@ namespace {
 
 int write_text(int unit, std::string_view text, bool line_end) {
   int ios;
-  Unit* u = unit_for(unit, Form::Formatted, Access::Sequential, ios);
+  Unit* u = lookup(unit, Access::Sequential, Form::Formatted, ios);
   if (!u) return ios;
   if (u->read_only) return kIosReadOnly;
   ios = append_bytes(*u, text.data(), text.size());
@@ -533,7 +517,7 @@ int ru_write_prompt(int unit, std::string_view text) { return write_text(unit, t
 
 int ru_write_record(int unit, std::span<const std::byte> data) {
   int ios;
-  Unit* u = unit_for(unit, Form::Unformatted, Access::Sequential, ios);
+  Unit* u = lookup(unit, Access::Sequential, Form::Unformatted, ios);
   if (!u) return ios;
   if (u->read_only) return kIosReadOnly;
   if (data.size() > 0x7FFFFFFFu) return kIosRecordLength;
@@ -547,7 +531,7 @@ int ru_write_record(int unit, std::span<const std::byte> data) {
 
 int ru_read_record(int unit, std::vector<std::byte>& data) {
   int ios;
-  Unit* u = unit_for(unit, Form::Unformatted, Access::Sequential, ios);
+  Unit* u = lookup(unit, Access::Sequential, Form::Unformatted, ios);
   data.clear();
   if (!u) return ios;
   if (int f = flush_writes(*u); f != kIosOk) return f;
@@ -609,29 +593,11 @@ bool record_offset(const Unit& u, std::int64_t recno, std::int64_t& offset) {
   return true;
 }
 
-Unit* direct_unit(int unit, int& status) {
-  if (unit < 0) {
-    status = kIosInvalidUnit;
-    return nullptr;
-  }
-  auto it = state().units.find(unit);
-  if (it == state().units.end()) {
-    status = kIosNotConnected;
-    return nullptr;
-  }
-  if (it->second.access != Access::Direct) {
-    status = kIosMixedAccess;
-    return nullptr;
-  }
-  status = kIosOk;
-  return &it->second;
-}
-
 }  // namespace
 
 int ru_write_direct(int unit, std::int64_t recno, std::span<const std::byte> data) {
   int ios;
-  Unit* u = direct_unit(unit, ios);
+  Unit* u = lookup(unit, Access::Direct, std::nullopt, ios);
   if (!u) return ios;
   if (u->read_only) return kIosReadOnly;
   if (static_cast<std::int64_t>(data.size()) > u->record_length) return kIosRecordLength;
@@ -651,7 +617,7 @@ int ru_write_direct(int unit, std::int64_t recno, std::span<const std::byte> dat
 
 int ru_read_direct(int unit, std::int64_t recno, std::span<std::byte> data) {
   int ios;
-  Unit* u = direct_unit(unit, ios);
+  Unit* u = lookup(unit, Access::Direct, std::nullopt, ios);
   if (!u) return ios;
   if (static_cast<std::int64_t>(data.size()) > u->record_length) return kIosRecordLength;
   std::int64_t offset;
@@ -669,7 +635,7 @@ int ru_read_direct(int unit, std::int64_t recno, std::span<std::byte> data) {
 
 int ru_rewind(int unit) {
   int ios;
-  Unit* u = sequential_unit(unit, ios);
+  Unit* u = lookup(unit, Access::Sequential, std::nullopt, ios);
   if (!u) return ios;
   if (!u->seekable) {
     // A stream can only be "rewound" before anything was read from it.
@@ -681,7 +647,7 @@ int ru_rewind(int unit) {
 
 int ru_backspace(int unit) {
   int ios;
-  Unit* u = sequential_unit(unit, ios);
+  Unit* u = lookup(unit, Access::Sequential, std::nullopt, ios);
   if (!u) return ios;
   if (!u->seekable) return kIosBackspace;
   if (int f = flush_writes(*u); f != kIosOk) return f;
@@ -719,7 +685,7 @@ int ru_backspace(int unit) {
 
 int ru_endfile(int unit) {
   int ios;
-  Unit* u = sequential_unit(unit, ios);
+  Unit* u = lookup(unit, Access::Sequential, std::nullopt, ios);
   if (!u) return ios;
   if (u->read_only) return kIosReadOnly;
   if (int f = flush_writes(*u); f != kIosOk) return f;

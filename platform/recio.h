@@ -61,9 +61,14 @@ struct OpenSpec {
 
 // Opens FILE on UNIT. A unit already connected to another file is closed first; a unit already
 // connected to the same file is left as it is (status 0). NEW fails with kIosFileExists on an
-// existing file, OLD with kIosFileNotFound on a missing one.
+// existing file, OLD with kIosFileNotFound on a missing one; a file connected to another unit
+// gives kIosUnitOpen. OLD and UNKNOWN of an existing file the process may only read open it for
+// reading (writes then give kIosReadOnly). SCRATCH creates an unnamed file of mode 0600 in
+// $TMPDIR (else /tmp) that is gone once closed.
 [[nodiscard]] int ru_open(int unit, const OpenSpec& spec);
 // Closes UNIT; a scratch file, or delete_file, removes it. Closing an unconnected unit is 0.
+// Units 0, 5 and 6 closed while on a file return to their standard stream; on the stream itself
+// a close only flushes. The status reports a write that failed in the final flush.
 [[nodiscard]] int ru_close(int unit, bool delete_file = false);
 // Closes every unit (flushing standard output), as at the end of the run.
 void ru_close_all();
@@ -80,8 +85,11 @@ void ru_close_all();
 // A unit number not in use, from 10 upward.
 [[nodiscard]] int ru_free_unit();
 
-// Formatted sequential records. ru_read_line strips the line end; a line longer than max_len
-// is cut to max_len and gives kIosRecordTooLong (the rest of the line is skipped).
+// Formatted sequential records. ru_read_line strips the line end (LF or CR LF); a line longer
+// than max_len is cut to max_len and gives kIosRecordTooLong (the rest of the line is skipped).
+// A sequential write ends the file after the record written (as after a rewind or backspace).
+// Output to the standard streams is written at once; to files it is buffered until ru_flush,
+// positioning, a read or the close.
 [[nodiscard]] int ru_read_line(int unit, std::string& line, std::size_t max_len = 65536);
 [[nodiscard]] int ru_write_line(int unit, std::string_view text);
 // Writes TEXT without a line end and flushes (for prompts).
