@@ -29,6 +29,8 @@ struct DovArea {
   i64 clock = 1;          // access clock
   i64 ext_first = 0;      // F: index of the first word of the extended area (0 = none)
   i64 ext_words = 0;      // its length LENEXT, kept for later opens
+  i64 master_indx = 0;    // packet index of the CD master file (0: CD storage not on files)
+  i64 cdb = 0;            // CD-array descriptor base: CD-array k at CDB + 4 k
   TransferWords tw;
 };
 
