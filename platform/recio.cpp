@@ -61,6 +61,7 @@ struct Unit {
 
 struct RecioState {
   std::map<int, Unit> units;
+  int injected_write_errno = 0;  // tests: every write system call fails with this errno
 };
 
 Unit standard_unit(int unit);
@@ -127,6 +128,7 @@ int write_error(int err) { return err == EBADF ? kIosReadOnly : map_errno(err, k
 
 // Writes all of DATA at OFFSET (offset < 0: at the descriptor's position); 0 or errno.
 int write_all(int fd, const char* data, std::size_t size, std::int64_t offset) {
+  if (state().injected_write_errno != 0 && size > 0) return state().injected_write_errno;
   while (size > 0) {
     ssize_t n = offset >= 0 ? ::pwrite(fd, data, size, static_cast<off_t>(offset)) : ::write(fd, data, size);
     if (n < 0) {
@@ -249,9 +251,14 @@ int append_bytes(Unit& u, const char* data, std::size_t size) {
   u.wbuf.append(data, size);
   u.pos += static_cast<std::int64_t>(size);
   u.at_end = false;
-  // Terminal and standard streams are written at once so that messages appear in order.
-  if (u.standard || u.wbuf.size() >= kBufferSize) return flush_writes(u);
-  return kIosOk;
+  return u.wbuf.size() >= kBufferSize ? flush_writes(u) : kIosOk;
+}
+
+// The end of one write call: terminals, pipes and the standard streams get each record at once,
+// so that messages appear in order and nothing waits in a buffer for a reader.
+int end_write(Unit& u, int ios) {
+  if (ios != kIosOk) return ios;
+  return u.seekable ? kIosOk : flush_writes(u);
 }
 
 // ---- Lookup.
@@ -504,7 +511,7 @@ int write_text(int unit, std::string_view text, bool line_end) {
   ios = append_bytes(*u, text.data(), text.size());
   if (ios == kIosOk && line_end) ios = append_bytes(*u, "\n", 1);
   if (ios == kIosOk && !line_end) ios = flush_writes(*u);
-  return ios;
+  return end_write(*u, ios);
 }
 
 }  // namespace
@@ -526,7 +533,7 @@ int ru_write_record(int unit, std::span<const std::byte> data) {
   ios = append_bytes(*u, marker, 4);
   if (ios == kIosOk) ios = append_bytes(*u, reinterpret_cast<const char*>(data.data()), data.size());
   if (ios == kIosOk) ios = append_bytes(*u, marker, 4);
-  return ios;
+  return end_write(*u, ios);
 }
 
 int ru_read_record(int unit, std::vector<std::byte>& data) {
@@ -696,7 +703,10 @@ int ru_endfile(int unit) {
   return kIosOk;
 }
 
+void ru_inject_write_error_for_tests(int error_number) { state().injected_write_errno = error_number; }
+
 void ru_reset_for_tests() {
+  state().injected_write_errno = 0;
   auto& units = state().units;
   for (auto& [number, u] : units) (void)close_unit(u, false);
   units.clear();

@@ -110,5 +110,7 @@ void ru_close_all();
 
 // Resets the unit table to the three preconnected units (for tests).
 void ru_reset_for_tests();
+// Makes every write to a file fail with the errno ERROR_NUMBER (0 ends it; for tests).
+void ru_inject_write_error_for_tests(int error_number);
 
 }  // namespace plat

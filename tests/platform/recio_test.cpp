@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -256,12 +257,36 @@ TEST_F(RecioTest, StatusOfEachMisuse) {
 
 TEST_F(RecioTest, WriteErrorsAreReported) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  // A device is written record by record, so the write itself reports the full disk.
   ASSERT_EQ(plat::ru_open(30, spec("/dev/full", OpenStatus::Old)), 0);
-  EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosOk);  // buffered
-  EXPECT_EQ(plat::ru_flush(30), plat::kIosNoSpace);
-  EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosOk);
-  EXPECT_EQ(plat::ru_close(30), plat::kIosNoSpace);
+  EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosNoSpace);
+  EXPECT_EQ(plat::ru_write_prompt(30, "lost"), plat::kIosNoSpace);
+  EXPECT_EQ(plat::ru_close(30), plat::kIosOk);
   EXPECT_FALSE(plat::ru_connected(30));
+}
+
+TEST_F(RecioTest, BufferedWriteErrorsReachFlushAndClose) {
+  const std::string f = path("w.txt");
+  struct Case {
+    int error_number;
+    int status;
+  };
+  const Case cases[] = {{ENOSPC, plat::kIosNoSpace}, {EDQUOT, plat::kIosNoSpace}, {EBADF, plat::kIosReadOnly},
+                        {EROFS, plat::kIosReadOnly}, {EIO, plat::kIosWriteError}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(plat::ru_open(30, spec(f, OpenStatus::Unknown)), 0);
+    EXPECT_EQ(plat::ru_write_line(30, "buffered"), 0);
+    plat::ru_inject_write_error_for_tests(c.error_number);
+    EXPECT_EQ(plat::ru_flush(30), c.status) << c.error_number;
+    EXPECT_EQ(plat::ru_write_line(30, "buffered"), 0);
+    EXPECT_EQ(plat::ru_close(30), c.status) << c.error_number;
+    EXPECT_FALSE(plat::ru_connected(30));
+    plat::ru_inject_write_error_for_tests(0);
+  }
+  // Direct-access writes are not buffered.
+  ASSERT_EQ(plat::ru_open(31, spec(path("d.bin"), OpenStatus::New, Form::Unformatted, Access::Direct, 4)), 0);
+  plat::ru_inject_write_error_for_tests(ENOSPC);
+  EXPECT_EQ(plat::ru_write_direct(31, 1, bytes("abcd")), plat::kIosNoSpace);
 }
 
 TEST_F(RecioTest, ReadOnlyFileOpensForReading) {
