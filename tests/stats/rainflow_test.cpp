@@ -1,0 +1,160 @@
+// Rainflow counting, mean-stress correction and Miner's sum.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "message_capture.h"
+#include "stats/rainflow.h"
+
+namespace stats {
+namespace {
+
+class Rainflow : public testing::Test {
+ protected:
+  void SetUp() override { stats_test::capture_messages(); }
+  RainflowTables tables;
+  double sum(const std::array<double, kRainflowClasses>& a) {
+    return std::accumulate(a.begin(), a.end(), 0.0);
+  }
+};
+
+TEST_F(Rainflow, SinglePeakCountsTwoHalfCycles) {
+  // Levels 5000, 9900, 5000: a half cycle of range 0 against the first level, the closing a
+  // half cycle of 4900; no trough was handed over, so the lowest trough stays 10000.
+  ASSERT_EQ(RFPASS(std::vector<float>{0, 1, 0}, 0.0f, {}, {}, tables), RainflowStatus::Done);
+  EXPECT_EQ(tables.cycles[0], 0.5);
+  EXPECT_EQ(tables.cycles[49], 0.5);
+  EXPECT_EQ(sum(tables.cycles), 1.0);
+  EXPECT_EQ(tables.highest_level, 9900);
+  EXPECT_EQ(tables.lowest_level, 10000);
+  EXPECT_EQ(tables.peaks[99], 1.0);
+  EXPECT_EQ(sum(tables.troughs), 0.0);
+}
+
+TEST_F(Rainflow, PlateauIsOneTurningPoint) {
+  ASSERT_EQ(RFPASS(std::vector<float>{0, 1, 1, 1, -1, -1, 0.5f}, 0.0f, {}, {}, tables),
+            RainflowStatus::Done);
+  EXPECT_EQ(sum(tables.peaks), 1.0);
+  EXPECT_EQ(sum(tables.troughs), 1.0);
+}
+
+TEST_F(Rainflow, ConstantSignalIsNotCounted) {
+  SnCurve curve{1, 1.0, 1e6, 3.0};
+  ASSERT_EQ(RFPASS(std::vector<float>{0, 2, -2, 1}, 0.0f, {}, curve, tables), RainflowStatus::Done);
+  EXPECT_GT(tables.damage_sum, 0.0);
+  EXPECT_EQ(RFPASS(std::vector<float>(100, 3.0f), 3.0f, {}, curve, tables), RainflowStatus::NoAmplitude);
+  EXPECT_EQ(tables.damage_sum, 0.0);  // nothing left from the call before
+  EXPECT_EQ(sum(tables.cycles), 0.0);
+  const std::string text = stats_test::captured_text();
+  EXPECT_NE(text.find("THE SIGNAL DOES NOT HAVE ANY AMPLITUDES"), std::string::npos);
+  EXPECT_NE(text.find("NO RAINFLOW COUNTING WILL BE PERFORMED"), std::string::npos);
+}
+
+TEST_F(Rainflow, ZeroStrengthOrRatioIsRefused) {
+  const std::vector<float> y = {0, 1, -1, 1};
+  EXPECT_EQ(RFPASS(y, 0.0f, {2, 0.0f, 0.0f, 0.5f}, {}, tables), RainflowStatus::BadParameter);
+  EXPECT_EQ(RFPASS(y, 0.0f, {4, 0.0f, 100.0f, 0.0f}, {}, tables), RainflowStatus::BadParameter);
+  EXPECT_NE(stats_test::captured_text().find("NO RAINFLOW COUNTING WILL BE PERFORMED"), std::string::npos);
+}
+
+TEST_F(Rainflow, MeanStressCorrection) {
+  struct Case {
+    int p, t, mode;
+    double strength, ratio;
+    int r, t_after;
+  };
+  const Case cases[] = {
+      {4000, 2000, 1, 10000, 0, 2000, 2000},  // mean below zero: mode 1 leaves it
+      {4000, 2000, 2, 10000, 0, 1923, 2000},  // 2000 / (1 + 2000^2/10000^2)
+      {8000, 6000, 1, 10000, 0, 2083, 6000},  // mm = 2000: 2000 / 0.96
+      {8000, 6000, 3, 0, 0.5, 6000, 6000},    // + 2 mm (1/0.5 - 1) = +4000
+      {4000, 2000, 3, 0, 0.5, 2000, 2000},
+      {4000, 2000, 4, 0, 0.5, -2000, 2000},
+      {6000, 4000, 5, 0, 0, 1000, 5000},      // only the part above zero stress
+      {4900, 3000, 5, 0, 0, 0, 3000},
+      {7000, 6000, 5, 0, 0, 1000, 6000},
+      {9000, 8900, 2, 3901, 0, 10000, 8900},  // mean near the strength: the top range
+  };
+  for (const Case& c : cases) {
+    int t = c.t, r = c.p - c.t;
+    RFMEAN(c.p, t, c.strength, c.ratio, c.mode, r);
+    EXPECT_EQ(r, c.r) << c.mode << " " << c.p;
+    EXPECT_EQ(t, c.t_after);
+  }
+}
+
+TEST_F(Rainflow, GerberNearTheStrengthGoesToTheTopClass) {
+  // A cycle of 4000 levels around a mean of 2000 levels, strength 2100 levels.
+  const std::vector<float> y = {0.0f, 4900.0f, 8900.0f, 4900.0f, 8900.0f};
+  const float mean = 4900.0f;  // levels = 5000 + y - mean (scale 1)
+  ASSERT_EQ(RFPASS(y, mean, {2, 0.0f, 2100.0f, 0.0f}, {}, tables), RainflowStatus::Done);
+  EXPECT_GT(tables.cycles[99], 0.0);
+  EXPECT_NE(stats_test::captured_text().find("HIGHEST RANGE CLASS"), std::string::npos);
+}
+
+// A constant-amplitude sine: n cycles of range 2A, damage n (2A)^m / (N_D S_D^m) within the
+// level quantisation (the range class 99 stands for 9850 levels, 2A is 9800).
+TEST_F(Rainflow, ConstantAmplitudeSine) {
+  const int periods = 2000, per = 40;
+  const float a = 50.0f;
+  std::vector<float> y(periods * per + 1);
+  for (std::size_t i = 0; i < y.size(); ++i)
+    y[i] = a * static_cast<float>(std::sin(2 * M_PI * static_cast<double>(i) / per));
+  const SnCurve curve{1, 20.0, 2e6, 3.0};
+  ASSERT_EQ(RFPASS(y, 0.0f, {}, curve, tables), RainflowStatus::Done);
+  // The closing feeds the highest peak and lowest trough once more: the residue adds a cycle.
+  EXPECT_NEAR(tables.cycles[98], periods, 1.0);
+  EXPECT_NEAR(tables.total_cycles, periods, 2.0);
+  EXPECT_NEAR(tables.cumulative[98], tables.cycles[98], 1e-9);
+  const double expect = periods * std::pow(2.0 * a, 3.0) / (2e6 * std::pow(20.0, 3.0));
+  EXPECT_NEAR(tables.damage_sum, expect, 0.02 * expect);
+  EXPECT_EQ(tables.damage_status, 0);
+  EXPECT_NEAR(tables.highest_stress, a, 0.02);
+  EXPECT_NEAR(tables.lowest_stress, -a, 0.02);
+}
+
+TEST_F(Rainflow, MinerSumBranches) {
+  std::vector<double> cycles(kRainflowClasses, 0.0), partial(kRainflowClasses, 9.0);
+  cycles[9] = 10.0;   // mid-range 950 levels
+  cycles[49] = 4.0;   // mid-range 4950 levels
+  const double scale = 10.0;  // levels per stress unit
+  const double sd = 495.0;    // exactly the mid-range stress of class 50
+  double damage = -1;
+  // Kind 1: nothing below S_D; the class at S_D uses the curve above.
+  ASSERT_EQ(MINSUM(1, 4.0, scale, sd, 1e6, cycles, damage, partial), 0);
+  EXPECT_EQ(partial[9], 0.0);
+  EXPECT_DOUBLE_EQ(partial[49], 4.0 / 1e6);
+  EXPECT_DOUBLE_EQ(damage, 4.0 / 1e6);
+  // Kind 2 with m = 4: below S_D the slope 2m - 1 = 7.
+  ASSERT_EQ(MINSUM(2, 4.0, scale, sd, 1e6, cycles, damage, partial), 0);
+  EXPECT_DOUBLE_EQ(partial[9], 10.0 / (1e6 * std::pow(495.0 / 95.0, 7.0)));
+  EXPECT_DOUBLE_EQ(damage, partial[9] + partial[49]);
+  EXPECT_EQ(cycles[9], 10.0);  // inputs unchanged
+  // A curve that gives no cycles to failure.
+  EXPECT_EQ(MINSUM(1, 4.0, scale, sd, 0.0, cycles, damage, partial), -1);
+  EXPECT_NE(stats_test::captured_text().find("ERROR DETECTED IN THE MINER SUM CALCULATION"), std::string::npos);
+  EXPECT_EQ(MINSUM(2, 4.0, scale, sd, 0.0, cycles, damage, partial), -2);
+}
+
+TEST_F(Rainflow, LongRandomSeries) {
+  std::mt19937 rng(8);
+  std::normal_distribution<float> g(10.0f, 3.0f);
+  std::vector<float> y(500000);
+  for (float& v : y) v = g(rng);
+  const RainflowParams params{4, 0.5f, 0.0f, 0.7f};
+  ASSERT_EQ(RFPASS(y, 10.0f, params, {2, 2.0, 1e7, 3.0}, tables), RainflowStatus::Done);
+  const double turning = sum(tables.peaks) + sum(tables.troughs);
+  EXPECT_GT(turning, 0.6 * y.size());
+  EXPECT_NEAR(sum(tables.peaks), sum(tables.troughs), 1.0);
+  // Every turning point ends in one half of a cycle at most.
+  EXPECT_LE(tables.total_cycles, turning / 2 + 2);
+  EXPECT_GT(tables.total_cycles, 0.3 * turning / 2);
+  EXPECT_GT(tables.damage_sum, 0.0);
+  EXPECT_EQ(tables.damage_status, 0);
+}
+
+}  // namespace
+}  // namespace stats
