@@ -1,0 +1,123 @@
+// Internal to the keyed data store: the one run-wide state of the BRUVIK module and the routines
+// its source files share (record creation, pool fetches, type lookup, the error exit). Not for
+// callers outside store/ (tests may use it).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "store/bruvik.h"
+
+namespace store::detail {
+
+// Directory header words (1-based word numbers of a directory record).
+inline constexpr int kDirFreeChain = 1;    // main: first free record, -1 none
+inline constexpr int kDirAfterTypes = 2;
+inline constexpr int kDirSlotStart = 3;
+inline constexpr int kDirLastWord = 4;
+inline constexpr int kDirPrev = 5;
+inline constexpr int kDirNext = 6;
+inline constexpr int kDirIdent = 7;        // 8203 main, else the record number
+inline constexpr int kDirCaller = 8;
+inline constexpr int kDirHighest = 9;      // main: highest record number of the file
+inline constexpr int kDirTypeCount = 10;   // -1: main directory not in use
+inline constexpr int kDirFirstSlot = 11;
+inline constexpr int kDirFirstEntry = 12;
+inline constexpr int kEntryWords = 9;
+inline constexpr std::int32_t kMainIdent = 8203;
+
+// Words of a type entry (offsets from its first word).
+inline constexpr int kTeType = 0, kTeAttr = 1, kTeCreated = 2, kTeDeleted = 4, kTeWords = 6,
+                     kTeSlotEnd = 8;
+
+// Owner kinds of a buffer.
+inline constexpr int kOwnerDirectory = 0;
+inline constexpr int kOwnerNone = -2;
+
+struct BruvikState {
+  bool entered = false;
+  bool started = false;
+  int last_error = 0;
+  int default_buffers = 150;
+
+  // Pool: nbuf buffers of 16384 words in one word area; per-buffer arrays are 1-based.
+  int nbuf = 0;
+  std::int32_t pool_area = 0;
+  std::int32_t* pool = nullptr;  // pool word p (1-based) is pool[p - 1]
+  std::vector<int> unit, owner, slot, fix;
+  std::vector<std::int64_t> record;
+  std::vector<char> changed;
+  // Order list: positions 1..F-1 fixed, F..U in use, U+1..N free; where[b] is b's position.
+  std::vector<int> order, where;
+  int first_unfixed = 1;  // F
+  int last_used = 0;      // U
+  std::int32_t seed = 1;
+
+  // Current directory: its buffer (0 none) and unit.
+  int cur_buf = 0;
+
+  // Type lookup cache: the entry index found last time.
+  int last_type_index = -1;
+};
+
+BruvikState& S();
+
+// ---- Pool word access ----
+inline std::int32_t& pw(PoolPos p) { return S().pool[p - 1]; }
+inline PoolPos buf_pos(int b) { return static_cast<PoolPos>(b - 1) * kRecordWords + 1; }
+// Word K (1-based) of the record in buffer B.
+inline std::int32_t& bw(int b, int k) { return pw(buf_pos(b) + k - 1); }
+// Word K of the current directory.
+inline std::int32_t& dw(int k) { return bw(S().cur_buf, k); }
+
+// ---- Entry check and errors ----
+// Entry check of every operation; ENTRY receives the old entered flag.
+void ABCHEC(int& entry);
+// Common error exit after the message is in the buffer: a plain error (entry 0) or the system
+// error under ROUTINE.
+void FILERR(std::string_view routine, int entry, int n);
+// The message N with up to two integer fields, then FILERR.
+[[noreturn]] void fail(std::string_view routine, int entry, int n, std::int64_t f1 = 0, std::int64_t f2 = 0,
+          int nfields = 0);
+// The message N (with the I/O status line when IOS is not 0) issued as an error (severity 2).
+void issue(int n, int ios = 0);
+// A system error under ROUTINE with message N.
+[[noreturn]] void fatal(std::string_view routine, int n);
+
+// ---- Records and pool ----
+void CREREC(int unit, std::int64_t& recno, int owner, int& buffer, PoolPos& pos, int& main_buf,
+            PoolPos& main_pos, int& status);
+void DELREC(int unit, std::int64_t recno);
+// MODE 0: read failures return in MODE (I/O status, -4 wrong identification); else fatal.
+void GFIREC(int unit, std::int64_t recno, int owner, int& buffer, PoolPos& pos, int& mode);
+void GDAREC(std::int64_t w, int first_slot, int last_slot, std::int64_t words_in_use,
+            PoolPos& pos, int& buffer);
+void FREBUF(int option, int& buffer, PoolPos& pos);
+void FIXREC(int b);
+void RELREC(int b, int force);
+void SAVDIR(int b, PoolPos pos);
+[[nodiscard]] int RANIDX(int low, int high, std::int32_t& seed);
+[[nodiscard]] float RANNUM(std::int32_t& seed);
+// Resets buffer B to hold no record (unit -1, record -1, owner -2, slot -1, unchanged).
+void clear_buffer(int b);
+// Forgets every buffer of UNIT without writing it (and the current directory when it is one).
+void forget_unit(int unit);
+// The buffer holding record RECNO of UNIT, 0 when none.
+[[nodiscard]] int find_buffer(int unit, std::int64_t recno);
+// Moves the slot words FROM..TO of the current directory by DELTA words (up when positive) and
+// updates the slot numbers of the buffers they name.
+void move_slots(std::string_view routine, int from, int to, int delta);
+
+// ---- Types ----
+// Finds TYPE in the current directory: FOUND, and INDEX the entry (0-based) or the index at
+// which a new entry belongs. STATUS -35 when there is no current directory.
+void FNDTYP(std::int32_t type, bool& found, int& index, int& status);
+// Word number of entry INDEX's first word in the current directory.
+inline int entry_word(int index) { return kDirFirstEntry + kEntryWords * index; }
+inline std::int32_t& te(int index, int field) { return dw(entry_word(index) + field); }
+void GTRNGE(int index, int k, int& first, int& last, std::int64_t& extent, std::int32_t& created,
+            std::int32_t& deleted);
+void INSREC(int index, int d, int d_new, int k, int k_new, int keys, int& status);
+
+}  // namespace store::detail
