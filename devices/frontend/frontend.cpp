@@ -1,0 +1,94 @@
+// The console (LINE) front end: the terminal is the main, message and print window.
+#include "devices/frontend/frontend.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/recio.h"
+#include "platform/host.h"
+#include "platform/svcsys.h"
+#include "services/grenot.h"
+#include "services/switches.h"
+
+namespace fe {
+namespace {
+
+struct FrontEndState {
+  bool open = false;      // the console windows exist
+  std::string program;    // the caption of message boxes of an unknown type
+};
+
+FrontEndState& state() {
+  static FrontEndState s;
+  return s;
+}
+
+// The line without trailing white space and NULs, cut to LENGTH.
+std::string_view clean_line(std::string_view text, int length) {
+  text = text.substr(0, static_cast<std::size_t>(std::max(length, 0)));
+  std::size_t n = text.find_last_not_of(std::string_view(" \t\r\n\0", 5));
+  return n == std::string_view::npos ? std::string_view() : text.substr(0, n + 1);
+}
+
+// True while the standard output unit is the process's own standard output: its records are
+// on the terminal already.
+bool output_unit_is_console() {
+  int in = 0, out = 0;
+  svc::STDUNI(2, in, out);
+  return out == 6 && plat::ru_connected(out) && plat::ru_name(out).empty();
+}
+
+void console_line(std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  plat::write_stdout(line);
+}
+
+}  // namespace
+
+int CirInitFrame(std::int64_t /*instance*/, std::string_view program, std::string_view arguments,
+                 int /*reserved*/) {
+  FrontEndState& s = state();
+  s.program = std::string(program);
+  std::vector<std::string> args{std::string(program), std::string(arguments)};
+  if (svc::ParseArgs(program, args) == svc::kSwtNoMemory) return 1;
+  if (svc::StoreArg("HWND", 0) < 0 || svc::StoreArg("HINST", 0) < 0) return 1;
+  plat::catch_interrupts();
+  s.open = true;
+  return 0;
+}
+
+int CirMsgWinOpen(int& open) {
+  open = state().open ? 1 : 0;
+  return open;
+}
+
+void CirMsgLine(std::string_view text, int length) {
+  if (!state().open || output_unit_is_console()) return;
+  console_line(clean_line(text, length));
+}
+
+void CirPrintLine(std::string_view text, int length) {
+  if (!state().open) return;
+  console_line(clean_line(text, length));
+}
+
+void CirMessageBox(int code, std::string_view text, int length) {
+  std::string caption;
+  switch (code) {
+    case kBoxInformation: caption = "Information"; break;
+    case kBoxWarning: caption = "Warning"; break;
+    case kBoxError: caption = "Error"; break;
+    case kBoxHelp: caption = "Help"; break;
+    default: caption = state().program.empty() ? "Error" : state().program; break;
+  }
+  std::string line = caption + ": " + std::string(clean_line(text, length)) + "\n";
+  plat::write_stderr(line);
+}
+
+void BRKCHK(int& flag) { flag = plat::take_interrupt() ? kAbortKey : 0; }
+
+void frontend_reset_for_tests() { state() = FrontEndState{}; }
+
+}  // namespace fe

@@ -1,0 +1,60 @@
+// Process services of the program frame (exit, processor time, Ctrl+C, standard error).
+#include "platform/svcsys.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace plat {
+namespace {
+
+// Set by the signal handler, taken by take_interrupt. Lock-free so the handler may touch it.
+std::atomic<int> interrupt_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_interrupt(int) { interrupt_pending.store(1); }
+
+}  // namespace
+
+void exit_process(int code) {
+  std::fflush(nullptr);
+  std::exit(code);
+}
+
+std::int64_t cpu_hundredths() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts) != 0) return 0;
+  return static_cast<std::int64_t>(ts.tv_sec) * 100 + ts.tv_nsec / 10000000;
+}
+
+void catch_interrupts() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool take_interrupt() { return interrupt_pending.exchange(0) != 0; }
+
+void write_stderr(std::string_view text) {
+  std::fflush(stdout);
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(STDERR_FILENO, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,22 @@
+// Process services of the program frame: the end of the process, the processor time used, the
+// Ctrl+C catcher of the console front end and direct writes to the standard error stream.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace plat {
+
+// Ends the process with CODE after the C library's clean-up (streams flushed).
+[[noreturn]] void exit_process(int code);
+// Processor time used by the process so far, in hundredths of a second (truncated).
+[[nodiscard]] std::int64_t cpu_hundredths();
+// Catches SIGINT from now on: a press is remembered instead of ending the process. Interrupted
+// reads go on (the signal does not break a terminal read).
+void catch_interrupts();
+// True when SIGINT arrived since the last call; the mark is cleared.
+[[nodiscard]] bool take_interrupt();
+// Writes TEXT to the standard error stream and flushes it.
+void write_stderr(std::string_view text);
+
+}  // namespace plat

@@ -1,0 +1,148 @@
+// GRENOT frame of a run: standard units, the start-up PRGSTA, the output log and input file,
+// and the single program exit.
+#include "services/grenot.h"
+
+#include <vector>
+
+#include "devices/frontend/frontend.h"
+#include "platform/recio.h"
+#include "platform/svcsys.h"
+#include "services/banner.h"
+#include "services/files.h"
+#include "services/grenot_util.h"
+#include "services/pemrud.h"
+
+namespace svc {
+namespace {
+
+struct GrenotState {
+  int input_unit = 5;
+  int output_unit = 6;
+  // Units on which an earlier start-up of this run opened the output log or the input file;
+  // a second PRGSTA (the results-file toolkit's) leaves them as they are.
+  int log_unit = -1;
+  int input_file_unit = -1;
+};
+
+GrenotState& state() {
+  static GrenotState s;
+  return s;
+}
+
+std::string trimmed(std::string_view text) { return std::string(text.substr(0, LENTXT(text))); }
+
+// The fatal path of a start-up open: error boxes, then exit code 1.
+[[noreturn]] void open_failed(std::string_view file, int ios, std::size_t box_length) {
+  std::string text = "Error opening " + std::string(file);
+  if (text.size() > box_length) text.resize(box_length);
+  fe::CirMessageBox(fe::kBoxError, text, static_cast<int>(text.size()));
+  if (!ISBTCH()) {
+    std::string reason(72, ' ');
+    IOSTXT(ios, reason);
+    fe::CirMessageBox(fe::kBoxError, reason, LENTXT(reason));
+  }
+  PGEXIT(1);
+}
+
+}  // namespace
+
+void STDUNI(int option, int& input_unit, int& output_unit) {
+  GrenotState& s = state();
+  if (option == 1) {
+    s.input_unit = input_unit;
+    s.output_unit = output_unit;
+  } else if (option == 2) {
+    input_unit = s.input_unit;
+    output_unit = s.output_unit;
+  }
+}
+
+void PRGSTA(std::string_view name, std::string_view title, std::string_view version,
+            std::string_view update, std::string_view fifth, std::string_view date,
+            std::string_view banner_option) {
+  int in = 0, out = 0;
+  STDUNI(2, in, out);
+  std::string ident(name);
+  PUTIDN("PUT", ident);
+  OPNLOG(name, out);
+  OPNINP(name, in);
+  BANNER(out, name, title, version, update, fifth, date, banner_option);
+
+  // The installation text: identification lines joined by one blank into 80 characters.
+  std::vector<std::string> lines(40, std::string(132, ' '));
+  int count = 0;
+  GETIDS("GET", "INSTALLATION", lines, 40, count);
+  std::string joined = count > 0 ? trimmed(std::string_view(lines[0]).substr(0, 80)) : "";
+  for (int i = 1; i < count; ++i) {
+    if (joined.size() + 2 > 80) break;
+    joined += ' ';
+    joined += trimmed(lines[i]);
+    if (joined.size() > 80) joined.resize(80);
+    joined = trimmed(joined);
+  }
+  if (joined != ",") {
+    std::string value = joined;
+    NAMVAL("PUT", "INSTALLATION", value);
+  }
+}
+
+void OPNLOG(std::string_view name, int unit) {
+  GrenotState& s = state();
+  if (s.log_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty()) return;
+  std::string value(90, ' ');
+  NAMVAL("GET", "OUTNAME", value);
+  std::string outname = trimmed(value);
+  int ios = 0;
+  std::string file;
+  if (outname.empty()) {
+    file = trimmed(name) + ".MLG";
+    OPNPRT(unit, "", name, ".MLG", "NEW", ios);
+  } else if (outname == "NOOPEN") {
+    return;
+  } else {
+    if (plat::ru_unit_of(outname) >= 0) return;
+    file = outname;
+    OPNPRT(unit, "", outname, "", "NEW", ios);
+  }
+  if (ios != 0) open_failed(file, ios, 90);
+  s.log_unit = unit;
+}
+
+void OPNINP(std::string_view name, int unit) {
+  GrenotState& s = state();
+  if (s.input_file_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty()) return;
+  std::string value(256, ' ');
+  NAMVAL("GET", "INPNAME", value);
+  std::string inpname = trimmed(value);
+  if (inpname.empty()) return;
+  int ios = 0;
+  OPNFIL(unit, "", inpname, "", "DIVO", "FORMATTED", ios);
+  if (ios != 0) open_failed(inpname, ios, 256);
+  s.input_file_unit = unit;
+}
+
+void PGEXIT(int code) {
+  plat::ru_close_all();
+  plat::exit_process(code);
+}
+
+void CPUSEC(std::int32_t& t) { t = static_cast<std::int32_t>(plat::cpu_hundredths() - t); }
+
+float GETONE() { return 1.0F; }
+
+// Wraps like the hardware for the most negative value instead of overflowing.
+void NEGINT(std::int32_t& i) { i = static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(i)); }
+
+void GRNVRS(std::string& name, std::string& title, std::string& version, std::string& update,
+            std::string& fifth, std::string& date) {
+  fill_fixed(name, "GRENOT");
+  fill_fixed(title, "Utility module");
+  fill_fixed(version, "8.2-02");
+  fill_fixed(update, "");
+  fill_fixed(fifth, "");
+  fill_fixed(date, " 3-NOV-2010");
+}
+
+void grenot_reset_for_tests() { state() = GrenotState{}; }
+
+}  // namespace svc

@@ -1,0 +1,141 @@
+// Files by status word: the ".bak" of NEW, APPEND, the "%%" date lines, names, renames, the
+// scratch name and the I/O status texts.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "frame_fixture.h"
+
+namespace {
+
+constexpr int kUnit = 24;
+
+class Files : public FrameTest {
+ protected:
+  void write_file(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+};
+
+TEST_F(Files, NewKeepsExactlyOneBackup) {
+  write_file("R1.DAT", "first\n");
+  int ios = -7;
+  svc::OPNFIL(kUnit, dir_.string() + "/", "R1", ".DAT", "NEW", "FORMATTED", ios);
+  ASSERT_EQ(ios, 0);
+  ASSERT_EQ(plat::ru_write_line(kUnit, "second"), 0);
+  svc::CLOUNI(kUnit, ios);
+  EXPECT_EQ(text_of("R1.DAT.bak"), "first\n");
+  svc::OPNFIL(kUnit, dir_.string() + "/", "R1", ".DAT", "PRINT", "FORMATTED", ios);
+  ASSERT_EQ(ios, 0);
+  svc::CLOUNI(kUnit, ios);
+  EXPECT_EQ(text_of("R1.DAT.bak"), "second\n");
+  EXPECT_EQ(text_of("R1.DAT"), "");
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) count += entry.is_regular_file();
+  EXPECT_EQ(count, 2);
+}
+
+TEST_F(Files, AppendNeedsTheFileAndWritesAfterItsEnd) {
+  int ios = 0;
+  svc::OPNFIL(kUnit, "", "missing.log", "", "APPEND", "FORMATTED", ios);
+  EXPECT_EQ(ios, plat::kIosFileNotFound);
+  write_file("a.log", "one\n");
+  svc::OPNAPP(kUnit, "", "a.log", "", "APPEND", ios);
+  ASSERT_EQ(ios, 0);
+  ASSERT_EQ(plat::ru_write_line(kUnit, "two"), 0);
+  int flag = -1;
+  svc::CLODAT(kUnit, flag);
+  EXPECT_EQ(flag, 0);
+  auto lines = lines_of("a.log");
+  ASSERT_EQ(lines.size(), 8U);
+  EXPECT_EQ(lines[0], "one");
+  const std::regex opened("%% OPENED DATE: \\d\\d-[A-Z]{3}-\\d{4}  \\d\\d:\\d\\d:\\d\\d");
+  const std::regex closed("%% CLOSED DATE: \\d\\d-[A-Z]{3}-\\d{4}  \\d\\d:\\d\\d:\\d\\d");
+  EXPECT_EQ(lines[1], "%%");
+  EXPECT_TRUE(std::regex_match(lines[2], opened)) << lines[2];
+  EXPECT_EQ(lines[3], "%%");
+  EXPECT_EQ(lines[4], "two");
+  EXPECT_TRUE(std::regex_match(lines[6], closed)) << lines[6];
+}
+
+TEST_F(Files, OtherStatusWordOpensNothing) {
+  int ios = 1234;
+  svc::OPNFIL(kUnit, "", "x.txt", "", "MAYBE", "FORMATTED", ios);
+  EXPECT_EQ(ios, 1234);
+  EXPECT_FALSE(plat::ru_connected(kUnit));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.txt"));
+  svc::OPNFIL(kUnit, "", "x.txt", "", "NEW", "SIDEWAYS", ios);
+  EXPECT_EQ(ios, plat::kIosKeyword);
+}
+
+TEST_F(Files, ScratchAndUnformattedForms) {
+  int ios = -1;
+  svc::OPNSCR(kUnit, "IEEE-UNFORMATTED", ios);
+  ASSERT_EQ(ios, 0);
+  std::vector<std::byte> data{std::byte{1}, std::byte{2}};
+  EXPECT_EQ(plat::ru_write_record(kUnit, data), 0);
+  svc::CLOUNI(kUnit, ios);
+  EXPECT_EQ(ios, 0);
+  svc::OPNFIL(kUnit, "", "fixed.txt", "", "UNKNOWN", "FORMATTED=256", ios);
+  EXPECT_EQ(ios, 0);
+}
+
+TEST_F(Files, NamesAreJoinedAndCut) {
+  std::string out(10, '?');
+  svc::FILNAM("C:/WORK/  ", "R1  ", ".DAT", out);
+  EXPECT_EQ(out, "C:/WORK/R1");
+  std::string whole;
+  svc::FILNAM("C:/WORK/  ", "R1  ", ".DAT", whole);
+  EXPECT_EQ(whole, "C:/WORK/R1.DAT");
+}
+
+TEST_F(Files, RenameRefusesLongNames) {
+  write_file("old.txt", "x");
+  int status = 9;
+  svc::RENFIL(std::string(300, 'a'), "new.txt", status);
+  EXPECT_EQ(status, -2);
+  svc::RENFIL("old.txt", "new.txt", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "new.txt"));
+  svc::RENFIL("old.txt", "new.txt", status);
+  EXPECT_EQ(status, 1);
+}
+
+TEST_F(Files, ScratchNameIsKeptForTheRun) {
+  std::string first(80, ' '), second(80, ' ');
+  svc::SCRNAM(first);
+  svc::SCRNAM(second);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(std::regex_search(first, std::regex("[0-9]{10} *$"))) << first;
+}
+
+TEST_F(Files, StatusTexts) {
+  struct Case {
+    int ios;
+    std::size_t length;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {29, 72, "    29:FILE NOT FOUND"},
+      {616, 72, "   616:INVALID NUMBER IN INPUT"},
+      {29, 10, "    29:FIL"},
+      {9999, 72, "OPERATING SYSTEM MESSAGE NO.:   9999"},
+      {9999, 30, "OPERATING SYSTEM MESSAGE NO.:"},
+  };
+  for (const Case& c : cases) {
+    std::string text(c.length, 'x');
+    svc::IOSTXT(c.ios, text);
+    ASSERT_EQ(text.size(), c.length);
+    EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), c.expected) << c.ios;
+  }
+}
+
+TEST_F(Files, ErrnoTextFillsWithNuls) {
+  std::string text(200, 'x');
+  svc::ErrnoText(2, text);
+  std::string message = text.substr(0, text.find('\0'));
+  EXPECT_FALSE(message.empty());
+  EXPECT_EQ(text.find_first_not_of('\0', message.size()), std::string::npos);
+}
+
+}  // namespace
