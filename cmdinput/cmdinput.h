@@ -136,7 +136,8 @@ void LOGTXT(std::string_view text);
 // Opens the input file (switch INPUT-FILE) on the terminal input unit, or the command input
 // file (switch COMMAND-FILE, SUFFIX added unless present) on UNIT.
 void OPNCIF(int unit, std::string_view suffix);
-// Input from UNIT with N commands before the user is asked (negative N counts as 0).
+// Input from UNIT with N commands before the user is asked (negative N counts as 0). A unit
+// without a file is refused with a message (input stays where it was).
 void SETINP(int unit, int n);
 void SETTRM();
 [[nodiscard]] bool ISTERM();

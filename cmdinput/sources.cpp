@@ -96,6 +96,12 @@ void OPNCIF(int unit, std::string_view suffix) {
 
 void SETINP(int unit, int n) {
   auto& s = state();
+  if (unit != s.terminal_in && !plat::ru_connected(unit)) {
+    // Never read a unit that holds no file: input stays where it is.
+    svc::MSGPUT("NO COMMAND INPUT FILE IS OPEN");
+    svc::MSGUSE(2);
+    return;
+  }
   s.current_in = unit;
   s.input_index = std::max(n, 0);
 }

@@ -1,0 +1,229 @@
+// Command input files fed through the library: answers, output lines and the command log.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "platform/svcsys.h"
+#include "session_fixture.h"
+
+namespace {
+
+using Answers = std::vector<std::string>;
+
+TEST_F(CmdSession, AbbreviatedAnswersAreLoggedInFull) {
+  start({"def sn 'A B' 3 2.5", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DEFINE", "TYPE 1", "NAME [A B]", "COUNT 3",
+                                "FACTOR 2.500000"}));
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE 'A B' 3 2.5", " EXIT"}));
+}
+
+TEST_F(CmdSession, IllegalAndAmbiguousCommandWords) {
+  start({"EX", "D", "exit"});
+  auto r = run_loop();
+  EXPECT_EQ(r.last_command, 5);
+  EXPECT_TRUE(r.answers.empty());
+  EXPECT_TRUE(out_has("    * EXIT command may not be abbreviated\n")) << out();
+  EXPECT_TRUE(out_has("\n    ?EX?  ILLEGAL COMMAND\n")) << out();
+  EXPECT_TRUE(out_has("    ?D?  NOT UNIQUE COMMAND\n")) << out();
+  EXPECT_EQ(log(), (Answers{" EXIT"}));
+}
+
+TEST_F(CmdSession, AbortKeysGiveTheCommandUp) {
+  start({"DEF ..", "DEF SN A $ 1", "DEF SN '..' 1 1.0", "DEF SN 'A$' 1 1.0 ", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DEFINE", "COMMAND DEFINE", "TYPE 1", "NAME [..]",
+                                "COUNT 1", "FACTOR 1.000000", "COMMAND DEFINE", "TYPE 1",
+                                "NAME [A$]", "COUNT 1", "FACTOR 1.000000"}));
+  EXPECT_TRUE(out_has("      END COMMAND\n")) << out();
+  // Texts holding special keys are logged in quotes, so the replay reads them again; a
+  // given-up line is logged as "..", which gives the command up again on replay.
+  EXPECT_EQ(log(), (Answers{" DEFINE ..", " ..", " DEFINE SN-CURVE '..' 1 1.0",
+                            " DEFINE SN-CURVE 'A$' 1 1.0", " EXIT"}));
+}
+
+TEST_F(CmdSession, HelpRequestListsTheMatchingAlternatives) {
+  start({"?", "DEF ?", "T?", "SN X 1 2", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DEFINE", "TYPE 1", "NAME [X]", "COUNT 1",
+                                "FACTOR 2.000000"}));
+  std::string o = out();
+  EXPECT_NE(o.find("      DEFINE\n      DELETE\n      DISPLAY\n      DIVO\n      EXIT\n"
+                   "      HELP\n"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find("    GIVE\n        SN-CURVE\n        TIME-RANGE\n        TRANSFER-FUNCTION\n"
+                   "        END\n"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find("    GIVE\n        TIME-RANGE\n        TRANSFER-FUNCTION\n"), std::string::npos)
+      << o;
+  // A real typed without a point is logged in the short real form; the help left no trace.
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE X 1 0.2E+01", " EXIT"}));
+}
+
+TEST_F(CmdSession, QuotedTextsKeepBlanksAndQuotes) {
+  start({"DEF SN 'A  B' 1 1.0", "DEF SN 'IT''S' 1 1.0", "DEF SN ' ' 1 1.0", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers[2], "NAME [A  B]");
+  EXPECT_EQ(r.answers[7], "NAME [IT'S]");
+  EXPECT_EQ(r.answers[12], "NAME [ ]");
+  EXPECT_EQ(log()[1], " DEFINE SN-CURVE 'IT''S' 1 1.0");
+}
+
+TEST_F(CmdSession, BadNumbersAreReportedAndAskedAgain) {
+  start({"DEF SN X 3X", "1.5", "2E7", "4 1.0X", "2.5", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DEFINE", "TYPE 1", "NAME [X]", "COUNT 4",
+                                "FACTOR 2.500000"}));
+  EXPECT_TRUE(out_has("    ?3X?  ILLEGAL <INTEGER>\n")) << out();
+  EXPECT_TRUE(out_has("    ?1.5?  IS <REAL>, NOT <INTEGER>\n")) << out();
+  EXPECT_TRUE(out_has("    ?2E7?  TOO LARGE <INTEGER>\n")) << out();
+  EXPECT_TRUE(out_has("    ?1.0X?  ILLEGAL <REAL>\n")) << out();
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE X 4 2.5", " EXIT"}));
+}
+
+TEST_F(CmdSession, EmptyAnswersTakeTheDefaultsWrittenOut) {
+  start({"DEF SN X", "", "", "DEF ;", "DEF T-R,,,", "", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers,
+            (Answers{"COMMAND DEFINE", "TYPE 1", "NAME [X]", "COUNT 10", "FACTOR 5.000000",
+                     "COMMAND DEFINE", "TYPE 4", "NAME [NONAME]", "COUNT 10", "FACTOR 5.000000",
+                     "COMMAND DEFINE", "TYPE 2", "NAME [NONAME]", "COUNT 10", "FACTOR 5.000000"}));
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE X 10 0.5E+01", " DEFINE END NONAME 10 0.5E+01",
+                            " DEFINE TIME-RANGE NONAME 10 0.5E+01", " EXIT"}));
+}
+
+TEST_F(CmdSession, TheLogReplaysToTheSameAnswers) {
+  start({"% first session", "%% not copied", "def sn 'A B' 3 2", "DIVO", "EX", "def t-r ;",
+         "DEF TR X 2 3.5", "EXIT"});
+  auto first = run_loop();
+  (void)plat::ru_close(kLog);
+  std::vector<std::string> logged = log();
+  EXPECT_NE(std::find(logged.begin(), logged.end(), " % FIRST SESSION"), logged.end());
+  bool message_copied = false;
+  for (const auto& l : logged) message_copied |= l.rfind("%% ", 0) == 0 && l.find("DIVO DONE") != std::string::npos;
+  EXPECT_TRUE(message_copied) << text_of("log.jnl");
+
+  // The second session reads the log as its command input file.
+  std::filesystem::rename(dir_ / "log.jnl", dir_ / "replay.jnl");
+  cmd::cmdinput_reset_for_tests();
+  start({}, false);
+  open(kCif, "replay.jnl", plat::OpenStatus::Old);
+  cmd::SETINP(kCif, 100);
+  auto second = run_loop();
+  EXPECT_EQ(second.answers, first.answers);
+  EXPECT_EQ(second.last_command, 5);
+  EXPECT_TRUE(out_has("% FIRST SESSION")) << out();
+}
+
+TEST_F(CmdSession, EndOfTerminalInputForcesTheExit) {
+  start({"DEF SN X 1"});
+  auto r = run_loop();
+  EXPECT_EQ(r.last_command, -1);
+  EXPECT_TRUE(out_has(" * TERMINATED BY END-OF-FILE OR CONTROL-Z\n")) << out();
+  EXPECT_TRUE(out_has("      * FORCED EXIT FROM PROGRAM\n")) << out();
+}
+
+TEST_F(CmdSession, ForcedExitEndsTheRunAfterTheCommandFile) {
+  write_file("cmds.JNL", {"DIVO", "DELETE"});
+  ASSERT_EQ(svc::ParseArgs("MARLINEX", std::vector<std::string>{"marlinex", "/FORCED-EXIT",
+                                                                "/COMMAND-FILE=cmds"}),
+            0);
+  start({"DISPLAY"});
+  cmd::OPNCIF(kCif, ".JNL");
+  EXPECT_FALSE(cmd::ISTERM());
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DIVO", "COMMAND DELETE"}));
+  EXPECT_EQ(r.last_command, 5);
+  EXPECT_TRUE(out_has("READING COMMAND INPUT FILE: cmds.JNL")) << out();
+  EXPECT_TRUE(out_has(" END OF COMMAND INPUT FILE\n PROGRAM EXIT REQUESTED FROM COMMAND LINE\n"))
+      << out();
+}
+
+TEST_F(CmdSession, TheCommandLogIsRefusedAsCommandInputFile) {
+  ASSERT_EQ(svc::ParseArgs("MARLINEX",
+                           std::vector<std::string>{"marlinex", "/COMMAND-FILE=log.jnl"}),
+            0);
+  start({"EXIT"});
+  cmd::OPNCIF(kCif, ".JNL");
+  EXPECT_TRUE(cmd::ISTERM());
+  EXPECT_TRUE(out_has("COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE")) << out();
+}
+
+TEST_F(CmdSession, AMissingCommandFileIsReportedAndTheTerminalKept) {
+  ASSERT_EQ(svc::ParseArgs("MARLINEX", std::vector<std::string>{"marlinex", "/COMMAND-FILE=run"}),
+            0);
+  start({"EXIT"});
+  cmd::OPNCIF(kCif, ".JNL");
+  EXPECT_TRUE(cmd::ISTERM());
+  EXPECT_TRUE(out_has("COMMAND INPUT FILE NOT FOUND: run.JNL")) << out();
+}
+
+TEST_F(CmdSession, StepModeAsksBeforeEachCommandOnceTheCountIsUsed) {
+  write_file("steps.jnl", {"DIVO", "DELETE", "DISPLAY"});
+  start({"GO ON", "#", "EXIT"});
+  open(kCif, "steps.jnl", plat::OpenStatus::Old);
+  cmd::SETINP(kCif, 1);
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DIVO"}));
+  EXPECT_TRUE(cmd::ISTERM());
+}
+
+TEST_F(CmdSession, NoCommandFileOpenIsSaidAndInputStays) {
+  start({"EXIT"});
+  cmd::SETINP(33, 5);
+  EXPECT_TRUE(cmd::ISTERM());
+  EXPECT_TRUE(out_has("NO COMMAND INPUT FILE IS OPEN")) << out();
+}
+
+TEST_F(CmdSession, HelpTextsAndTheMenuDefault) {
+  start({"HELP SPECIAL-KEYS", "HELP GEN", "HELP", "?", "", "EXIT"});
+  auto r = run_loop();
+  std::string o = out();
+  EXPECT_NE(o.find("       KEY(S)   Function\n       ------   ----"), std::string::npos) << o;
+  EXPECT_NE(o.find("         ?      Give short help text\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("         ;      Accept as many defaults as possible\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("         $      Abort input on command line\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("Selection between alternatives"), std::string::npos) << o;
+  EXPECT_NE(o.find("COMMAND-INPUT-FILE may eg. be abbreviated as C-I-F or COMM or co-i"),
+            std::string::npos)
+      << o;
+  // The second HELP offers the entry chosen before; STATUS-LIST needs the program's version.
+  EXPECT_NE(o.find("Help? /GENERAL-SYNTAX/"), std::string::npos) << o;
+  EXPECT_NE(o.find("        SPECIAL-KEYS\n Help? /GENERAL-SYNTAX/"), std::string::npos) << o;
+  EXPECT_EQ(o.find("STATUS-LIST"), std::string::npos) << o;
+  EXPECT_EQ(log(), (Answers{" EXIT"}));
+}
+
+TEST_F(CmdSession, CommentsAreCopiedAndSystemCommandsNeverLogged) {
+  start({"% a note", "%% hidden", "!echo hi > sys.txt", "DIVO", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DIVO"}));
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "sys.txt"));
+  EXPECT_EQ(log(), (Answers{" % A NOTE", " DIVO", "%%       DIVO DONE", " EXIT"}));
+}
+
+TEST_F(CmdSession, AnOverlongLineIsWarnedAboutAndItsStartUsed) {
+  std::string line = "DEF SN X 7 1.0" + std::string(600, ' ') + "TAIL";
+  start({line, "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers[3], "COUNT 7");
+  EXPECT_TRUE(out_has("INPUT LINE LONGER THAN 512 CHARACTERS")) << out();
+}
+
+TEST_F(CmdSession, InterruptInABatchRunAbortsAndLeavesTheCommandFile) {
+  if (std::ifstream("/dev/tty").is_open()) GTEST_SKIP() << "a controlling terminal would be asked";
+  write_file("steps.jnl", {"DIVO"});
+  start({"EXIT"});
+  open(kCif, "steps.jnl", plat::OpenStatus::Old);
+  cmd::SETINP(kCif, 100);
+  plat::catch_interrupts();
+  std::raise(SIGINT);
+  EXPECT_TRUE(cmd::CHKBRK());
+  EXPECT_TRUE(cmd::ISTERM());
+  EXPECT_TRUE(out_has("TERMINATED BY CONTROL-C OR <SHIFT><ESC>")) << out();
+  EXPECT_TRUE(out_has("STOPPED READING FROM COMMAND INPUT FILE")) << out();
+}
+
+}  // namespace
