@@ -6,4 +6,4 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" "$top/build/release"
 mkdir -p "$top/build/demo"
 cd "$top/build/demo"
-"$top/build/release/marlinex" /ARGINFO=ALL /NAME=DEMO
+"$top/build/release/marlinex" /ARGINFO=ALL /NAME=DEMO /INTERFACE=LINE </dev/null

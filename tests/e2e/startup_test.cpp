@@ -1,0 +1,64 @@
+// The real marlinex binary started in a temporary folder with an empty standard input: exit
+// code, the output log with its SHORT banner, the ".bak" of the previous log, and the
+// demonstration job's switches.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // Runs marlinex with ARGS and an empty standard input; returns the exit code.
+  int run(const std::string& args) {
+    std::string command = "cd '" + dir_.string() + "' && '" MARLINEX_BINARY "' " + args +
+                          " </dev/null >stdout.txt 2>stderr.txt; echo $? >rc.txt";
+    if (std::system(command.c_str()) != 0) return -1;
+    return std::stoi(read("rc.txt"));
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
+  ASSERT_EQ(run("/INTERFACE=LINE"), 0) << read("stderr.txt");
+  std::string log = read("MARLINEX.MLG");
+  EXPECT_NE(log.find("M A R L I N E X"), std::string::npos);
+  EXPECT_NE(log.find("Postprocessor for General Response Statistics"), std::string::npos);
+  EXPECT_NE(log.find("Program id   : 6.1-10"), std::string::npos);
+  EXPECT_NE(log.find("Release date : 23-MAR-2011"), std::string::npos);
+  std::istringstream lines(log);
+  std::string first;
+  std::getline(lines, first);
+  EXPECT_NE(first, "1");  // SHORT: no page-eject row
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
+  EXPECT_EQ(read("stderr.txt"), "");
+
+  ASSERT_EQ(run("/INTERFACE=LINE"), 0);
+  EXPECT_EQ(read("MARLINEX.MLG.bak"), log);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
+}
+
+TEST_F(Startup, DemonstrationSwitches) {
+  ASSERT_EQ(run("/ARGINFO=ALL /NAME=DEMO /INTERFACE=LINE"), 0) << read("stderr.txt");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
+}
+
+}  // namespace
