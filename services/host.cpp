@@ -74,14 +74,16 @@ std::vector<fs::path> matching_files(std::string_view pattern) {
 
 // ---- Host identification ----
 
-void GETCMP(std::string& text) {
-  HostState& s = state();
-  if (!s.computer) {
-    std::string name = cut(plat::host_name(), 50);
-    s.computer = name.empty() ? std::string(" ") : name;
+// A host name cut to LIMIT, or one blank when the system gives none; fetched once.
+static void cached_name(std::optional<std::string>& kept, std::string (*fetch)(), std::size_t limit, std::string& text) {
+  if (!kept) {
+    std::string name = cut(fetch(), limit);
+    kept = name.empty() ? std::string(" ") : name;
   }
-  fill_fixed(text, *s.computer);
+  fill_fixed(text, *kept);
 }
+
+void GETCMP(std::string& text) { cached_name(state().computer, plat::host_name, 50, text); }
 
 void GETCPU(std::string& text) {
   HostState& s = state();
@@ -112,14 +114,7 @@ void GETOSV(std::string& text) {
   fill_fixed(text, *s.system);
 }
 
-void GETUSR(std::string& text) {
-  HostState& s = state();
-  if (!s.user) {
-    std::string name = cut(plat::user_name(), 20);
-    s.user = name.empty() ? std::string(" ") : name;
-  }
-  fill_fixed(text, *s.user);
-}
+void GETUSR(std::string& text) { cached_name(state().user, plat::user_name, 20, text); }
 
 void GETPID(std::int32_t& pid) {
   pid = static_cast<std::int32_t>(static_cast<std::uint64_t>(plat::process_id()) & 0x7FFFFFFFu);

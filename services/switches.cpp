@@ -234,29 +234,20 @@ void set_known_arg(bool negated, int row, const std::optional<std::string>& valu
       if (!negated) text = value;
       break;
     case SwitchKind::Integer:
-      if (!negated) {
-        std::int32_t v = 0;
-        if (!value || !TextToInt(*value, v)) {
-          put_slot(value ? fill_pattern("/%s(=%s) must have an integer value.\n", {r.name, *value})
-                         : fill_pattern("/%s must have an integer value.\n", {r.name}));
-          return;
-        }
-        ivalue = v;
-        text = value;
+    case SwitchKind::Real: {
+      if (negated) break;
+      bool integer = r.kind == SwitchKind::Integer;
+      bool ok = false;
+      if (value) ok = integer ? TextToInt(*value, ivalue) : TextToReal(*value, rvalue);
+      if (!ok) {
+        std::string what = integer ? "an integer" : "a numerical";
+        put_slot(value ? fill_pattern("/%s(=%s) must have %s value.\n", {r.name, *value, what})
+                       : fill_pattern("/%s must have %s value.\n", {r.name, what}));
+        return;
       }
+      text = value;
       break;
-    case SwitchKind::Real:
-      if (!negated) {
-        double v = 0;
-        if (!value || !TextToReal(*value, v)) {
-          put_slot(value ? fill_pattern("/%s(=%s) must have a numerical value.\n", {r.name, *value})
-                         : fill_pattern("/%s must have a numerical value.\n", {r.name}));
-          return;
-        }
-        rvalue = v;
-        text = value;
-      }
-      break;
+    }
   }
   int k = store_switch(r.name, r.kind, ivalue, rvalue, std::move(text));
   if (row == kArgInfoRow && k >= 0) state().level = state().store[static_cast<std::size_t>(k)].ivalue;
