@@ -1,0 +1,366 @@
+// OPEN00 and the storage opens of the data handling system.
+#include "dov/dovopen.h"
+
+#include <string>
+
+#include "dov/dovarea.h"
+#include "dov/dovcat.h"
+#include "dov/dovio.h"
+#include "dov/dovpool.h"
+
+namespace dov {
+namespace {
+
+constexpr const char* kLibraryVersion = "3.1-01 ";
+constexpr const char* kLibraryDate = "21-DEC-2026";
+
+void print_array(std::string_view label, std::span<const i64> values, i64 count) {
+  PrintBlank();
+  PrintLine("     " + std::string(label));
+  std::string line = "     ";
+  for (i64 k = 0; k < count && k < static_cast<i64>(values.size()); ++k) {
+    line += I(values[static_cast<std::size_t>(k)], 6);
+    if (k % 20 == 19) {
+      PrintLine(line);
+      line = "     ";
+    }
+  }
+  if (line.size() > 5) PrintLine(line);
+}
+
+void entering_trace(i64 ncda, i64 nmdf, i64 nsf, i64 nwr, std::span<const i64> mnwsr,
+                    std::span<const i64> mnws, std::span<const i64> mcdfu,
+                    std::span<const i64> mmdfu, std::span<const i64> msfu) {
+  PrintBlank();
+  PrintLine("     ENTERING OPEN00 : NCDA=" + I(ncda, 4) + " NMDF=" + I(nmdf, 4) + " NSF=" +
+            I(nsf, 4) + " NWR=" + I(nwr, 5));
+  if (nsf > 0) print_array(" MNWSR=", mnwsr, nsf);
+  if (nmdf > 0) print_array(" MNWS=", mnws, nmdf);
+  if (ncda > 0) print_array(" MCDFU=", mcdfu, 2);
+  if (nmdf > 0) print_array(" MMDFU=", mmdfu, nmdf);
+  if (nsf > 0) print_array(" MSFU=", msfu, nsf);
+}
+
+i64 at(std::span<const i64> v, i64 k) {
+  return k >= 0 && k < static_cast<i64>(v.size()) ? v[static_cast<std::size_t>(k)] : 0;
+}
+
+void mdop_fail(i64 code, const std::string& message) {
+  Params().IERR = code;
+  if (!message.empty()) PrintLine("     " + message);
+  PrintErrorReturn("MDOP00", code);
+}
+
+// Room check of the storage opens: at least 3 buffers of the entry block size must fit.
+bool room_for_buffers(i64 nwr_entry) {
+  const i64 nbuf = (Params().LENGT - Area().NEXT + 1) / (nwr_entry + 5);
+  return nbuf >= 3;
+}
+
+}  // namespace
+
+void VERS00(std::string& text) {
+  text = "KAVRIN " + std::string(kLibraryVersion) + "/" + kLibraryDate + "/DP";
+  text.resize(30, ' ');
+}
+
+void BUAL01(i64 nbytes, i64& index) {
+  index = 0;
+  if (nbytes <= 0) return;
+  if (AddExtendedArea((nbytes + 7) / 8)) index = Area().ext_first;
+}
+
+void BURL01(i64& index) {
+  DovArea& a = Area();
+  if (index != 0 && a.ext_words > 0) {
+    a.ba.resize(a.ba.size() - static_cast<std::size_t>(a.ext_words));
+    a.ext_words = 0;
+    a.ext_first = 0;
+  }
+  index = 0;
+}
+
+void MDOP00(i64 nmdf, i64& nwr, std::span<const i64> mnws, std::span<const i64> mmdfu,
+            std::span<i64> len) {
+  DovParams& p = Params();
+  DovArea& a = Area();
+  if (p.IERR < 0) return;
+  if (!ClearArea()) {
+    mdop_fail(-2, "*** BUFFER AREA" + I(p.LENGT, 8) + " WORDS TOO SMALL FOR BUFFER SIZE" +
+                      I(nwr + 5, 5) + " WORDS ***");
+    return;
+  }
+  p.NWR = nwr;
+  p.NMDF = nmdf;
+  a.tw.line_counter = 0;
+  a.clock = 1;
+  const i64 nwr_entry = nwr;
+  bool changed = false;
+  for (i64 j = 1; j <= nmdf; ++j) {
+    const i64 indx = kPacketLength * j;
+    const i64 unit = at(mmdfu, j - 1) < 0 ? -at(mmdfu, j - 1) : at(mmdfu, j - 1);
+    const i64 want = at(mnws, j - 1);
+    if (unit == 0) {
+      PkMark(indx) = -1;
+      PkPrecision(indx) = p.NIPRL;
+      PkNWSI(indx) = want;
+      Back(indx) = indx;
+      Fwd(indx) = indx;
+      if (p.IPSWMD >= 0)
+        PrintLine("     MD-FILE" + I(j, 5) + " RESERVED IO PACKET WITH INDEX" + I(a.NEXT, 4));
+      a.NEXT += kPacketLength;
+      continue;
+    }
+    if (want == 0) {
+      mdop_fail(-6, "*** MNWS(I)=0 I=" + I(j, 8) + " ILLEGAL FOR STANDARD VERSION ***");
+      return;
+    }
+    i64 bs = want == 1 ? p.NWR : (want >= 2 ? want : -want);
+    i64 iu = unit;
+    i64 maxlen = 0;
+    const i64 st = CATUNT(iu, bs, maxlen);
+    if (st < 0) {
+      mdop_fail(-1, "*** FILE NOT ESTABLISHED. STATUS:" + I(st, 8) + " WORDS ***");
+      return;
+    }
+    if (bs != p.NWR && bs != want && bs != -want) {
+      if (changed) {
+        mdop_fail(-5, "**** ERROR **** BLOCKSIZE DIFFER FROM ONE MD-FILE TO ANOTHER");
+        return;
+      }
+      if (p.IPSWMD >= 0)
+        PrintLine("     BLOCKSIZE CHANGED FROM " + I(p.NWR, 6) + " TO " + I(bs, 6));
+      p.NWR = bs;
+      nwr = bs;
+      changed = true;
+    }
+    if (j - 1 < static_cast<i64>(len.size())) len[static_cast<std::size_t>(j - 1)] = maxlen;
+    PkMark(indx) = 0;
+    PkPrecision(indx) = 1000 * p.NSPI + p.NIPRL % 1000;
+    PkNWSI(indx) = want >= 2 ? bs : (want < 0 ? -bs : 1);
+    PkMaxLength(indx) = maxlen;
+    PkUNIT(indx) = iu;
+    Back(indx) = indx;
+    Fwd(indx) = indx;
+    PkMRC(indx) = 0;
+    if (p.IPSWMD >= 0)
+      PrintLine("     MD-FILE" + I(j, 5) + " OPENED ON UNIT" + I(unit, 4) + " WITH INDEX" +
+                I(iu, 4) + " MAX LENGTH=" + I(maxlen, 12) + " WORDS AND BLOCKSIZE=" + I(bs, 6));
+    a.NEXT += kPacketLength;
+    if (maxlen == kMaxSequentialLength) {
+      mdop_fail(-3, "*** ADDRESSABLE FILE ON MAGNETIC TAPE ILLEGAL FOR STANDARD VERSION ***");
+      return;
+    }
+  }
+  if (!room_for_buffers(nwr_entry)) {
+    mdop_fail(-2, "*** BUFFER AREA" + I(p.LENGT - a.NEXT + 1, 8) +
+                      " WORDS TOO SMALL FOR BUFFER SIZE" + I(nwr_entry + 5, 5) + " WORDS ***");
+    return;
+  }
+  a.tw.last_layer = 2;
+}
+
+void SAOP00(i64 nsf, std::span<i64> mnwsr, std::span<const i64> msfu) {
+  DovParams& p = Params();
+  DovArea& a = Area();
+  if (p.IERR < 0) return;
+  p.NSF = nsf;
+  auto fail = [&](i64 code) {
+    p.IERR = code;
+    PrintErrorReturn("SAOP00", code);
+  };
+  if (a.NEXT < 0) return fail(-4);
+  if (a.NEXT == 0 || a.ba.empty()) {
+    if (!ClearArea()) return fail(-4);
+  }
+  for (i64 j = 1; j <= nsf; ++j) {
+    const i64 indx = kPacketLength * (p.NMDF + j);
+    const i64 u = at(msfu, j - 1);
+    i64& bs = mnwsr[static_cast<std::size_t>(j - 1)];
+    if (u == 0) {
+      if (p.IPSWSA >= 0)
+        PrintLine("     SAVE-FILE" + I(j, 3) + " RESERVED IO PACKET WITH INDEX" + I(a.NEXT, 4));
+      a.NEXT += kPacketLength;
+      PkNWSI(indx) = bs;
+      PkMaxLength(indx) = 0;
+      PkUNIT(indx) = 0;
+      continue;
+    }
+    i64 iu = -u;
+    i64 length = 0;
+    if (CATUNT(iu, bs, length) < 0) return fail(-1);
+    const bool tape = length == kMaxSequentialLength || p.IPSWSA < 0;
+    if (p.IPSWSA >= 0) {
+      std::string line = "     SAVE-FILE" + I(j, 3) + " OPENED ON UNIT" + I(u, 4) + " WITH INDEX" +
+                         I(iu, 4);
+      if (tape)
+        line += " ON MAGNETIC TAPE WITH BLOCKSIZE=" + I(bs, 6) + " WORDS";
+      else
+        line += " MAX LENGTH=" + I(length, 10) + " WORDS AND BLOCKSIZE=" + I(bs, 6) + " WORDS";
+      PrintLine(line);
+    }
+    a.NEXT += kPacketLength;
+    BA(indx - 8) = tape ? -1 : 0;
+    PkNWSI(indx) = bs;
+    PkMaxLength(indx) = length;
+    PkUNIT(indx) = iu;
+    NWTRC(iu) = 0;
+  }
+}
+
+void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu) {
+  DovParams& p = Params();
+  DovArea& a = Area();
+  if (p.IERR < 0) return;
+  p.NCDF = 2;
+  if (ncda < 0) ncda = -ncda;
+  p.NCDA = ncda;
+  p.NWR = nwr;
+  a.tw = TransferWords{0, 0, 0, 0, 0, 0, 0, a.tw.line_counter, 2};
+  auto fail = [&](i64 code) {
+    p.IERR = code;
+    PrintErrorReturn("CDOP00", code);
+  };
+  if (a.NEXT < 0) return fail(-1);
+  if (a.NEXT == 0 || a.ba.empty()) {
+    if (!ClearArea()) return fail(-2);
+  } else {
+    a.NEXT = kPacketLength * (p.NMDF + p.NSF) + 1;
+  }
+  const i64 master = at(mcdfu, 0), cdfile = at(mcdfu, 1);
+  if (master > 0 && cdfile > 0) {
+    // CD-arrays on a master file and a CD-file come with the CD-array layer.
+    PrintLine("     CD-ARRAY STORAGE ON FILES IS NOT AVAILABLE");
+    return fail(-1);
+  }
+  a.master_indx = 0;
+  if (master < 0) {
+    // Virtual memory: the space holds one location, so only CD-array 1 is placed.
+    p.NCDF = 0;
+    a.cdb = kPacketLength * (p.NMDF + p.NSF);
+    a.NEXT += 4;
+    if (p.IPSWCD > 0) PrintLine("     CD-ARRAY INDX=" + I(a.cdb + 4, 8));
+    if (ncda > 1) {
+      p.IERR = -6;
+      PrintErrorReturn("CDOP00", -6);
+      PrintLine("     NOT SUFFICIENT SPACE FOR" + I(ncda, 5) + " CD-ARRAYS IN" + I(1, 10) +
+                " LOCATIONS IN CDVMS.");
+      return fail(-7);
+    }
+    if (!room_for_buffers(nwr)) return fail(-2);
+    if (p.IPSWCD >= 0)
+      PrintLine("     CD-STORAGE OPENED IN VIRTUAL MEMORY FOR" + I(ncda, 5) + " CD-ARRAYS IN" +
+                I(1, 5) + " BUFFERS");
+    return;
+  }
+  p.NCDF = 0;
+  a.NEXT += 2 * kPacketLength + 4 * ncda;
+}
+
+void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
+            std::span<const i64> mnws, std::span<const i64> mcdfu, std::span<const i64> mmdfu,
+            std::span<const i64> msfu) {
+  DovParams& p = Params();
+  DovArea& a = Area();
+  p.IERR = 0;
+  p.is_open = false;
+  VERS00(p.version_text);
+  bool restart = false;
+  if (nsf < 0) {
+    restart = true;
+    nsf = -nsf;
+  }
+  auto trace_args = [&]() { entering_trace(ncda, nmdf, nsf, nwr, mnwsr, mnws, mcdfu, mmdfu, msfu); };
+  if (p.IPSWAL >= 0) {
+    PrintLine("1    CONTROL INFORMATION FROM KAVRIN DATA HANDLING SYSTEM.");
+    PrintLine("     " + std::string(53, '*'));
+    PrintBlank();
+    PrintLine("     Subroutine library version : " + p.version_text);
+  }
+  if (p.IPSWAL >= 3) trace_args();
+  p.open_ncda = ncda;
+  p.open_nmdf = nmdf;
+  p.open_nsf = nsf;
+  a.NEXT = 0;
+  p.NMDF = 0;
+  p.NSF = 0;
+  p.NCDF = 0;
+  if (nwr < 2)
+    nwr = p.NWR;
+  else
+    p.NWR = nwr;
+  a.tw.IST = 0;
+  if (p.IPSWAL >= 0) PrintLine("     ");
+
+  auto error_report = [&]() {
+    PrintErrorReturn("OPEN00", p.IERR);
+    trace_args();
+  };
+  auto leave = [&]() {
+    if (p.IPSWAL >= 3) {
+      PrintBlank();
+      PrintLine("     LEAVING OPEN00");
+    }
+  };
+  // Configuration checks.
+  bool data_files = false;
+  bool units = false;
+  for (i64 i = 0; i < nmdf; ++i) {
+    data_files |= at(mnws, i) > 0;
+    units |= at(mmdfu, i) > 0;
+  }
+  i64 code = 0;
+  if (ncda < 0 || ncda > 200) code = -2;
+  else if (nmdf < 0 || nmdf > 25) code = -3;
+  else if (nsf < 0 || nsf > 25) code = -4;
+  else if ((ncda > 0 || data_files) && !(nwr > 0 && nwr < p.LENGT)) code = -5;
+  if (code == 0) {
+    for (i64 i = 0; i < nsf; ++i) {
+      const i64 r = i < static_cast<i64>(mnwsr.size()) ? mnwsr[static_cast<std::size_t>(i)] : 0;
+      if (r <= 0 || 2 * r + 111 > p.NIWORK) code = -6;
+    }
+  }
+  if (code == 0 && static_cast<i64>(mnwsr.size()) < nsf) code = -6;
+  if (code == 0 && ncda > 0 && (at(mcdfu, 0) < 0 || at(mcdfu, 1) < 0)) code = -8;
+  if (code == 0 && units && ncda < 10) code = -2;
+  if (code != 0) {
+    p.IERR = code;
+    error_report();
+    leave();
+    return;
+  }
+  auto step_failed = [&]() {
+    if (p.IERR >= 0) return false;
+    p.IERR = -1;
+    error_report();
+    leave();
+    return true;
+  };
+  if (nmdf > 0) {
+    MDOP00(nmdf, nwr, mnws, mmdfu, std::span<i64>(p.md_limit).subspan(1));
+    if (step_failed()) return;
+  }
+  if (p.IPSWAL >= 0) PrintLine("     ");
+  nwr = p.NWR;
+  if (nsf > 0) {
+    SAOP00(nsf, mnwsr, msfu);
+    if (step_failed()) return;
+    if (p.IPSWAL >= 0) PrintLine("     ");
+  }
+  if (ncda > 0) {
+    if (restart) ncda = -ncda;
+    CDOP00(ncda, nwr, mcdfu);
+    if (step_failed()) return;
+  }
+  if (a.NEXT == 0 && !ClearArea()) {
+    p.IERR = -5;
+    if (step_failed()) return;
+  }
+  BUOP01();
+  if (step_failed()) return;
+  p.NCDA = ncda < 0 ? -ncda : ncda;
+  p.is_open = true;
+  leave();
+}
+
+}  // namespace dov
