@@ -7,7 +7,7 @@
 // kept (together with w^2 and w^3). The exponent's sign conjugates the table exactly, so one
 // table serves both signs. Each butterfly computes in the same order whatever the loop order, so
 // sweeping the blocks outside and the twiddles inside (two at a time, in 4-lane vectors) gives
-// the same numbers as one twiddle at a time.
+// the same numbers as one twiddle at a time; the passes from q = 8 on have an AVX2 clone.
 #include "stats/spectra.h"
 
 #include <algorithm>
@@ -22,11 +22,17 @@
 
 #include "services/teluma.h"
 
+// The vector helpers are internal and inlined: the ABI note about 32-byte vector arguments
+// without AVX does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace stats {
 namespace {
 
 using v4 = float __attribute__((vector_size(16)));
 using v4i = int __attribute__((vector_size(16)));
+using v8 = float __attribute__((vector_size(32)));
+using v8i = int __attribute__((vector_size(32)));
 
 struct SpectraState {
   // Twiddle tables by log2 q: w^j, then (w^j)^2, then (w^j)^2 w^j, each q interleaved complex.
@@ -38,34 +44,55 @@ struct SpectraState {
 
 SpectraState g_spectra;
 
-inline v4 load(const float* p) {
-  v4 v;
+template <typename V>
+inline V load(const float* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-inline void store(float* p, v4 v) { std::memcpy(p, &v, sizeof v); }
+template <typename V>
+inline void store(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
-// x * w for two interleaved complex numbers, w given as (re, re) and (-im, im):
+// The real and imaginary parts of each complex number exchanged.
+inline v4 swap_parts(v4 x) { return __builtin_shuffle(x, v4i{1, 0, 3, 2}); }
+inline v8 swap_parts(v8 x) { return __builtin_shuffle(x, v8i{1, 0, 3, 2, 5, 4, 7, 6}); }
+
+template <typename V>
+inline V splat(float a, float b) {
+  V v;
+  for (std::size_t i = 0; i < sizeof(V) / sizeof(float); i += 2) {
+    v[i] = a;
+    v[i + 1] = b;
+  }
+  return v;
+}
+
+// x * w for interleaved complex numbers, w given as (re, re) and (-im, im):
 // (xr wr - xi wi, xi wr + xr wi).
-inline v4 cmul(v4 x, v4 wr, v4 wi) {
-  const v4 xs = __builtin_shuffle(x, v4i{1, 0, 3, 2});
-  return x * wr + xs * wi;
+template <typename V>
+inline V cmul(V x, V wr, V wi) {
+  return x * wr + swap_parts(x) * wi;
 }
 
-// i e (Plus) or -i e, for two interleaved complex numbers.
-template <bool Plus>
-inline v4 rotate(v4 e) {
-  const v4 es = __builtin_shuffle(e, v4i{1, 0, 3, 2});
-  if constexpr (Plus) return es * v4{-1.0f, 1.0f, -1.0f, 1.0f};
-  return es * v4{1.0f, -1.0f, 1.0f, -1.0f};
+// i e (Plus) or -i e for interleaved complex numbers.
+template <bool Plus, typename V>
+inline V rotate(V e) {
+  return swap_parts(e) * (Plus ? splat<V>(-1.0f, 1.0f) : splat<V>(1.0f, -1.0f));
 }
 
-// The table of a pass with q >= 2, in the form the butterflies use it: for each pair of
-// twiddles j, j + 1 six vectors, (re, re) and (-im, im) of w, w^2 and w^3 (exponent sign +).
+// Twiddles per butterfly vector: 2 complex numbers for q = 2, 4 from q = 8 on.
+inline std::size_t group_width(std::size_t q) { return q >= 8 ? 4 : 2; }
+
+// The table of a pass with q >= 2, in the form the butterflies use it: for each group of G
+// twiddles (G = group_width) six vectors of G complex numbers, (re, re) and (-im, im) of w, w^2
+// and w^3 (exponent sign +).
 const std::vector<float>& twiddle_table(int log2q) {
   std::vector<float>& t = g_spectra.twiddles[static_cast<std::size_t>(log2q)];
   if (!t.empty()) return t;
   const std::size_t q = std::size_t{1} << log2q;
+  const std::size_t g = group_width(q);
   t.resize(12 * q);
   const float pi = 12.566371f / 4.0f;
   const float theta = pi / static_cast<float>(4 * q);
@@ -74,12 +101,12 @@ const std::vector<float>& twiddle_table(int log2q) {
   const float wpr = -2.0f * sn * sn;  // cos 2θ - 1
   const float wpi = 2.0f * sn * cs;   // sin 2θ
   float wr = 1.0f, wi = 0.0f;
-  auto put = [&](std::size_t j, int which, float re, float im) {
-    float* v = t.data() + 24 * (j / 2) + 8 * static_cast<std::size_t>(which) + 2 * (j % 2);
+  auto put = [&](std::size_t j, std::size_t which, float re, float im) {
+    float* v = t.data() + 12 * g * (j / g) + 4 * g * which + 2 * (j % g);
     v[0] = re;
     v[1] = re;
-    v[4] = -im;
-    v[5] = im;
+    v[2 * g] = -im;
+    v[2 * g + 1] = im;
   };
   for (std::size_t j = 0; j < q; ++j) {
     const float sr = wr * wr - wi * wi;
@@ -162,7 +189,7 @@ void bit_reverse(float* data, std::size_t n) {
 // Neighbouring pairs (a + b, a - b).
 void radix2_pass(float* data, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 2) {
-    const v4 v = load(data + 2 * k);
+    const v4 v = load<v4>(data + 2 * k);
     const v4 lo = __builtin_shuffle(v, v4i{0, 1, 0, 1});
     const v4 hi = __builtin_shuffle(v, v4i{2, 3, 2, 3});
     store(data + 2 * k, lo + hi * v4{1.0f, 1.0f, -1.0f, -1.0f});
@@ -174,8 +201,8 @@ template <bool Plus>
 void radix4_first(float* data, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 4) {
     float* p = data + 2 * k;
-    const v4 ab = load(p);
-    const v4 cd = load(p + 4);
+    const v4 ab = load<v4>(p);
+    const v4 cd = load<v4>(p + 4);
     const v4 ac = __builtin_shuffle(ab, cd, v4i{0, 1, 4, 5});
     const v4 bd = __builtin_shuffle(ab, cd, v4i{2, 3, 6, 7});
     const v4 sum = ac + bd;  // s1, s2
@@ -187,32 +214,57 @@ void radix4_first(float* data, std::size_t n) {
   }
 }
 
-template <bool Plus>
-void radix4_pass(float* data, std::size_t n, int log2q) {
+// A radix-4 pass of span 4q over vectors of G = lanes/2 complex numbers.
+template <bool Plus, typename V>
+__attribute__((always_inline)) inline void radix4_pass_in(float* data, std::size_t n, int log2q,
+                                                           const float* tw) {
+  constexpr std::size_t lanes = sizeof(V) / sizeof(float);
   const std::size_t q = std::size_t{1} << log2q;
-  const float* tw = twiddle_table(log2q).data();
   // The conjugate twiddle for the negative exponent: only the (-im, im) vectors change sign.
-  const v4 sign = Plus ? v4{1.0f, 1.0f, 1.0f, 1.0f} : v4{-1.0f, -1.0f, -1.0f, -1.0f};
+  const V sign = splat<V>(Plus ? 1.0f : -1.0f, Plus ? 1.0f : -1.0f);
   for (std::size_t base = 0; base < n; base += 4 * q) {
     float* a = data + 2 * base;
     float* b = a + 2 * q;
     float* c = b + 2 * q;
     float* d = c + 2 * q;
     const float* w = tw;
-    for (std::size_t j = 0; j < 2 * q; j += 4, w += 24) {
-      const v4 av = load(a + j);
-      const v4 bv = cmul(load(b + j), load(w + 8), load(w + 12) * sign);
-      const v4 cv = cmul(load(c + j), load(w), load(w + 4) * sign);
-      const v4 dv = cmul(load(d + j), load(w + 16), load(w + 20) * sign);
-      const v4 s1 = av + bv;
-      const v4 s2 = cv + dv;
-      const v4 d1 = av - bv;
-      const v4 t = rotate<Plus>(cv - dv);
+    for (std::size_t j = 0; j < 2 * q; j += lanes, w += 6 * lanes) {
+      const V av = load<V>(a + j);
+      const V bv = cmul(load<V>(b + j), load<V>(w + 2 * lanes), load<V>(w + 3 * lanes) * sign);
+      const V cv = cmul(load<V>(c + j), load<V>(w), load<V>(w + lanes) * sign);
+      const V dv = cmul(load<V>(d + j), load<V>(w + 4 * lanes), load<V>(w + 5 * lanes) * sign);
+      const V s1 = av + bv;
+      const V s2 = cv + dv;
+      const V d1 = av - bv;
+      const V t = rotate<Plus>(cv - dv);
       store(a + j, s1 + s2);
       store(b + j, d1 + t);
       store(c + j, s1 - s2);
       store(d + j, d1 - t);
     }
+  }
+}
+
+// The wide passes (q >= 8) in eight-lane vectors; on processors with AVX2 a clone of these
+// runs in 256-bit registers. The arithmetic is the same either way.
+__attribute__((target_clones("avx2", "default"))) void radix4_wide_plus(float* data, std::size_t n,
+                                                                         int log2q, const float* tw) {
+  radix4_pass_in<true, v8>(data, n, log2q, tw);
+}
+__attribute__((target_clones("avx2", "default"))) void radix4_wide_minus(float* data, std::size_t n,
+                                                                          int log2q, const float* tw) {
+  radix4_pass_in<false, v8>(data, n, log2q, tw);
+}
+
+template <bool Plus>
+void radix4_pass(float* data, std::size_t n, int log2q) {
+  const float* tw = twiddle_table(log2q).data();
+  if (group_width(std::size_t{1} << log2q) == 2) {
+    radix4_pass_in<Plus, v4>(data, n, log2q, tw);
+  } else if (Plus) {
+    radix4_wide_plus(data, n, log2q, tw);
+  } else {
+    radix4_wide_minus(data, n, log2q, tw);
   }
 }
 

@@ -1,0 +1,84 @@
+// Statistics core: CFFT beside FFTW's single-precision plan, the spectrum estimate of a long
+// series and the rainflow count.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "stats/rainflow.h"
+#include "stats/spectra.h"
+
+namespace {
+
+std::vector<float> random_values(std::size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  std::vector<float> x(n);
+  for (float& v : x) v = g(rng);
+  return x;
+}
+
+void BM_Cfft(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> values = random_values(2 * static_cast<std::size_t>(n), 1);
+  std::vector<float> data = values;
+  stats::CFFT(data, n, -1);  // makes the twiddle tables once
+  for (auto _ : state) {
+    state.PauseTiming();  // fresh input: unscaled transforms would overflow after a few rounds
+    std::copy(values.begin(), values.end(), data.begin());
+    state.ResumeTiming();
+    stats::CFFT(data, n, -1);
+    benchmark::DoNotOptimize(data.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Fftw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<float> data(2 * static_cast<std::size_t>(n));
+  fftwf_plan plan = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(data.data()),
+                                      reinterpret_cast<fftwf_complex*>(data.data()), FFTW_FORWARD,
+                                      FFTW_MEASURE);
+  const std::vector<float> values = random_values(data.size(), 1);  // the plan keeps DATA
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(values.begin(), values.end(), data.begin());
+    state.ResumeTiming();
+    fftwf_execute(plan);
+    benchmark::DoNotOptimize(data.data());
+  }
+  fftwf_destroy_plan(plan);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Psdest(benchmark::State& state) {
+  const std::vector<float> x = random_values(500000, 2);
+  std::vector<float> s(500000), f(500000);
+  stats::SpectrumMoments mom;
+  for (auto _ : state) {
+    int l = 0;  // the default averaging, N/20 lines
+    benchmark::DoNotOptimize(stats::PSDEST(1, l, 0.1f, x, s, f, mom));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+}
+
+void BM_Rainflow(benchmark::State& state) {
+  const std::vector<float> y = random_values(10000000, 3);
+  stats::RainflowTables tables;
+  const stats::SnCurve curve{2, 0.5, 1e7, 3.0};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(stats::RFPASS(y, 0.0f, {}, curve, tables));
+  }
+  state.counters["samples/s"] =
+      benchmark::Counter(static_cast<double>(y.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cfft)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
+BENCHMARK(BM_Fftw)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
+BENCHMARK(BM_Psdest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rainflow)->Unit(benchmark::kMillisecond);
