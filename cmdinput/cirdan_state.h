@@ -31,6 +31,7 @@ struct CommandInputState {
 
   std::string token = std::string(kLineLength, ' ');
   int token_length = 0;
+  int quote_closed_by_line_end = 0;   // the last quoted text was still open at the line's end
 
   std::string default_text = std::string(kDefaultLength, ' ');
 

@@ -261,6 +261,7 @@ void GETCAI(char& ch, int& quotes, int& inquote) {
       if (inquote != 0) {
         inquote = 0;
         ++quotes;
+        s.quote_closed_by_line_end = 1;
       }
       ch = ',';
       return;
@@ -370,6 +371,7 @@ void GETPAR(std::string_view prompt, int& help) {
   char ch = s.previous_separator;
   int quotes = 0;
   int inquote = 0;
+  s.quote_closed_by_line_end = 0;
 
   if (s.input_state == 1) {
     WRILOG();
@@ -425,6 +427,15 @@ void GETPAR(std::string_view prompt, int& help) {
     }
     GETCAI(ch, quotes, inquote);
   }
+  // A quote left open runs to the end of the line: the blanks after the last typed character
+  // are not part of the text (nor of the log record).
+  if (s.quote_closed_by_line_end == 1) {
+    while (s.token_length > 1 && s.token[static_cast<std::size_t>(s.token_length - 1)] == ' ')
+      --s.token_length;
+    while (s.fill > s.token_start + 1 && s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ')
+      --s.fill;
+    s.quote_closed_by_line_end = 0;
+  }
   // The token ends at a separator: its closing quotes stay in the accepted-input line.
   PUTCAR(' ', quotes);
   if (s.fill > 0 && s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ') --s.fill;
@@ -453,9 +464,8 @@ void PRMDEF(std::string& out, int& outlen, std::string_view prompt, std::string_
   }
   std::size_t capacity = out.empty() ? static_cast<std::size_t>(kLineLength) : out.size();
   if (text.size() > capacity) {
-    out.assign(capacity, ' ');
-    for (std::size_t k = 4; k < capacity; ++k) out[k] = '*';
-    text = out;
+    text.resize(capacity);
+    for (std::size_t k = 4; k < capacity; ++k) text[k] = '*';
     outlen = static_cast<int>(capacity);
   } else {
     outlen = static_cast<int>(text.size());
