@@ -227,3 +227,90 @@ TEST_F(CmdSession, InterruptInABatchRunAbortsAndLeavesTheCommandFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmdSession, AMessageInTheMiddleOfACommandSplitsItsRecord) {
+  start({"DEF SN", "X", "DIVO", "EXIT"});
+  const std::vector<std::string> commands = {"DEFINE", "DIVO", "EXIT"};
+  const std::vector<std::string> types = {"SN-CURVE", "END"};
+  int icom = 0;
+  cmd::NXTCOM(icom, "# ", commands);
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::SETLFL();
+  int type = 0;
+  cmd::NXTALT(type, 2, "Type", types);
+  ASSERT_FALSE(cmd::CHKBRK());
+  for (int k = 1; k <= 6; ++k) {
+    svc::MSGPUT("NOTE " + std::to_string(k));
+    svc::MSGUSE(2);
+  }
+  std::string name;
+  int length = 0;
+  cmd::NXTTXT(name, length, "", "Name");
+  ASSERT_FALSE(cmd::CHKBRK());
+  // DIVO runs with the per-command flag off: its record is dropped.
+  cmd::NXTCOM(icom, "# ", commands);
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::CLRLFL();
+  cmd::NXTCOM(icom, "# ", commands);
+  ASSERT_EQ(icom, 3);
+  cmd::SETLFL();
+  cmd::WRILOG();
+  EXPECT_EQ(log(), (std::vector<std::string>{" DEFINE SN-CURVE", "%%    ** NOTE 1", "%%    ** NOTE 2",
+                                             "%%    ** NOTE 3", "%%    ** NOTE 4", "%%    ** NOTE 5",
+                                             "%%    ** NOTE 6", " X", " EXIT"}));
+}
+
+TEST_F(CmdSession, DataBaseQuestionsFromSwitchesAskNothing) {
+  ASSERT_EQ(svc::ParseArgs("MARLINEX", std::vector<std::string>{"marlinex", "/PREFIX=run_",
+                                                                "/NAME=model"}),
+            0);
+  start({}, false);
+  std::string prefix(40, ' ');
+  std::string name(40, ' ');
+  std::string status = "OLD";
+  int given = 0;
+  int ierr = 0;
+  cmd::DBFPRM("", prefix, name, status, given, ierr);
+  EXPECT_EQ(ierr, 0);
+  EXPECT_EQ(given, 1);
+  EXPECT_EQ(prefix.substr(0, 4), "run_");
+  EXPECT_EQ(name.substr(0, 5), "model");
+  EXPECT_EQ(status, "OLD");
+  std::string tiny(3, ' ');
+  cmd::DBFPRM("", tiny, name, status, given, ierr);
+  EXPECT_EQ(ierr, -4);
+}
+
+TEST_F(CmdSession, DataBaseQuestionsAreAskedWithoutSwitches) {
+  start({"ab/ ''", "", "EXIT"}, false);
+  std::string prefix(40, ' ');
+  std::string name = "MARLINEX";
+  std::string status = "NEW";
+  int given = 0;
+  int ierr = 0;
+  cmd::DBFPRM("", prefix, name, status, given, ierr);
+  ASSERT_FALSE(cmd::CHKBRK());
+  EXPECT_EQ(given, 0);
+  EXPECT_EQ(prefix.substr(0, 4), "AB/ ");
+  EXPECT_EQ(name, "        ");
+  EXPECT_EQ(status, "NEW");
+  EXPECT_TRUE(out_has("Database File Prefix? // ")) << out();
+  EXPECT_TRUE(out_has("Database File Status? /NEW/")) << out();
+}
+
+TEST_F(CmdSession, AnInputFileReplacesTheTerminal) {
+  write_file("answers.txt", {"DIVO"});
+  ASSERT_EQ(svc::ParseArgs("MARLINEX",
+                           std::vector<std::string>{"marlinex", "/INPUT-FILE=answers.txt"}),
+            0);
+  start({"EXIT"});
+  cmd::OPNCIF(kCif, ".JNL");
+  EXPECT_TRUE(out_has("INPUT FILE FOUND: answers.txt")) << out();
+  auto r = run_loop();
+  EXPECT_EQ(r.answers, (Answers{"COMMAND DIVO"}));
+  EXPECT_EQ(r.last_command, -1);
+}
+
+}  // namespace
