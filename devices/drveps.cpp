@@ -874,4 +874,11 @@ void DRVEPS(int function_code) {
 
 void drveps_reset_for_tests() { st() = EpsState{}; }
 
+std::string drveps_take_buffer_for_tests() {
+  std::string out;
+  out.swap(st().buf);
+  st().column = 0;
+  return out;
+}
+
 }  // namespace dev

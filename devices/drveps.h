@@ -29,5 +29,7 @@ void EPSATT(int kind);
 
 // Resets the driver state without closing anything (tests).
 void drveps_reset_for_tests();
+// Takes the unwritten text out of the output buffer (tests of the writer routines).
+[[nodiscard]] std::string drveps_take_buffer_for_tests();
 
 }  // namespace dev

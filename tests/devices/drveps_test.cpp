@@ -1,0 +1,356 @@
+// The PostScript driver: number forms, the prolog, command forms, pages and trailer, and a
+// whole plot checked by rendering it with ghostscript.
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "devices/epsprolog.h"
+#include "graphics/gfxcolour.h"
+#include "graphics/gfxdevice.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpicture.h"
+#include "graphics/gfxtrans.h"
+#include "tests/graphics/gfx_fixture.h"
+
+using namespace gfxtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPostScript = 90;
+
+struct Options {
+  int encapsulated = 1, colour = 0, paper = 0;
+};
+
+class PostScript : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    dir_ = ::testing::TempDir() + "gfx_eps_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+    GfxTest::TearDown();
+  }
+  // Opens the device on a new file, runs DRAW, releases the device; returns the file's path.
+  std::string plot(const std::string& name, Options o, const std::function<void()>& draw) {
+    const std::string path = dir_ + name;
+    const int fd = gfx::PLFNAM(1, path);
+    EXPECT_GE(fd, 3);
+    const std::int32_t opt[4] = {fd, o.encapsulated, o.colour, o.paper};
+    gfx::NITOPT(opt, 4);
+    gfx::NITDEV(kPostScript);
+    draw();
+    gfx::RLSDEV(kPostScript);
+    return path;
+  }
+  std::string dir_;
+};
+
+std::string rea(float v, int d) {
+  (void)dev::drveps_take_buffer_for_tests();
+  dev::EPSREA(v, d);
+  return dev::drveps_take_buffer_for_tests();
+}
+
+TEST_F(PostScript, NumberForms) {
+  struct Case {
+    float v;
+    int d;
+    const char* text;
+  };
+  for (const Case c : {Case{1.5f, 1, "1.5 "}, Case{2.0f, 1, "2 "}, Case{0.04f, 1, "0 "},
+                       Case{-0.04f, 1, "-0 "}, Case{2.613f, 3, "2.613 "}, Case{0.25f, 2, "0.25 "},
+                       Case{-12.34f, 1, "-12.3 "}, Case{9.96f, 1, "10 "},
+                       Case{1234567.0f, 1, "1234567 "}, Case{3.0e12f, 1, "3000000053248 "}}) {
+    EXPECT_EQ(rea(c.v, c.d), c.text) << c.v;
+  }
+  dev::EPSINT(-1234567);
+  dev::EPSHEX(171);
+  EXPECT_EQ(dev::drveps_take_buffer_for_tests(), "-1234567 ab");
+}
+
+TEST_F(PostScript, MonochromeLandscapeProlog) {
+  const auto lines = split_lines(read_file(plot("mono.ps", {}, [] {})));
+  ASSERT_GT(lines.size(), 126u);
+  // Lines with place-holders or variants; every other line is the fixed text.
+  const std::map<int, std::string> varying = {
+      {3, "%%Creator: TALVO(QELD-F)"},
+      {5, "%%For: ?"},
+      {11, "/PgSta{/qdag save def 20 816 translate -90 rotate"},
+      {93, "/PxR 300 150 div def"}};
+  for (int i = 1; i <= dev::kPrologLines; ++i) {
+    if (i == 4) {
+      EXPECT_TRUE(lines[3].starts_with("%%CreationDate: ")) << lines[3];
+    } else if (auto it = varying.find(i); it != varying.end()) {
+      EXPECT_EQ(lines[i - 1], it->second) << i;
+    } else {
+      EXPECT_EQ(lines[i - 1], dev::kPrologMono[i - 1]) << i;
+    }
+    EXPECT_FALSE(lines[i - 1].ends_with(" ")) << i;
+  }
+  EXPECT_EQ(lines[78][0], ' ');
+  EXPECT_EQ(lines[60], "/Gv{setgray}def");
+  EXPECT_EQ(lines[122], "%%EndProlog");
+  EXPECT_EQ(lines[123], "%%Page: ? 1");
+  EXPECT_EQ(lines[124], "PgSta");
+  EXPECT_EQ(lines[125], "0 SlC 0 SlJ 2.613 SmL");
+  // A page with nothing drawn: PgEnd, the trailer, and a box that is a point, not inverted.
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail[0], "PgEnd");
+  EXPECT_EQ(tail[1], "%%Trailer");
+  EXPECT_EQ(tail[2], "Qd$End Qd$Ps restore");
+  EXPECT_EQ(tail[3], "%%BoundingBox: 20 815 21 817");
+  EXPECT_EQ(tail[4], "%%Pages: 1");
+}
+
+TEST_F(PostScript, ColourPortraitPrintProlog) {
+  const std::string text = read_file(plot("colour.ps", {0, 1, 1}, [] {}));
+  const auto lines = split_lines(text);
+  EXPECT_EQ(lines[10], "/PgSta{/qdag save def 20 25 translate");
+  EXPECT_EQ(lines[11], "0.24 dup scale}def/PgEnd{qdag restore showpage}def");
+  EXPECT_EQ(lines[60], "/RGB{setrgbcolor}def");
+  for (int i = 0; i < dev::kPrologColourLines; ++i)
+    EXPECT_EQ(lines[dev::kColourFirst - 1 + i], dev::kPrologColour[i]);
+  EXPECT_EQ(lines[132], "/PhS{PxS/nx exch def translate scale ImX 0 nx put}def");
+  EXPECT_EQ(lines[135], "%%EndProlog");
+  EXPECT_EQ(text.find("/Gv{setgray}def"), std::string::npos);
+}
+
+// The drawing commands of page 1 (between its cap/join line and PgEnd).
+std::vector<std::string> page_commands(const std::string& text) {
+  auto lines = split_lines(text);
+  std::vector<std::string> out;
+  bool in = false;
+  for (const auto& l : lines) {
+    if (l == "PgEnd") break;
+    if (in) out.push_back(l);
+    if (l.ends_with("SmL")) in = true;
+  }
+  return out;
+}
+
+TEST_F(PostScript, LongPolylineIsWrittenInChunksAndStrokedOnce) {
+  const std::string text = read_file(plot("poly.ps", {}, [] {
+    const float w[4] = {0, 250, -1, 1};
+    gfx::WINDW(w);
+    gfx::BGNPIC(1);
+    gfx::LINE(0, 0, 0);
+    for (int i = 1; i < 250; ++i) gfx::LINE(static_cast<float>(i), std::sin(i * 0.1f), 1);
+    gfx::ENDPIC();
+  }));
+  std::string cmds;
+  for (const auto& l : page_commands(text)) cmds += l + "\n";
+  const auto count = [&](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = cmds.find(what); p != std::string::npos; p = cmds.find(what, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("QdS"), 1u);
+  EXPECT_EQ(count("QdV"), 3u);
+  EXPECT_EQ(count("QdR"), 0u);
+  // The first chunk starts at the move point; the chunks carry 99, 99 and 51 segments, and only
+  // the last one is stroked.
+  EXPECT_NE(cmds.find("0 1156 QdS\n0 "), std::string::npos) << cmds;
+  const std::regex chunk_end("(\\d+) QdV");
+  std::vector<std::string> counts;
+  for (auto it = std::sregex_iterator(cmds.begin(), cmds.end(), chunk_end);
+       it != std::sregex_iterator(); ++it)
+    counts.push_back((*it)[1]);
+  EXPECT_EQ(counts, (std::vector<std::string>{"99", "99", "51"}));
+  const auto flag_at = [&](std::size_t chunk_start) { return cmds.substr(chunk_start, 2); };
+  const std::size_t first = cmds.find("QdS\n") + 4;
+  EXPECT_EQ(flag_at(first), "0 ");
+  const std::size_t last = cmds.rfind("QdV", cmds.rfind("QdV") - 1) + 4;
+  EXPECT_EQ(flag_at(last), "1 ");
+}
+
+TEST_F(PostScript, CommandForms) {
+  const std::string text = read_file(plot("forms.ps", {}, [] {
+    gfx::BGNPIC(1);
+    gfx::LINE(0.5f, 0.5f, 0);
+    gfx::LINE(0.5f, 0.5f, 1);   // zero length, butt caps
+    gfx::MARKER(7);             // marker size 0.0
+    gfx::LINE(0.1f, 0.1f, 0);
+    gfx::LINE(0.2f, 0.1f, 6);   // dashed, half-length pattern
+    gfx::LINE(0.3f, 0.2f, 0);
+    gfx::LINE(0.4f, 0.2f, 6);   // same attributes: joined with a relative move
+    gfx::ENDPIC();
+    gfx::CLRDEV(kPostScript, 0);
+    gfx::BGNPIC(2);
+    gfx::ENDPIC();
+  }));
+  const auto cmds = page_commands(text);
+  // E = 2312 device units per library unit; the zero-length line is stretched to the width.
+  std::string joined;
+  for (const auto& l : cmds) joined += l + "\n";
+  EXPECT_NE(joined.find("0 Gv\nLt1\n1.5 SlW\n"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("1155.3 1156 QdS\n1 1.5 0 1 QdV\n"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("7 14.7 1156 1156 Mark\n"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("4 15 Ldef\n"), std::string::npos) << joined;
+  EXPECT_NE(joined.find("231.2 231.2 QdS\n"), std::string::npos) << joined;
+  // The second dashed line continues the path with a relative move from the first one's end.
+  EXPECT_NE(joined.find("231.2 0 1 231.2 231.2 QdR\n"), std::string::npos) << joined;
+  EXPECT_NE(text.find("PgEnd\n%%Page: ? 2\nPgSta\n"), std::string::npos);
+  EXPECT_NE(text.find("%%Pages: 2\n"), std::string::npos);
+}
+
+TEST_F(PostScript, WithoutAPlotFileNothingIsWrittenAndItIsReported) {
+  ReportCapture cap;
+  const std::int32_t opt[1] = {-1};
+  gfx::NITOPT(opt, 1);
+  gfx::NITDEV(kPostScript);
+  auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], report(34, 2, 0, 0, 0, 0)[0]);
+  gfx::BGNPIC(1);
+  gfx::LINE(1, 1, 1);
+  gfx::ENDPIC();
+  gfx::RLSDEV(kPostScript);
+  EXPECT_EQ(gfx::K().cur_slot, 0);
+}
+
+// ---- A whole plot, checked with ghostscript ----
+
+struct Ppm {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  [[nodiscard]] bool dark(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return false;
+    const unsigned char* p = &rgb[3 * (static_cast<std::size_t>(y) * width + x)];
+    return p[0] + p[1] + p[2] < 3 * 200;
+  }
+};
+
+Ppm read_ppm(const std::string& path) {
+  const std::string data = read_file(path);
+  Ppm img;
+  std::size_t pos = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (pos < data.size() && std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+      if (pos >= data.size() || data[pos] != '#') break;
+      while (pos < data.size() && data[pos] != '\n') ++pos;  // a comment line
+    }
+    std::size_t start = pos;
+    while (pos < data.size() && !std::isspace(static_cast<unsigned char>(data[pos]))) ++pos;
+    return data.substr(start, pos - start);
+  };
+  if (token() != "P6") return img;
+  img.width = std::stoi(token());
+  img.height = std::stoi(token());
+  (void)token();
+  ++pos;
+  img.rgb.assign(data.begin() + static_cast<long>(pos), data.end());
+  if (img.rgb.size() < static_cast<std::size_t>(3 * img.width * img.height)) img.width = img.height = 0;
+  return img;
+}
+
+struct Box {
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+};
+
+std::vector<Box> boxes(const std::string& text, const std::string& key) {
+  std::vector<Box> out;
+  const std::regex re(key + ":? +(-?[0-9.]+) +(-?[0-9.]+) +(-?[0-9.]+) +(-?[0-9.]+)");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+       ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return out;
+}
+
+bool have_ghostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+
+TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
+  if (!have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  // Portrait A4, colour, encapsulated: the library unit square is E = 2312 device units wide,
+  // 0.24 points each, from the margins (20, 25).
+  constexpr int kPoints = 120;
+  auto curve = [](int i) {
+    const float x = 10.0f * i / (kPoints - 1);
+    return std::array<float, 2>{x, std::sin(x)};
+  };
+  const std::string path = plot("sine.ps", {1, 1, 1}, [&] {
+    const float w[4] = {-0.5f, 10.5f, -1.5f, 1.5f};
+    gfx::WINDW(w);
+    gfx::BGNPIC(1);
+    gfx::COTIND(1);
+    gfx::LINE(0, -1.2f, 0);
+    for (auto [x, y] : {std::array<float, 2>{10, -1.2f}, {10, 1.2f}, {0, 1.2f}, {0, -1.2f}})
+      gfx::LINE(x, y, 1);
+    gfx::COTIND(2);  // red
+    for (int i = 0; i < kPoints; ++i) gfx::LINE(curve(i)[0], curve(i)[1], i == 0 ? 0 : 1);
+    gfx::COTIND(4);  // blue
+    for (int i = 0; i < kPoints; i += 17) {
+      gfx::LINE(curve(i)[0], curve(i)[1], 0);
+      gfx::MARKER(5);
+    }
+    gfx::ENDPIC();
+    gfx::CLRDEV(kPostScript, 0);
+    gfx::BGNPIC(2);
+    gfx::LINE(1, -1, 0);
+    gfx::LINE(9, 1, 1);
+    gfx::ENDPIC();
+  });
+  const std::string text = read_file(path);
+  EXPECT_NE(text.find("\n%%Pages: 2\n"), std::string::npos);
+  const auto declared = boxes(text, "\n%%BoundingBox");
+  ASSERT_EQ(declared.size(), 1u);
+
+  // The painted box lies inside the declared one (an encapsulated file has no showpage, so
+  // ghostscript paints both pages on one sheet).
+  const std::string bbox_out = dir_ + "bbox.txt";
+  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
+                          bbox_out + "' > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto painted = boxes(read_file(bbox_out), "%%HiResBoundingBox");
+  ASSERT_FALSE(painted.empty()) << read_file(bbox_out);
+  for (const Box& p : painted) {
+    EXPECT_GE(p.llx, declared[0].llx);
+    EXPECT_GE(p.lly, declared[0].lly);
+    EXPECT_LE(p.urx, declared[0].urx);
+    EXPECT_LE(p.ury, declared[0].ury);
+  }
+
+  // Page 1 rendered at 72 dpi on an A4 page: one pixel per point, y from the top.
+  const std::string ppm = dir_ + "page.ppm";
+  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
+                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
+                             "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" + path + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0);
+  const std::string png = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 "
+                          "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
+                          "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + dir_ + "page.png' '" + path + "'";
+  (void)std::system(png.c_str());
+  const Ppm img = read_ppm(ppm);
+  ASSERT_EQ(img.width, 595);
+  ASSERT_EQ(img.height, 842);
+  const float e_points = 2312 * 0.24f;
+  auto to_pixel = [&](float x, float y) {
+    const float u = (x + 0.5f) / 11.0f, v = (y + 1.5f) / 3.0f;
+    return std::array<int, 2>{static_cast<int>(20 + u * e_points),
+                              static_cast<int>(842 - (25 + v * e_points))};
+  };
+  auto dark_near = [&](std::array<int, 2> p) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (img.dark(p[0] + dx, p[1] + dy)) return true;
+    return false;
+  };
+  int misses = 0;
+  for (int i = 0; i < kPoints; ++i) misses += dark_near(to_pixel(curve(i)[0], curve(i)[1])) ? 0 : 1;
+  EXPECT_EQ(misses, 0);
+  // The frame's corners are drawn, and the middle of the picture between curve and frame is not.
+  EXPECT_TRUE(dark_near(to_pixel(0, -1.2f)));
+  EXPECT_TRUE(dark_near(to_pixel(10, 1.2f)));
+  EXPECT_FALSE(dark_near(to_pixel(1.5f, -0.8f)));
+  EXPECT_FALSE(dark_near(to_pixel(8.0f, 0.2f)));
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Test support of the graphics library: a recording driver that stands in for a device, a
+// capture of the error-report lines, and a fixture that resets the library around each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devices/drveps.h"
+#include "devices/drvmem.h"
+#include "graphics/drvcom.h"
+#include "graphics/gfxerror.h"
+#include "graphics/gfxkernel.h"
+#include "platform/gfxfile.h"
+#include "platform/recio.h"
+#include "services/grenot.h"
+
+namespace gfxtest {
+
+// Device numbers whose driver codes (3, 4, 5) only have stubs, so a recorder can take them.
+inline constexpr int kRecA = 2, kRecB = 3, kRecC = 4;
+
+// What a recording driver received and how it answers.
+struct Recorded {
+  std::vector<std::vector<std::int32_t>> ins;   // drawing instructions, words 1..DRVNW
+  std::vector<int> ctl;                         // control words
+  int ends = 0;                                 // function code 3
+  int flags = 0;                                // device flags answered at the open
+  int segment_class = 0;
+  int pending_error = 0;                        // answered to the status query
+  bool say_end_on_stderr = false;               // for death tests
+};
+inline Recorded& rec(int code) {
+  static Recorded r[8];
+  return r[code];
+}
+
+template <int Code>
+void recorder(int function_code) {
+  Recorded& r = rec(Code);
+  gfx::DriverBlock& d = gfx::DRVCOM();
+  if (function_code == gfx::kDrvDraw) {
+    if (d.iw(1) == 0) return;  // presence probe
+    r.ins.emplace_back(d.w.begin(), d.w.begin() + d.nw);
+    if (r.say_end_on_stderr && d.iw(1) == 8 + 16 * 4 + 256 * 255)
+      std::fprintf(stderr, "CLEAR255 %d\n", Code);
+  } else if (function_code == gfx::kDrvControl) {
+    r.ctl.push_back(d.ctl);
+    const int code = d.ctl & 63;
+    if (code == 0) {
+      d.CP(4) = r.segment_class;
+      d.CP(5) = 0;
+      d.CP(6) = r.flags;
+    } else if (code == 3) {
+      d.CP(1) = r.pending_error;
+      r.pending_error = 0;
+    } else if (code == 1) {
+      for (int i = 1; i <= 6 && i <= d.CP(3); ++i) d.set_rw(i, static_cast<float>(i));
+    }
+  } else if (function_code == gfx::kDrvEnd) {
+    r.ends += 1;
+    if (r.say_end_on_stderr) std::fprintf(stderr, "END %d\n", Code);
+  }
+}
+
+inline std::vector<std::int32_t> words(std::initializer_list<std::int32_t> w) { return w; }
+inline std::int32_t fbits(float v) { return std::bit_cast<std::int32_t>(v); }
+// A position instruction of class 5 with its three coordinates.
+inline std::vector<std::int32_t> pos(int sub, float x, float y, float z = 0) {
+  return {5 + 16 * sub, fbits(x), fbits(y), fbits(z)};
+}
+
+// Collects the report lines written to the standard output unit while it lives.
+class ReportCapture {
+ public:
+  ReportCapture() : path_(::testing::TempDir() + "gfx_report_" + std::to_string(++serial()) + ".txt") {
+    plat::OpenSpec spec;
+    spec.file = path_;
+    spec.status = plat::OpenStatus::Unknown;
+    EXPECT_EQ(plat::ru_open(kUnit, spec), 0);
+    int in = 5, out = kUnit;
+    svc::STDUNI(1, in, out);
+  }
+  ~ReportCapture() { finish(); }
+  std::vector<std::string> lines() {
+    finish();
+    std::vector<std::string> out;
+    std::ifstream f(path_);
+    for (std::string l; std::getline(f, l);) out.push_back(l);
+    return out;
+  }
+
+ private:
+  void finish() {
+    if (done_) return;
+    done_ = true;
+    (void)plat::ru_close(kUnit);
+    int in = 5, out = 6;
+    svc::STDUNI(1, in, out);
+  }
+  static int& serial() {
+    static int s = 0;
+    return s;
+  }
+  static constexpr int kUnit = 77;
+  std::string path_;
+  bool done_ = false;
+};
+
+// The seven report lines of an error as the report writes them.
+inline std::vector<std::string> report(int message, int severity, int call, int routine,
+                                       int argument, int value) {
+  auto line = [](const char* label, int v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %s %10d", label, v);
+    return std::string(buf);
+  };
+  return {line("**QELD ERROR   ", message), line("* SEVERITY     ", severity),
+          line("* CALL NO.     ", call),     line("* ROUTINE NO.  ", routine),
+          line("* ARGUMENT NO. ", argument), line("* VALUE        ", value),
+          line("**QELD VERSION ", 9408)};
+}
+
+// In a death test: report lines to standard error so that the test can match them.
+inline void reports_to_stderr() {
+  int in = 5, out = 0;
+  svc::STDUNI(1, in, out);
+}
+
+class GfxTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    gfx::gfx_reset_for_tests();
+    dev::drveps_reset_for_tests();
+    dev::drvmem_reset_for_tests();
+    plat::gf_reset_for_tests();
+    gfx::set_fatal_exit(nullptr);
+    for (int i = 0; i < 8; ++i) rec(i) = Recorded{};
+    gfx::set_driver(3, recorder<3>);
+    gfx::set_driver(4, recorder<4>);
+    gfx::set_driver(5, recorder<5>);
+  }
+};
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+inline std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream ss(text);
+  for (std::string l; std::getline(ss, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace gfxtest
