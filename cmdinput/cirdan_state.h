@@ -91,7 +91,11 @@ CommandInputState& state();
 [[nodiscard]] std::string_view trimmed(std::string_view text);
 // The accepted-input line up to its fill position.
 [[nodiscard]] std::string_view accepted_text();
-// Reads the reply to a free value or alternative after a failed try.
+// Lets a reader try again after a failed answer (read permission and command alive).
 void allow_retry();
+// One answer of a reader: the prompt with its default (shown when defaults are allowed) is
+// built and the token read. Returns false when the command is no longer alive; HELP as GETPAR.
+[[nodiscard]] bool read_answer(std::string_view routine, std::string_view prompt,
+                               std::string_view deflt, int& help);
 
 }  // namespace cmd

@@ -158,6 +158,16 @@ void allow_retry() {
   g_state.alive = 1;
 }
 
+bool read_answer(std::string_view routine, std::string_view prompt, std::string_view deflt,
+                 int& help) {
+  std::string line;
+  int len = 0;
+  PRMDEF(line, len, prompt, deflt, g_state.defaults_allowed, 0);
+  GETPAR(std::string_view(line).substr(0, static_cast<std::size_t>(len)), help);
+  if (g_state.token_length < 1) system_error(routine, "TOKEN LENGTH BELOW 1");
+  return g_state.alive == 1;
+}
+
 namespace {
 
 bool command_broken_hook() { return CHKBRK(); }

@@ -2,6 +2,7 @@
 // alternative reader, the conversions between texts and numbers, and the case option.
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "cmdinput/cirdan_state.h"
 #include "pictures/menu_handover.h"
@@ -49,13 +50,8 @@ bool read_free_value(std::string_view routine, Kind kind, std::string_view promp
   bool accepted = false;
   int tries = 0;
   while (tries < s.max_tries) {
-    std::string line;
-    int len = 0;
-    PRMDEF(line, len, prompt, shown, s.defaults_allowed, 0);
     int help = 0;
-    GETPAR(std::string_view(line).substr(0, static_cast<std::size_t>(len)), help);
-    if (s.token_length < 1) system_error(routine, "TOKEN LENGTH BELOW 1");
-    if (s.alive != 1) break;
+    if (!read_answer(routine, prompt, shown, help)) break;
     Try result = attempt(help == 1);
     if (result == Try::Accepted) {
       accepted = true;
@@ -101,6 +97,17 @@ Try ask_again(bool help, std::string_view what) {
   give_help(what);
   NEWTRY(1);
   return help ? Try::Again : Try::Failed;
+}
+
+// The help request and the empty answer of a number reader (the default, logged as written
+// out); nothing for any other token.
+std::optional<Try> default_or_help(bool help, std::string_view deflt, std::string_view what) {
+  if (help) return ask_again(true, what);
+  if (svc::LENTXT(TokenText()) != 0) return std::nullopt;
+  if (state().defaults_allowed != 1) return ask_again(false, what);
+  std::string logged(deflt);
+  FULLOG(logged);
+  return Try::Accepted;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -185,21 +192,14 @@ void NXTTXT(std::string& text, int& length, std::string_view deflt, std::string_
 }
 
 void NXTINT(std::int32_t& ivalue, std::int32_t idefault, std::string_view prompt) {
-  auto& s = state();
   std::string deflt = plat::edit_i(idefault, 24);
   std::int32_t value = 0;
   bool ok = read_free_value("NXTINT", Kind::Integer, prompt, deflt, [&](bool help) {
-    std::string_view token = TokenText();
-    if (!help && svc::LENTXT(token) == 0) {
-      if (s.defaults_allowed == 1) {
-        value = idefault;
-        std::string logged = deflt;
-        FULLOG(logged);
-        return Try::Accepted;
-      }
-      return ask_again(false, "<INTEGER>");
+    if (auto t = default_or_help(help, deflt, "<INTEGER>")) {
+      if (*t == Try::Accepted) value = idefault;
+      return *t;
     }
-    if (help) return ask_again(true, "<INTEGER>");
+    std::string_view token = TokenText();
     int ierr = 0;
     std::int32_t v = TXTINT(token, ierr);
     if (ierr == 0) {
@@ -217,22 +217,15 @@ void NXTINT(std::int32_t& ivalue, std::int32_t idefault, std::string_view prompt
 }
 
 void NXTREA(float& rvalue, float rdefault, std::string_view prompt) {
-  auto& s = state();
   std::string deflt;
   REATXT(deflt, rdefault);
   float value = 0.0F;
   bool ok = read_free_value("NXTREA", Kind::Real, prompt, deflt, [&](bool help) {
-    std::string_view token = TokenText();
-    if (!help && svc::LENTXT(token) == 0) {
-      if (s.defaults_allowed == 1) {
-        value = rdefault;
-        std::string logged = deflt;
-        FULLOG(logged);
-        return Try::Accepted;
-      }
-      return ask_again(false, "<REAL>");
+    if (auto t = default_or_help(help, deflt, "<REAL>")) {
+      if (*t == Try::Accepted) value = rdefault;
+      return *t;
     }
-    if (help) return ask_again(true, "<REAL>");
+    std::string_view token = TokenText();
     int ierr = 0;
     float v = TXTREA(token, ierr);
     if (ierr != 0) return reject("ILLEGAL <REAL>");

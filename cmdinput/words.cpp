@@ -313,13 +313,8 @@ void NXTALT(int& ialt, int idef, std::string_view prompt, CommandTable alttab) {
   bool done = false;
   int tries = 0;
   while (tries < s.max_tries) {
-    std::string line;
-    int len = 0;
-    PRMDEF(line, len, prompt, deflt, s.defaults_allowed, 0);
     int help = 0;
-    GETPAR(std::string_view(line).substr(0, static_cast<std::size_t>(len)), help);
-    if (s.token_length < 1) system_error("NXTALT", "TOKEN LENGTH BELOW 1");
-    if (s.alive != 1) break;
+    if (!read_answer("NXTALT", prompt, deflt, help)) break;
     std::string token(TokenText());
     bool blank = svc::LENTXT(token) == 0;
     if (help == 1) {
