@@ -175,10 +175,12 @@ bool command_broken_hook() { return CHKBRK(); }
 void log_message_hook(int kind, std::string_view text) { LOGMSG(kind, text); }
 
 // The print module's page-full question goes through NXTALT; a given-up command keeps the
-// default.
+// default and reads nothing.
 int ask_alternative_hook(std::string_view prompt, const std::vector<std::string>& alternatives,
                          int default_number) {
   int answer = default_number;
+  if (g_state.alive != 1) return answer;
+  g_state.read_permission = 1;
   NXTALT(answer, default_number, prompt, alternatives);
   return answer;
 }
