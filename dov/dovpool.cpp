@@ -41,6 +41,7 @@ struct PoolState {
   std::vector<std::optional<std::pair<i64, i64>>> entry;  // rank -> (stamp, buffer) held
   std::set<std::pair<i64, i64>> tails;                    // (stamp, rank)
   i64 NO = 0;  // word count of the current direct write
+  i64 last_found = 0;  // the buffer the last lookup found (checked before it is trusted)
 };
 PoolState& pool() {
   static PoolState s;
@@ -445,6 +446,13 @@ i64 IBTS02(i64 indx, i64 ip, i64, i64& nw) {
   }
   if (ip < 0) return kLookupError;
   const i64 b0 = ip - ip % nwr;
+  // Runs of transfers mostly come back to the buffer of the last lookup.
+  const i64 last = pool().last_found;
+  if (last > 0 && is_buffer(last) && BufAddr(last) == b0 && abs64(BufOwner(last)) == indx &&
+      BufOwner(last) != 0 && PkLADASY(indx) != -last && Back(last) == indx) {
+    nw = 0;
+    return last;
+  }
   auto fit = pool().blocks.find(indx);
   if (fit == pool().blocks.end() || fit->second.empty()) return 0;
   const auto& m = fit->second;
@@ -478,6 +486,7 @@ i64 IBTS02(i64 indx, i64 ip, i64, i64& nw) {
     InsertFirst(q, indx);
   }
   nw = 0;
+  pool().last_found = q;
   return q;
 }
 
