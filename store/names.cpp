@@ -348,7 +348,7 @@ void GPENAM(std::string_view name, int n, std::int32_t& entry, std::int32_t& sec
   entry = NULPTR();
   second = 0;
   std::int32_t k = 0;
-  svc::NAMKEY(name, n, k);
+  svc::NAMKEY(padded(name, n), n, k);
   const std::vector<std::int32_t> key{k};
   const std::int32_t root = tree_root();
   std::int32_t seq = 0;
@@ -388,7 +388,7 @@ void NEWNAM(std::string_view name, int n, std::int32_t& entry, std::int32_t& sec
   for (int g = 0; 4 * g < static_cast<int>(text.size()); ++g)
     PUINVA(e.pos, 5 + g, e.size, svc::CH4INT(std::string_view(text).substr(4 * g, 4)));
   std::int32_t k = 0;
-  svc::NAMKEY(name, n, k);
+  svc::NAMKEY(text, n, k);
   PUINVA(e.pos, 3, e.size, NULPTR());
   PUINVA(e.pos, 2, e.size, NULPTR());
   PUINVA(e.pos, 1, e.size, -1);

@@ -1,0 +1,218 @@
+// The keyed data store against SQLite on the same work: 100,000 keyed instances of 20 words
+// created, each found by its key, all walked, then the file closed and opened again and walked
+// once more. SQLite keeps them in one table with an integer primary key and an 80-byte blob,
+// inserted in one transaction. Arg 0: keys ascending in creation order; Arg 1: shuffled keys.
+// Phase times in milliseconds are reported as counters.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/recio.h"
+#include "services/teluma.h"
+#include "store/bruvik.h"
+#include "store/memarea.h"
+
+namespace {
+
+constexpr int kCount = 100000;
+constexpr int kWords = 20;
+constexpr int kUnit = 31;
+constexpr std::int32_t kType = 1;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+std::vector<std::int32_t> make_keys(bool shuffled) {
+  std::vector<std::int32_t> keys(kCount);
+  std::iota(keys.begin(), keys.end(), 1);
+  if (shuffled) std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
+  return keys;
+}
+
+std::filesystem::path bench_dir() {
+  auto d = std::filesystem::temp_directory_path() / "mx_store_bench";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+int open_unit(const std::string& path, plat::OpenStatus status) {
+  plat::OpenSpec spec;
+  spec.file = path;
+  spec.status = status;
+  spec.form = plat::Form::Unformatted;
+  spec.access = plat::Access::Direct;
+  spec.record_length = 65536;
+  return plat::ru_open(kUnit, spec);
+}
+
+struct Phases {
+  double create = 0, find = 0, walk = 0, reopen = 0;
+};
+
+void report(benchmark::State& state, const Phases& sum) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["create_ms"] = sum.create / n;
+  state.counters["find_ms"] = sum.find / n;
+  state.counters["walk_ms"] = sum.walk / n;
+  state.counters["reopen_walk_ms"] = sum.reopen / n;
+}
+
+void BM_Store(benchmark::State& state) {
+  const auto keys = make_keys(state.range(0) != 0);
+  const std::string path = (bench_dir() / "BENCH.MOD").string();
+  Phases sum;
+  std::int64_t check = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    plat::ru_reset_for_tests();
+    svc::teluma_reset_for_tests();
+    svc::TELUMA(6, 5, 5);
+    store::bruvik_reset_for_tests();
+    store::memarea_reset_for_tests();
+    store::BRUVIK(4, 4, 4, 4, 4, 8);
+    if (open_unit(path, plat::OpenStatus::New) != 0) state.SkipWithError("open");
+    int st = 0;
+    std::int32_t id = 0, prev = 0, next = 0;
+    store::NITFIL(kUnit, -1, st);
+    (void)store::NEWDIR(kUnit, -1, 1, st);
+    store::CURDIR(kUnit, -1, 1, id, prev, next, st);
+    // The program's own data types: size word, pointer check, list, one search key.
+    store::NEWTYP(kType, 1, 1, 1, 1, 0, 1, 0, st);
+
+    auto t0 = Clock::now();
+    std::int32_t words[kWords];
+    for (int i = 0; i < kCount; ++i) {
+      const std::int32_t p = store::NEWDAT(kType, kWords, st);
+      store::PoolPos pos = 0;
+      int size = 0;
+      store::BUFDAT(kType, p, pos, size);
+      for (int j = 0; j < kWords; ++j) words[j] = keys[i] + j;
+      store::PUINAR(pos, 0, size, words);
+      store::CNGKEY(kType, p, 1, keys[i]);
+    }
+    sum.create += ms_since(t0);
+
+    t0 = Clock::now();
+    for (int i = 0; i < kCount; ++i) {
+      int rank = 0;
+      const std::int32_t p = store::GPTKEY(kType, 1, keys[i], rank);
+      store::PoolPos pos = 0;
+      int size = 0;
+      store::BUFDAT(kType, p, pos, size);
+      store::GEINAR(pos, 0, size, words);
+      check += words[kWords - 1];
+    }
+    sum.find += ms_since(t0);
+
+    auto walk = [&] {
+      for (std::int32_t p = store::GPTNXT(kType, 1); p != -1; p = store::GPTNXT(kType, p)) {
+        store::PoolPos pos = 0;
+        int size = 0;
+        store::BUFDAT(kType, p, pos, size);
+        store::GEINAR(pos, 0, size, words);
+        check += words[0];
+      }
+    };
+    t0 = Clock::now();
+    walk();
+    sum.walk += ms_since(t0);
+
+    t0 = Clock::now();
+    store::SAVFIL();
+    store::CLSFIL(kUnit, -1);
+    (void)plat::ru_close(kUnit);
+    if (open_unit(path, plat::OpenStatus::Old) != 0) state.SkipWithError("reopen");
+    store::CURDIR(kUnit, -1, 1, id, prev, next, st);
+    walk();
+    sum.reopen += ms_since(t0);
+    store::CLSFIL(kUnit, -1);
+    (void)plat::ru_close(kUnit);
+  }
+  benchmark::DoNotOptimize(check);
+  report(state, sum);
+  std::filesystem::remove(path);
+}
+
+void BM_Sqlite(benchmark::State& state) {
+  const auto keys = make_keys(state.range(0) != 0);
+  const std::string path = (bench_dir() / "bench.sqlite").string();
+  Phases sum;
+  std::int64_t check = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB)", nullptr, nullptr, nullptr);
+
+    auto t0 = Clock::now();
+    std::int32_t words[kWords];
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?, ?)", -1, &ins, nullptr);
+    for (int i = 0; i < kCount; ++i) {
+      for (int j = 0; j < kWords; ++j) words[j] = keys[i] + j;
+      sqlite3_bind_int(ins, 1, keys[i]);
+      sqlite3_bind_blob(ins, 2, words, sizeof words, SQLITE_STATIC);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sum.create += ms_since(t0);
+
+    t0 = Clock::now();
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &sel, nullptr);
+    for (int i = 0; i < kCount; ++i) {
+      sqlite3_bind_int(sel, 1, keys[i]);
+      if (sqlite3_step(sel) == SQLITE_ROW) {
+        const auto* v = static_cast<const std::int32_t*>(sqlite3_column_blob(sel, 0));
+        check += v[kWords - 1];
+      }
+      sqlite3_reset(sel);
+    }
+    sqlite3_finalize(sel);
+    sum.find += ms_since(t0);
+
+    auto walk = [&](sqlite3* d) {
+      sqlite3_stmt* all = nullptr;
+      sqlite3_prepare_v2(d, "SELECT k, v FROM t", -1, &all, nullptr);
+      while (sqlite3_step(all) == SQLITE_ROW) {
+        const auto* v = static_cast<const std::int32_t*>(sqlite3_column_blob(all, 1));
+        check += v[0];
+      }
+      sqlite3_finalize(all);
+    };
+    t0 = Clock::now();
+    walk(db);
+    sum.walk += ms_since(t0);
+
+    t0 = Clock::now();
+    sqlite3_close(db);
+    sqlite3_open(path.c_str(), &db);
+    walk(db);
+    sum.reopen += ms_since(t0);
+    sqlite3_close(db);
+  }
+  benchmark::DoNotOptimize(check);
+  report(state, sum);
+  std::filesystem::remove(path);
+}
+
+BENCHMARK(BM_Store)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
