@@ -314,3 +314,25 @@ TEST_F(CmdSession, AnInputFileReplacesTheTerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmdSession, WithTheProgramVersionTheMenuOffersStatusListAndSupportData) {
+  svc::REGVRS(&cmd::CIRVRS);   // stands in for the program's version routine (VERSION_0)
+  svc::REGVRS(&cmd::CIRVRS);   // and one linked module (VERSION_1)
+  start({"HELP ?", "SUPPORT", "HELP STATUS-LIST", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.last_command, 5);
+  std::string o = out();
+  EXPECT_NE(o.find("        STATUS-LIST\n"), std::string::npos) << o;
+  EXPECT_NE(o.find("Program          :  CIRDAN  7.1-02"), std::string::npos) << o;
+  EXPECT_NE(o.find("Impl. update     :  None"), std::string::npos) << o;
+  EXPECT_NE(o.find("Library      Version      Date               Implementation update"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find("CIRDAN       7.1-02        2-DEC-2005"), std::string::npos) << o;
+  // Without the tool installed nothing is started and nothing fails.
+  EXPECT_EQ(o.find("Cannot execute callback routine"), std::string::npos) << o;
+}
+
+}  // namespace
