@@ -23,6 +23,7 @@ struct OpenFile {
 // The handle k (3 and up) is slot k - 3.
 struct GfxFiles {
   std::vector<OpenFile> slots;
+  int injected_error = 0;  // tests: every write fails with this errno
 };
 GfxFiles& files() {
   static GfxFiles f;
@@ -39,6 +40,7 @@ OpenFile* slot_of(int handle) {
 }
 
 int write_all(int fd, const char* p, std::size_t n) {
+  if (files().injected_error != 0 && fd != STDOUT_FILENO) return files().injected_error;
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
     if (w < 0) {
@@ -150,6 +152,9 @@ void gf_reset_for_tests() {
     if (f.fd >= 0) ::close(f.fd);
   }
   files().slots.clear();
+  files().injected_error = 0;
 }
+
+void gf_fail_writes_for_tests(int error) { files().injected_error = error; }
 
 }  // namespace plat

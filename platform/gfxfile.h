@@ -41,7 +41,10 @@ struct LocalTime {
 // Sleeps MS milliseconds (interrupted sleeps are resumed).
 void gf_sleep_ms(int ms);
 
-// Closes every file still open (tests).
+// Closes every file still open and clears an injected error (tests).
 void gf_reset_for_tests();
+// Makes every later write to a file fail with ERROR (an errno value; 0 to stop), as a full
+// disk would (tests).
+void gf_fail_writes_for_tests(int error);
 
 }  // namespace plat

@@ -171,6 +171,54 @@ TEST_F(PostScript, LongPolylineIsWrittenInChunksAndStrokedOnce) {
   EXPECT_EQ(flag_at(last), "1 ");
 }
 
+TEST_F(PostScript, VeryLongPathIsStrokedAndBegunAgain) {
+  const std::string text = read_file(plot("long.ps", {}, [] {
+    const float w[4] = {0, 700, -1, 1};
+    gfx::WINDW(w);
+    gfx::BGNPIC(1);
+    gfx::LINE(0, 0, 0);
+    for (int i = 1; i < 700; ++i) gfx::LINE(static_cast<float>(i), std::sin(i * 0.1f), 1);
+    gfx::ENDPIC();
+  }));
+  std::string cmds;
+  for (const auto& l : page_commands(text)) cmds += l + "\n";
+  // Chunks of 100 points: after 501 segments the next full chunk is stroked (flag 1) and the
+  // following one starts a new path.
+  std::size_t paths = 0;
+  for (std::size_t p = cmds.find("QdS"); p != std::string::npos; p = cmds.find("QdS", p + 1)) ++paths;
+  EXPECT_EQ(paths, 2u);
+  const std::size_t second = cmds.find("QdS", cmds.find("QdS") + 1);
+  const std::size_t stroked_before = cmds.rfind("QdV", second);
+  ASSERT_NE(stroked_before, std::string::npos);
+  // The chunk that ends the first path carries the stroke flag.
+  const std::size_t flag = cmds.rfind("QdV", stroked_before - 1) + 4;
+  EXPECT_EQ(cmds.substr(flag, 2), "1 ");
+}
+
+TEST_F(PostScript, Arcs) {
+  const auto arc = [](float sx, float sy, float ex, float ey, float cx, float cy) {
+    const float m[3] = {sx, sy, 0}, a[3] = {ex, ey, 0}, c[3] = {cx, cy, 0};
+    gfx::SNDPAR(5, 1, std::span<const float>(m));
+    gfx::SNDPAR(5, 5, std::span<const float>(a));
+    gfx::SNDPAR(5, 9, std::span<const float>(c));
+    gfx::SNDATR(8, 8, 0);
+  };
+  const std::string text = read_file(plot("arcs.ps", {}, [&] {
+    gfx::BGNPIC(1);
+    arc(0.6f, 0.5f, 0.6f, 0.5f, 0.5f, 0.5f);           // back at its start: a full circle
+    arc(0.5f, 0.5f, 0.7f, 0.7f, 0.5002f, 0.5f);        // start on the centre: nothing
+    gfx::ENDPIC();
+  }));
+  std::string cmds;
+  for (const auto& l : page_commands(text)) cmds += l + "\n";
+  // Centre 1156 1156, radius 231.2, from 0 to 360 degrees, counter-clockwise, new path.
+  EXPECT_NE(cmds.find("1156 1156 231.2 0 360 0 1 GcA\n"), std::string::npos) << cmds;
+  std::size_t arcs = 0;
+  for (std::size_t p = cmds.find("GcA"); p != std::string::npos; p = cmds.find("GcA", p + 1)) ++arcs;
+  EXPECT_EQ(arcs, 1u);
+  EXPECT_NE(cmds.find("QdE"), std::string::npos);
+}
+
 TEST_F(PostScript, CommandForms) {
   const std::string text = read_file(plot("forms.ps", {}, [] {
     gfx::BGNPIC(1);

@@ -79,6 +79,7 @@ inline std::vector<std::int32_t> pos(int sub, float x, float y, float z = 0) {
 class ReportCapture {
  public:
   ReportCapture() : path_(::testing::TempDir() + "gfx_report_" + std::to_string(++serial()) + ".txt") {
+    std::remove(path_.c_str());
     plat::OpenSpec spec;
     spec.file = path_;
     spec.status = plat::OpenStatus::Unknown;
