@@ -87,7 +87,9 @@ void stamp_changed(i64 p) {
   if (f > 0 && f < first_buffer()) refresh_head(f);
 }
 
-void size_line(i64 indx, i64 addr, i64 length) {
+}  // namespace
+
+void SizeLine(i64 indx, i64 addr, i64 length) {
   i64 nbyin = 8;
   IDHS00("NBYIN", nbyin, 2);
   const double gb = static_cast<double>((addr + length) / 1024 + 1) * static_cast<double>(nbyin) /
@@ -98,6 +100,8 @@ void size_line(i64 indx, i64 addr, i64 length) {
   line.resize(132, ' ');
   svc::WRLINE(std::string_view(line));
 }
+
+namespace {
 
 // Finishes the pending write-behind of file INDX. RELINK puts the buffer back into the list.
 // 0 or the failing status.
@@ -543,7 +547,7 @@ i64 IBGT02(i64 indx, i64 lad, i64, i64) {
         PrintLine("     Buffer index" + I(BufOwner(pp), 8) + " File address" + I(BufAddr(pp), 12) +
                   " MRC" + I(PkMRC(k), 12));
         if (st == -7) prm.IERR = -7;
-        size_line(k, BufAddr(pp), nwr);
+        SizeLine(k, BufAddr(pp), nwr);
         ERRT02();
         return -abs64(st);
       }

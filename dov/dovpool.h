@@ -52,6 +52,10 @@ void AppendFree(i64 p);
 // Stamps P with the access clock and moves the clock on.
 void Touch(i64 p);
 
+// " *** Error writing to file" with the file, the address, the length and the file size in GB,
+// through the paged print output.
+void SizeLine(i64 indx, i64 addr, i64 length);
+
 void IOTR02(i64 code);
 void ERRT02();
 

@@ -25,18 +25,6 @@ void trace(i64 code) {
   if (Params().IPSWMD != 0) IOTR02(code);
 }
 
-void size_line(i64 indx, i64 addr, i64 length) {
-  i64 nbyin = 8;
-  IDHS00("NBYIN", nbyin, 2);
-  const double gb = static_cast<double>((addr + length) / 1024 + 1) * static_cast<double>(nbyin) /
-                    1024.0 / 1024.0;
-  std::string line = " *** Error writing to file" + I(indx / kPacketLength, 2) + " at pointer" +
-                     I(addr, 20) + " length" + I(length, 10) + " file size" +
-                     plat::edit_f(gb, 8, 3) + "GB";
-  line.resize(132, ' ');
-  svc::WRLINE(std::string_view(line));
-}
-
 void ibrd_report(i64 flag, i64 indx, i64 nw, i64 ip) {
   PrintBlank(3);
   PrintLine(" *** ERROR RETURN FROM IBRD02 ***");
@@ -57,15 +45,37 @@ void ibwt_closing(i64 indx, i64 nw, i64 ip) {
   PrintLine("     Input arguments: INDX=" + I(indx, 4) + " NW=" + I(nw, 8) + " IP=" + I(ip, 12));
 }
 
-// A buffer whose block could not be read holds nothing: out of the index, empty, and back on
-// the free chain, so no later lookup finds words that never came from the file.
-void drop_buffer(i64 p) {
-  if (BufOwner(p) != 0) (void)HashRemove(p);
+// Empties buffer P and puts it at the end of the free chain (a block a direct write replaces,
+// or a block that could not be read: no later lookup may find it). False when its hash slot
+// did not know it.
+bool drop_buffer(i64 p) {
+  const bool known = BufOwner(p) == 0 || HashRemove(p);
   BufAddr(p) = 0;
   BufOwner(p) = 0;
   BufStamp(p) = 0;
   Unlink(p);
   AppendFree(p);
+  return known;
+}
+
+// The lookup that opens a pass: 1 when the block is in buffer tw.LAD, 0 when it is not, 2 when
+// a pending write-behind had to be finished first (the pass starts again), or a failure flag.
+i64 pass_lookup(i64 indx, i64 at, i64 want) {
+  TransferWords& tw = Area().tw;
+  tw.LAD = IBTS02(indx, at, 0, want);
+  if (tw.LAD == kLookupError) return -6;
+  if (tw.LAD > 0) return 1;
+  if (PkLADASY(indx) < 0) {
+    tw.IST = FinishPending(indx);
+    return tw.IST < 0 ? -11 : 2;
+  }
+  return 0;
+}
+
+// The start of a direct transfer must lie on a sector of the file.
+bool aligned_start(i64 indx, i64 at, i64 off) {
+  const i64 nwsi = PkNWSI(indx);
+  return nwsi <= 1 ? off == 0 : at % nwsi == 0;
 }
 
 // Fetches block BLK of file INDX into a new buffer (clean). 0, or a failure flag.
@@ -96,7 +106,7 @@ i64 fetch_block(i64 indx, i64 blk, bool for_write, i64 e, bool whole_block) {
     } else if (tw.IST >= 0 && tw.IST < nwr) {
       got = tw.IST;
     } else {
-      drop_buffer(p);
+      (void)drop_buffer(p);
       return -3;
     }
   }
@@ -163,7 +173,7 @@ i64 IBRD02(i64 indx, i64 nw, std::span<i64> a, i64& ip) {
       PrintBlank();
       PrintLine("     Error from finish of asyncronous transfer.");
       PrintLine("     IST=" + I(tw.IST, 8) + " IU=" + I(PkUNIT(indx), 5) + " L=" + I(tw.LAD, 8));
-      size_line(indx, tw.LAD > 0 ? BufAddr(tw.LAD) : 0, nwr);
+      SizeLine(indx, tw.LAD > 0 ? BufAddr(tw.LAD) : 0, nwr);
       if (tw.IST == -7) flag = -7;
     }
     ibrd_report(flag, indx, nw, ip_in);
@@ -177,18 +187,11 @@ i64 IBRD02(i64 indx, i64 nw, std::span<i64> a, i64& ip) {
     const i64 unit = PkUNIT(indx);
     const i64 off = tw.IP % nwr;
     const i64 blk = tw.IP - off;
-    i64 want = tw.N;
-    tw.LAD = IBTS02(indx, tw.IP, 0, want);
-    if (tw.LAD == kLookupError) return fail(-6);
-    if (tw.LAD <= 0) {
-      if (PkLADASY(indx) < 0) {
-        tw.IST = FinishPending(indx);
-        if (tw.IST < 0) return fail(-11);
-        continue;
-      }
-      const i64 nwsi = PkNWSI(indx);
-      const bool aligned = nwsi <= 1 ? off == 0 : tw.IP % nwsi == 0;
-      bool buffered = !(tw.N >= prm.DIRTRA && tw.N >= nwr && aligned);
+    const i64 found = pass_lookup(indx, tw.IP, tw.N);
+    if (found < 0) return fail(found);
+    if (found == 2) continue;
+    if (found == 0) {
+      bool buffered = !(tw.N >= prm.DIRTRA && tw.N >= nwr && aligned_start(indx, tw.IP, off));
       if (!buffered) {
         const i64 lookup = tw.LAD;
         i64 cnt = ((off + tw.N) / nwr) * nwr - off;
@@ -296,7 +299,7 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
         tw.OP = 3;
         IOTR02(5);
         ERRT02();
-        size_line(indx, tw.IP, direct_count);
+        SizeLine(indx, tw.IP, direct_count);
         break;
       case -2:
         PrintLine("     Error clearing a block on file. IST=" + I(tw.IST, 8) + " INDF=" +
@@ -304,7 +307,7 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
         tw.OP = 3;
         IOTR02(2);
         ERRT02();
-        size_line(indx, clear_at, nwr);
+        SizeLine(indx, clear_at, nwr);
         break;
       case -11:
         PrintLine("     Error from finish of asyncronous transfer. IST=" + I(tw.IST, 8) +
@@ -317,7 +320,7 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
         PrintLine("     Unable to extend file. IST=" + I(tw.IST, 8) + " INDF=" +
                   I(PkUNIT(indx), 5) + " MRC=" + I(PkMRC(indx), 12) + " KMAX=" +
                   I(PkMaxLength(indx), 12));
-        size_line(indx, tw.IP, direct_count);
+        SizeLine(indx, tw.IP, direct_count);
         break;
       default:
         break;
@@ -334,21 +337,15 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
     const i64 unit = PkUNIT(indx);
     const i64 off = tw.IP % nwr;
     const i64 blk = tw.IP - off;
-    i64 want = off + tw.N;
-    tw.LAD = IBTS02(indx, blk, 0, want);
-    if (tw.LAD == kLookupError) return fail(-6);
-    if (tw.LAD <= 0) {
-      if (PkLADASY(indx) < 0) {
-        tw.IST = FinishPending(indx);
-        if (tw.IST < 0) return fail(-11);
-        continue;
-      }
+    const i64 found = pass_lookup(indx, blk, off + tw.N);
+    if (found < 0) return fail(found);
+    if (found == 2) continue;
+    if (found == 0) {
       const i64 mrc = PkMRC(indx);
       if (mrc < 0) return fail(-9);
       const i64 e = mrc == 0 ? 0 : ((mrc - 1) / nwr + 1) * nwr;
-      const i64 nwsi = PkNWSI(indx);
-      const bool aligned = nwsi <= 1 ? off == 0 : tw.IP % nwsi == 0;
-      if ((prm.LZERO == 0 || blk <= e) && tw.N >= prm.DIRTRA && tw.N >= nwr && aligned) {
+      if ((prm.LZERO == 0 || blk <= e) && tw.N >= prm.DIRTRA && tw.N >= nwr &&
+          aligned_start(indx, tw.IP, off)) {
         bool to_buffer = false;
         for (;;) {
           direct_count = ((off + tw.N) / nwr) * nwr - off;
@@ -360,13 +357,8 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
             break;
           }
           if (tw.LAD == 0) break;
-          const i64 q = -tw.LAD;  // replaced whole by this write: discard it
-          if (!HashRemove(q)) return fail(-255);
-          BufAddr(q) = 0;
-          BufOwner(q) = 0;
-          BufStamp(q) = 0;
-          Unlink(q);
-          AppendFree(q);
+          // Replaced whole by this write: discarded.
+          if (!drop_buffer(-tw.LAD)) return fail(-255);
         }
         if (!to_buffer) {
           while (direct_count > 0) {
@@ -414,7 +406,7 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
   ip = tw.IP + 1;
   if (write_behind(indx) < 0) {
     ibwt_heading(-12);
-    size_line(indx, tw.LAD > 0 ? BufAddr(tw.LAD) : 0, nwr);
+    SizeLine(indx, tw.LAD > 0 ? BufAddr(tw.LAD) : 0, nwr);
     ibwt_closing(indx, nw, ip_in);
     if (tw.IST == -7) return fail(-7);
     return -12;

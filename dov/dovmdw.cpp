@@ -1,0 +1,523 @@
+// MD-file word transfers.
+//
+// File words are 8 bytes. Single-precision words are 4 bytes, NSPI of them to a file word (the
+// first in the low half, as stored little-endian). An integer or double word takes R file words
+// (R = IPREC mod 1000, 1 in practice). A file whose byte-order state is positive was written
+// in the other byte order: the file layer reversed each 4-byte group, so single words read
+// right and 8-byte values are rebuilt from their two halves.
+//
+// IO packet words used (buffer-area layout): precision word IPREC, signed sector length LSECT
+// (< 0 direct mode, > 0 buffered; 0, memory mode, is not set up by this system), KMAX (maximum
+// length, negative = read only, 0 = not open), INDF (catalogue file index), MRC, and NWTR,
+// the words of a direct transfer in progress.
+#include "dov/dovmdw.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dov/dovarea.h"
+#include "dov/dovcat.h"
+#include "dov/dovfil.h"
+#include "dov/dovio.h"
+#include "dov/dovpool.h"
+
+namespace dov {
+namespace {
+
+enum class Kind { Integer, Single, Double, Typeless };
+
+struct Member {
+  const char* name;
+  Kind kind;
+  bool write;
+};
+
+constexpr Member kMARI{"MARI02", Kind::Integer, false};
+constexpr Member kMARS{"MARS02", Kind::Single, false};
+constexpr Member kMARD{"MARD02", Kind::Double, false};
+constexpr Member kMAWI{"MAWI02", Kind::Integer, true};
+constexpr Member kMAWS{"MAWS02", Kind::Single, true};
+constexpr Member kMAWT{"MAWT02", Kind::Typeless, true};
+
+constexpr i64 kConvertLimit = 1024;
+
+i64& NWTR(i64 indx) { return PkMark(indx); }
+
+bool swapped(i64 ifile) { return ISWP00(0, ifile) > 0; }
+
+std::string message_of(i64 code, i64 ifile, i64 status) {
+  switch (code) {
+    case -2: return "     Error in input argument.";
+    case -3: return "     Attempt to read outside written data.";
+    case -4: return "     Attempt to write outside file limit.";
+    case -5: return "     Pointer is not a sector boundary on direct transfer.";
+    case -6: return "     Error status from direct transfer routine." + I(status, 8);
+    case -8: return "     Error in file control information.";
+    case -9: return "     Unable to convert integer data.";
+    case -218: return "     File is not open. IFILE" + I(ifile, 4);
+    case -219: return "     File is protected against writing. IFILE=" + I(ifile, 4);
+    default: return "";
+  }
+}
+
+struct Call {
+  const Member& m;
+  i64 ifile;
+  i64 ipt;
+  i64 nw;
+  i64 status = 0;  // the failing transfer's status
+  bool quiet = false;  // a converted transfer: the inner member has reported
+};
+
+void leaving(const Member& m, i64 ipt) {
+  if (m.write && m.kind != Kind::Single) {
+    PrintLine("     LEAVING " + std::string(m.name) + " : IPT=" + I(ipt, 12));
+  } else {
+    PrintBlank();
+    PrintLine("     LEAVING " + std::string(m.name) + " : IPT=" + I(ipt, 15));
+  }
+}
+
+void entering(const Member& m, i64 ifile, i64 ipt, i64 nw, bool with_mrc) {
+  PrintBlank();
+  if (m.write && m.kind != Kind::Single) {
+    PrintLine("     ENTERING " + std::string(m.name) + ": IFILE=" + I(ifile, 4) + "  IPT=" +
+              I(ipt, 12) + "  NW=" + I(nw, 10));
+  } else if (m.kind == Kind::Single && m.write) {
+    std::string line = "     ENTERING MAWS02 : IFILE=" + I(ifile, 4) + " IPT=" + I(ipt, 15) +
+                       " NW=" + I(nw, 10);
+    if (with_mrc && ifile >= 1 && ifile <= Params().NMDF) line += I(PkMRC(kPacketLength * ifile), 15);
+    PrintLine(line);
+  } else {
+    PrintLine("     ENTERING " + std::string(m.name) + " : IFILE=" + I(ifile, 4) + " IPT=" +
+              I(ipt, 15) + " NW=" + I(nw, 8));
+  }
+}
+
+// The error tail: IERR, the report, the trace and the hook.
+void fail(const Call& c, i64 code) {
+  DovParams& p = Params();
+  TransferWords& tw = Area().tw;
+  p.IERR = code;
+  tw.OP = 3;
+  const Member& m = c.m;
+  const std::string msg = c.quiet ? "" : message_of(code, c.ifile, c.status);
+  const bool has_packet = c.ifile >= 1 && c.ifile <= p.NMDF;
+  const i64 indx = kPacketLength * c.ifile;
+  auto header = [&](int blanks) {
+    PrintBlank(blanks);
+    PrintLine(" *** ERROR RETURN FROM " + std::string(m.name) + " ***");
+  };
+  if (m.write && m.kind != Kind::Single) {
+    header(2);
+    const int width = m.kind == Kind::Typeless ? 5 : 3;
+    if (code == -7) {
+      PrintLine("     ERROR FLAG =" + I(code, width));
+      PrintLine("     Unable to increase file size. IST=" + I(c.status, 8) + " INDF=" +
+                I(has_packet ? PkUNIT(indx) : 0, 5) + " MRC=" + I(has_packet ? PkMRC(indx) : 0, 12) +
+                "KMAX=" + I(has_packet ? PkMaxLength(indx) : 0, 12));
+    } else if (code == -219 && m.kind == Kind::Typeless) {
+      PrintLine("     ERROR FLAG =" + I(code, width));
+      PrintBlank();
+      PrintLine(msg);
+      ERRT02();
+      return;
+    } else {
+      if (!msg.empty()) {
+        if (code == -9 || code == -218 || code == -219) PrintBlank();
+        PrintLine(msg);
+      }
+      PrintLine("     ERROR FLAG =" + I(code, width));
+    }
+    PrintLine("     Input arguments: IFILE=" + I(c.ifile, 4) + "  IPT=" + I(c.ipt, 12) +
+              "  NW=" + I(c.nw, 10) + "  MRC=" + I(has_packet ? PkMRC(indx) : 0, 12));
+    if (p.IPSWMD != 0) IOTR02(0);
+    if (code != -7) ERRT02();
+    leaving(m, c.ipt);
+    return;
+  }
+  if (m.write) {  // MAWS02
+    header(3);
+    if (!msg.empty()) {
+      PrintBlank();
+      PrintLine(msg);
+    }
+    PrintBlank();
+    PrintLine("     ERROR FLAG =" + I(code, 5));
+    if (code != -219) {
+      entering(m, c.ifile, c.ipt, c.nw, true);
+      IOTR02(0);
+    }
+    ERRT02();
+    return;
+  }
+  // Reads.
+  if (m.kind == Kind::Double) header(3);
+  if (!msg.empty()) {
+    PrintBlank();
+    PrintLine(msg);
+  }
+  if (m.kind != Kind::Double) header(3);
+  PrintBlank();
+  PrintLine("     ERROR FLAG =" + I(code, 3));
+  entering(m, c.ifile, c.ipt, c.nw, false);
+  if (p.IPSWMD != 0) IOTR02(0);
+  ERRT02();
+}
+
+// Pending check before a direct pass (transfers are synchronous: normally nothing is pending).
+i64 pending_check(Call& c, i64 indx, i64 n) {
+  i64& nwtr = NWTR(indx);
+  if (nwtr == 0) {
+    nwtr = n;
+    return 0;
+  }
+  if (nwtr < 0) return 0;
+  const i64 st = ICHK00(PkUNIT(indx), indx - 18);
+  if (st < 0) {
+    c.status = st;
+    return st == -7 ? -7 : -6;
+  }
+  if (st != nwtr) {
+    PrintBlank();
+    PrintLine(" *** WARNING FROM " + std::string(c.m.name) + " ***");
+    PrintLine(std::string("     ") + (c.m.kind == Kind::Single && c.m.write ? "" : " ") +
+              "Incomplete asynchronous transfer from MD-file" + I(c.ifile, 3) +
+              " FILE IDENTIFIER" + I(indx - 18, 8) + " STATUS=" + I(st, 8) + " NWTR=" +
+              I(nwtr, 8));
+  }
+  nwtr = n;
+  return 0;
+}
+
+// Direct mode: NWF file words at IPF (1-based) between WORDS and the file, sector by sector.
+// IPF comes back one past the last word moved. 0 or an error code.
+i64 direct_transfer(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) {
+  TransferWords& tw = Area().tw;
+  const i64 s = -PkNWSI(indx);
+  if ((ipf - 1) % s != 0) return -5;
+  tw.INDX = indx;
+  tw.N = nwf;
+  tw.IP = ipf - 1;
+  tw.IA = 1;
+  while (tw.N > 0) {
+    if (!c.m.write && tw.IP + tw.N > PkMRC(indx)) return -3;
+    const i64 pend = pending_check(c, indx, tw.N);
+    if (pend < 0) return pend;
+    tw.OP = c.m.write ? 4 : 5;
+    if (Params().IPSWMD != 0) IOTR02(5);
+    const auto part = words.subspan(static_cast<std::size_t>(tw.IA - 1));
+    tw.IST = c.m.write ? IINP00(PkUNIT(indx), tw.N, part, tw.IP, indx - 18)
+                       : IOUT00(PkUNIT(indx), tw.N, part, tw.IP, indx - 18);
+    if (tw.IST <= 0) {
+      c.status = tw.IST;
+      return (tw.IST == -7 && c.m.kind != Kind::Single) ? -7 : -6;
+    }
+    ipf += tw.IST;
+    tw.N -= tw.IST;
+    tw.IA += tw.IST;
+    tw.IP = ipf - 1;
+    if (c.m.write && ipf - 1 > PkMRC(indx)) PkMRC(indx) = ipf - 1;
+    NWTR(indx) = 0;
+  }
+  return 0;
+}
+
+// The position after a direct transfer: the start of the next sector.
+i64 next_sector_start(i64 ipf_after, i64 s) { return ((ipf_after - 2) / s) * s + s + 1; }
+
+// Buffered read of NWF file words at IPF. Beyond MRC only the words up to it are read: -3.
+i64 buffered_read(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) {
+  const i64 mrc = PkMRC(indx);
+  const bool short_read = ipf + nwf - 1 > mrc;
+  const i64 n = short_read ? std::max<i64>(mrc - ipf + 1, 0) : nwf;
+  if (n > 0) {
+    const i64 r = IBRD02(indx, n, words, ipf);
+    if (r <= 0) {
+      c.status = r;
+      return (Params().IERR < 0 && c.m.kind != Kind::Single) ? Params().IERR : -1;
+    }
+  }
+  return short_read ? -3 : 0;
+}
+
+i64 buffered_write(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<const i64> words) {
+  const i64 r = IBWT02(indx, nwf, words, ipf);
+  if (r <= 0) {
+    c.status = Area().tw.IST;
+    return Area().tw.IST == -7 ? -7 : -1;
+  }
+  return 0;
+}
+
+bool valid_file(i64 ifile) { return ifile >= 1 && ifile <= Params().NMDF; }
+
+// Checks common to the members: -2 on a bad file number, count or pointer; 1 for NW = 0.
+i64 check_arguments(i64 ifile, i64 ipt, i64 nw, std::size_t have) {
+  if (!valid_file(ifile) || nw < 0) return -2;
+  if (nw == 0) return 1;
+  if (ipt < 1 || static_cast<i64>(have) < nw) return -2;
+  return 0;
+}
+
+// File words of the integer, double and typeless members: IPF and NWF from IPT and NW.
+bool map_wide(i64 ipt, i64 nw, i64 r, i64& ipf, i64& nwf) {
+  i64 t = 0;
+  if (__builtin_mul_overflow(ipt - 1, r, &t) || __builtin_mul_overflow(nw, r, &nwf)) return false;
+  ipf = t + 1;
+  return ipf <= std::numeric_limits<i64>::max() - nwf;
+}
+
+// Wide words (integer with 8-byte file integers, double, typeless).
+void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> a) {
+  DovParams& p = Params();
+  if (p.IERR < 0) return;
+  if (p.IPSWMD >= (m.write ? 2 : 1)) entering(m, ifile, ipt, nw, false);
+  if (m.write && p.IPSWMD >= 1 && nw >= 10000) {
+    PrintBlank();
+    PrintLine("     Large MD transfer:  IFILE=" + I(ifile, 4) + "  IPT=" + I(ipt, 12) + "  NW=" +
+              I(nw, 10));
+    ERRT02();
+  }
+  Call c{m, ifile, ipt, nw};
+  const i64 chk = check_arguments(ifile, ipt, nw, a.size());
+  if (chk < 0) return fail(c, chk);
+  if (chk == 0) {
+    const i64 indx = kPacketLength * ifile;
+    const i64 r = PkPrecision(indx) % 1000;
+    if (r <= 0) return fail(c, m.write ? -8 : -2);
+    i64 ipf = 0, nwf = 0;
+    if (!map_wide(ipt, nw, r, ipf, nwf) || static_cast<i64>(a.size()) < nwf) return fail(c, -2);
+    const i64 kmax = PkMaxLength(indx);
+    if (m.write && ipf + nwf - 1 > kmax) {
+      if (m.kind == Kind::Typeless && kmax < 0) return fail(c, -219);
+      if (m.kind == Kind::Typeless && kmax == 0) return fail(c, -218);
+      return fail(c, -4);
+    }
+    const i64 lsect = PkNWSI(indx);
+    const auto words = a.subspan(0, static_cast<std::size_t>(nwf));
+    i64 code = 0;
+    if (lsect < 0) {
+      if (m.write && nwf % -lsect != 0) {
+        // Whole sectors go to the file: the last one is padded from a copy.
+        std::vector<i64> padded(words.begin(), words.end());
+        padded.resize(static_cast<std::size_t>((nwf / -lsect + 1) * -lsect), p.IZERO);
+        code = direct_transfer(c, indx, ipf, nwf, padded);
+      } else {
+        code = direct_transfer(c, indx, ipf, nwf, words);
+      }
+      if (code == 0) ipt = (next_sector_start(ipf, -lsect) - 1) / r + 1;
+    } else if (lsect == 0) {
+      code = -8;  // memory mode is not set up by this system
+    } else {
+      code = m.write ? buffered_write(c, indx, ipf, nwf, words) : buffered_read(c, indx, ipf, nwf, words);
+      if (code == 0) ipt = (ipf - 1) / r + 1;
+    }
+    if (!m.write && code == 0 && m.kind != Kind::Typeless && swapped(ifile))
+      for (i64& w : words) w = RebuildSwappedWord(w);
+    if (code < 0) return fail(c, code);
+  }
+  if (p.IPSWMD >= (m.write ? 2 : 1)) leaving(m, ipt);
+  Area().tw.last_layer = 2;
+}
+
+std::uint32_t half_of(i64 word, int half) {
+  const auto u = static_cast<std::uint64_t>(word);
+  return static_cast<std::uint32_t>(half == 0 ? u : u >> 32);
+}
+
+i64 with_half(i64 word, int half, std::uint32_t v) {
+  auto u = static_cast<std::uint64_t>(word);
+  if (half == 0)
+    u = (u & 0xffffffff00000000ULL) | v;
+  else
+    u = (u & 0xffffffffULL) | (static_cast<std::uint64_t>(v) << 32);
+  return static_cast<i64>(u);
+}
+
+// Single words (4 bytes each at BYTES): the file words that hold them are moved whole, and
+// only the requested halves of the first and last file word change.
+void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char* bytes,
+                     std::size_t have) {
+  DovParams& p = Params();
+  if (p.IERR < 0) return;
+  if (p.IPSWMD > 0) entering(m, ifile, ipt, nw, false);
+  Call c{m, ifile, ipt, nw};
+  const i64 chk = check_arguments(ifile, ipt, nw, have);
+  if (chk < 0) return fail(c, chk);
+  if (chk == 1) {
+    if (p.IPSWMD > 0) leaving(m, ipt);
+    return;
+  }
+  const i64 indx = kPacketLength * ifile;
+  const i64 kmax = PkMaxLength(indx);
+  if (m.write && kmax < 0) return fail(c, -219);
+  const i64 nspi = p.NSPI == 1 ? 1 : 2;
+  const i64 ipf = nspi == 1 ? ipt : (ipt - 1) / 2 + 1;
+  const i64 nwf = nspi == 1 ? nw : (ipt + nw) / 2 - ipf + 1;
+  if (ipt > std::numeric_limits<i64>::max() - nw) return fail(c, -2);
+  const i64 lsect = PkNWSI(indx);
+  if (lsect == 0) return fail(c, -8);
+  // File word k (0-based in the run) and half of single word j (0-based).
+  auto place = [&](i64 j, i64& k, int& half) {
+    const i64 g = ipt - 1 + j;
+    k = nspi == 1 ? j : g / 2 - (ipf - 1);
+    half = nspi == 1 ? 0 : static_cast<int>(g % 2);
+  };
+  std::vector<i64> words(static_cast<std::size_t>(nwf), 0);
+  i64 code = 0;
+  i64 at = ipf;
+  if (m.write) {
+    if (lsect > 0 && ipf + nwf - 1 > kmax) return fail(c, kmax == 0 ? -218 : -4);
+    if (nspi == 2 && lsect > 0) {
+      // Partial first and last file words keep their other half.
+      const i64 mrc = PkMRC(indx);
+      for (const i64 k : {i64{0}, nwf - 1}) {
+        const i64 fw = ipf + k;
+        if (fw <= mrc) {
+          std::vector<i64> one(1);
+          i64 q = fw;
+          if (IBRD02(indx, 1, one, q) <= 0) return fail(c, -1);
+          words[static_cast<std::size_t>(k)] = one[0];
+        }
+      }
+    }
+    if (lsect < 0 && nspi == 2 && ((ipt - 1) % 2 != 0 || (ipt - 1 + nw) % 2 != 0))
+      return fail(c, -5);
+    for (i64 j = 0; j < nw; ++j) {
+      i64 k;
+      int half;
+      place(j, k, half);
+      std::uint32_t v;
+      std::memcpy(&v, bytes + 4 * j, 4);
+      words[static_cast<std::size_t>(k)] = with_half(nspi == 1 ? 0 : words[static_cast<std::size_t>(k)], half, v);
+    }
+    if (lsect < 0) {
+      if (nwf % -lsect != 0) words.resize(static_cast<std::size_t>((nwf / -lsect + 1) * -lsect), p.IZERO);
+      code = direct_transfer(c, indx, at, nwf, words);
+      if (code == 0) ipt = (next_sector_start(at, -lsect) - 1) * nspi + 1;
+    } else {
+      code = buffered_write(c, indx, at, nwf, words);
+      if (code == 0) ipt += nw;
+    }
+  } else {
+    if (lsect < 0) {
+      if (nspi == 2 && ((ipt - 1) % 2 != 0 || (ipt - 1 + nw) % 2 != 0)) return fail(c, -5);
+      code = direct_transfer(c, indx, at, nwf, words);
+    } else {
+      code = buffered_read(c, indx, at, nwf, words);
+    }
+    // Deliver what was read (the words of a short read stay in A).
+    const i64 got = code == 0 ? nwf : at - ipf;
+    for (i64 j = 0; j < nw; ++j) {
+      i64 k;
+      int half;
+      place(j, k, half);
+      if (k >= got) break;
+      const std::uint32_t v = half_of(words[static_cast<std::size_t>(k)], half);
+      std::memcpy(bytes + 4 * j, &v, 4);
+    }
+    if (code == 0) ipt = lsect < 0 ? (next_sector_start(at, -lsect) - 1) * nspi + 1 : ipt + nw;
+  }
+  if (code < 0) return fail(c, code);
+  if (p.IPSWMD > 0) leaving(m, ipt);
+  Area().tw.last_layer = 2;
+}
+
+bool keeps_4byte_integers(i64 ifile) {
+  return valid_file(ifile) && PkPrecision(kPacketLength * ifile) / 1000 == 1 && Params().NSPI != 1;
+}
+
+}  // namespace
+
+void MARI02(i64 ifile, i64& ipt, i64 nw, std::span<i64> a) {
+  if (Params().IERR < 0) return;
+  if (!keeps_4byte_integers(ifile)) return wide_transfer(kMARI, ifile, ipt, nw, a);
+  Call c{kMARI, ifile, ipt, nw};
+  if (nw > kConvertLimit) return fail(c, -9);
+  std::int32_t buf[kConvertLimit];
+  MARS02(ifile, ipt, nw, std::span<std::int32_t>(buf, static_cast<std::size_t>(std::max<i64>(nw, 0))));
+  for (i64 k = 0; k < nw && k < static_cast<i64>(a.size()); ++k) a[k] = buf[k];  // sign-extended
+  if (Params().IERR != 0) {
+    c.quiet = true;
+    fail(c, Params().IERR);
+  }
+}
+
+void MAWI02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a) {
+  if (Params().IERR < 0) return;
+  if (!keeps_4byte_integers(ifile)) {
+    std::span<i64> words(const_cast<i64*>(a.data()), a.size());  // written, never changed
+    return wide_transfer(kMAWI, ifile, ipt, nw, words);
+  }
+  Call c{kMAWI, ifile, ipt, nw};
+  if (nw > kConvertLimit) return fail(c, -9);
+  std::int32_t buf[kConvertLimit];
+  for (i64 k = 0; k < nw && k < static_cast<i64>(a.size()); ++k) {
+    // A value the file's 4-byte integers cannot hold is refused, never cut.
+    if (a[k] < std::numeric_limits<std::int32_t>::min() || a[k] > std::numeric_limits<std::int32_t>::max())
+      return fail(c, -9);
+    buf[k] = static_cast<std::int32_t>(a[k]);
+  }
+  MAWS02(ifile, ipt, nw, std::span<const std::int32_t>(buf, static_cast<std::size_t>(std::max<i64>(nw, 0))));
+  if (Params().IERR != 0) {
+    c.quiet = true;
+    fail(c, Params().IERR);
+  }
+}
+
+void MARS02(i64 ifile, i64& ipt, i64 nw, std::span<std::int32_t> a) {
+  single_transfer(kMARS, ifile, ipt, nw, reinterpret_cast<unsigned char*>(a.data()), a.size());
+}
+
+void MARS02(i64 ifile, i64& ipt, i64 nw, std::span<float> a) {
+  single_transfer(kMARS, ifile, ipt, nw, reinterpret_cast<unsigned char*>(a.data()), a.size());
+}
+
+void MAWS02(i64 ifile, i64& ipt, i64 nw, std::span<const std::int32_t> a) {
+  single_transfer(kMAWS, ifile, ipt, nw,
+                  const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(a.data())), a.size());
+}
+
+void MAWS02(i64 ifile, i64& ipt, i64 nw, std::span<const float> a) {
+  single_transfer(kMAWS, ifile, ipt, nw,
+                  const_cast<unsigned char*>(reinterpret_cast<const unsigned char*>(a.data())), a.size());
+}
+
+void MARD02(i64 ifile, i64& ipt, i64 nw, std::span<double> a) {
+  if (Params().IERR < 0) return;
+  std::vector<i64> words(a.size());
+  wide_transfer(kMARD, ifile, ipt, nw, words);
+  std::memcpy(a.data(), words.data(), a.size() * sizeof(double));
+}
+
+void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a) {
+  if (Params().IERR < 0) return;
+  std::span<i64> words(const_cast<i64*>(a.data()), a.size());  // written, never changed
+  wide_transfer(kMAWT, ifile, ipt, nw, words);
+}
+
+void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a) {
+  if (Params().IERR < 0) return;
+  std::vector<i64> words(a.size());
+  std::memcpy(words.data(), a.data(), a.size() * sizeof(double));
+  wide_transfer(kMAWT, ifile, ipt, nw, words);
+}
+
+i64 MDIP02(i64 ifile) {
+  DovParams& p = Params();
+  if (p.IERR < 0) return 0;
+  if (!valid_file(ifile)) {
+    p.IERR = -1;
+    PrintBlank(3);
+    PrintLine(" *** ERROR RETURN FROM MDIP02 ***");
+    PrintBlank();
+    PrintLine("     ERROR FLAG =" + I(p.IERR, 3));
+    return 0;
+  }
+  return PkPrecision(kPacketLength * ifile) / 1000;
+}
+
+}  // namespace dov
