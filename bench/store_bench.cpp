@@ -1,7 +1,7 @@
 // The keyed data store against SQLite on the same work: 100,000 keyed instances of 20 words
 // created, each found by its key, all walked, then the file closed and opened again and walked
 // once more. SQLite keeps them in one table with an integer primary key and an 80-byte blob,
-// inserted in one transaction. Arg 0: keys ascending in creation order; Arg 1: shuffled keys.
+// inserted in one transaction, with a page cache the size of the store's pool. Arg 0: keys ascending in creation order; Arg 1: shuffled keys.
 // Phase times in milliseconds are reported as counters.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -28,6 +28,9 @@ constexpr int kUnit = 31;
 constexpr std::int32_t kType = 1;
 
 using Clock = std::chrono::steady_clock;
+
+// SQLite gets a page cache as large as the store's default pool (150 records of 64 KiB).
+constexpr const char* kCachePragma = "PRAGMA cache_size = -9600";
 
 double ms_since(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -153,6 +156,7 @@ void BM_Sqlite(benchmark::State& state) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, kCachePragma, nullptr, nullptr, nullptr);
     sqlite3_exec(db, "CREATE TABLE t(k INTEGER PRIMARY KEY, v BLOB)", nullptr, nullptr, nullptr);
 
     auto t0 = Clock::now();
@@ -171,7 +175,9 @@ void BM_Sqlite(benchmark::State& state) {
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sum.create += ms_since(t0);
 
+    // The lookups run in one read transaction too, so SQLite takes its file lock only once.
     t0 = Clock::now();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* sel = nullptr;
     sqlite3_prepare_v2(db, "SELECT v FROM t WHERE k = ?", -1, &sel, nullptr);
     for (int i = 0; i < kCount; ++i) {
@@ -183,6 +189,7 @@ void BM_Sqlite(benchmark::State& state) {
       sqlite3_reset(sel);
     }
     sqlite3_finalize(sel);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sum.find += ms_since(t0);
 
     auto walk = [&](sqlite3* d) {
@@ -201,6 +208,7 @@ void BM_Sqlite(benchmark::State& state) {
     t0 = Clock::now();
     sqlite3_close(db);
     sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, kCachePragma, nullptr, nullptr, nullptr);
     walk(db);
     sum.reopen += ms_since(t0);
     sqlite3_close(db);

@@ -17,11 +17,6 @@
 namespace store {
 namespace detail {
 
-BruvikState& S() {
-  static BruvikState s;
-  return s;
-}
-
 void ABCHEC(int& entry) {
   auto& s = S();
   // Before the start-up the pool does not exist, so no operation can run at all.

@@ -61,7 +61,11 @@ struct BruvikState {
   int last_type_index = -1;
 };
 
-BruvikState& S();
+// The module's one state (inline: every word access goes through it).
+inline BruvikState& S() {
+  static BruvikState state;
+  return state;
+}
 
 // ---- Pool word access ----
 inline std::int32_t& pw(PoolPos p) { return S().pool[p - 1]; }

@@ -197,30 +197,47 @@ void wr(int index, std::int64_t w, std::int32_t v) {
   S().changed[b] = 1;
 }
 
-// Key index entries (value, pointer) of key K, numbered from 1; 8192 per record.
-PoolPos entry_pos(int index, int k, std::int64_t n, int& buffer) {
+// Key index entries (value, pointer) of key K, numbered from 1; 8192 per record. The slot
+// range of the key's index is worked out once per operation (it moves only in INSREC).
+struct Group {
   int first = 0, last = 0;
   std::int64_t extent = 0;
+};
+
+Group key_group(int index, int k) {
+  Group g;
   std::int32_t c = 0, x = 0;
-  GTRNGE(index, k, first, last, extent, c, x);
+  GTRNGE(index, k, g.first, g.last, g.extent, c, x);
+  return g;
+}
+
+PoolPos entry_pos(const Group& g, std::int64_t n, int& buffer) {
   PoolPos pos = 0;
-  GDAREC(2 * (n - 1) + 1, first, last, extent, pos, buffer);
+  GDAREC(2 * (n - 1) + 1, g.first, g.last, g.extent, pos, buffer);
   return pos;
 }
 
-void get_entry(int index, int k, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
+void get_entry(const Group& g, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
   int b = 0;
-  const PoolPos p = entry_pos(index, k, n, b);
+  const PoolPos p = entry_pos(g, n, b);
   value = pw(p);
   ptr = pw(p + 1);
 }
 
-void put_entry(int index, int k, std::int64_t n, std::int32_t value, std::int32_t ptr) {
+void put_entry(const Group& g, std::int64_t n, std::int32_t value, std::int32_t ptr) {
   int b = 0;
-  const PoolPos p = entry_pos(index, k, n, b);
+  const PoolPos p = entry_pos(g, n, b);
   pw(p) = value;
   pw(p + 1) = ptr;
   S().changed[b] = 1;
+}
+
+void get_entry(int index, int k, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
+  get_entry(key_group(index, k), n, value, ptr);
+}
+
+void put_entry(int index, int k, std::int64_t n, std::int32_t value, std::int32_t ptr) {
+  put_entry(key_group(index, k), n, value, ptr);
 }
 
 constexpr std::int64_t kEntriesPerRecord = kRecordWords / 2;
@@ -229,8 +246,9 @@ constexpr std::int64_t kEntriesPerRecord = kRecordWords / 2;
 // towards FROM. Whole runs inside one record move at once.
 void move_entry(int index, int k, std::int64_t from, std::int64_t to) {
   if (from == to) return;
+  const Group g = key_group(index, k);
   std::int32_t value = 0, ptr = 0;
-  get_entry(index, k, from, value, ptr);
+  get_entry(g, from, value, ptr);
   const int step = from < to ? 1 : -1;
   std::int64_t n = from;  // the hole
   while (n != to) {
@@ -238,8 +256,8 @@ void move_entry(int index, int k, std::int64_t from, std::int64_t to) {
     const std::int64_t rec_n = (n - 1) / kEntriesPerRecord, rec_src = (src - 1) / kEntriesPerRecord;
     if (rec_n != rec_src) {
       std::int32_t v = 0, p = 0;
-      get_entry(index, k, src, v, p);
-      put_entry(index, k, n, v, p);
+      get_entry(g, src, v, p);
+      put_entry(g, n, v, p);
       n = src;
       continue;
     }
@@ -251,7 +269,7 @@ void move_entry(int index, int k, std::int64_t from, std::int64_t to) {
     const std::int64_t count = (far - n) * step + 1;
     int b = 0;
     const std::int64_t low = std::min(n, far + step);
-    const PoolPos p = entry_pos(index, k, low, b);
+    const PoolPos p = entry_pos(g, low, b);
     if (step > 0) {
       std::memmove(&pw(p), &pw(p + 2), sizeof(std::int32_t) * 2 * count);
     } else {
@@ -260,16 +278,17 @@ void move_entry(int index, int k, std::int64_t from, std::int64_t to) {
     S().changed[b] = 1;
     n = far + step;
   }
-  put_entry(index, k, to, value, ptr);
+  put_entry(g, to, value, ptr);
 }
 
 // The last entry among 1..L whose value is at most V (0 when none), by bisection.
 std::int64_t last_at_most(int index, int k, std::int64_t low, std::int64_t high, std::int32_t v) {
+  const Group g = key_group(index, k);
   std::int64_t lo = low, hi = high, result = low - 1;
   while (lo <= hi) {
     const std::int64_t mid = lo + (hi - lo) / 2;
     std::int32_t value = 0, ptr = 0;
-    get_entry(index, k, mid, value, ptr);
+    get_entry(g, mid, value, ptr);
     if (value <= v) {
       result = mid;
       lo = mid + 1;
@@ -284,9 +303,10 @@ std::int64_t last_at_most(int index, int k, std::int64_t low, std::int64_t high,
 std::int64_t find_entry(std::string_view routine, const TypeLayout& t, int k, std::int64_t live,
                         std::int32_t v, std::int32_t p) {
   std::int64_t n = last_at_most(t.index, k, 1, live, v);
+  const Group g = key_group(t.index, k);
   while (n >= 1) {
     std::int32_t value = 0, ptr = 0;
-    get_entry(t.index, k, n, value, ptr);
+    get_entry(g, n, value, ptr);
     if (value != v) break;
     if (ptr == p) return n;
     --n;
