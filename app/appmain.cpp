@@ -1,12 +1,17 @@
-// AppMain, the spine of a run. Each step is one routine below, called in run order; a module
-// that joins the program later adds its calls to the step it belongs to.
+// AppMain, the spine of a run. Each step is one routine below, called in run order.
 #include <cstdint>
 #include <string>
 
+#include "app/appcommon.h"
+#include "app/dbase.h"
+#include "app/docomd.h"
+#include "app/duxini.h"
 #include "app/oskem.h"
 #include "app/partab.h"
 #include "app/start.h"
 #include "cmdinput/cmdinput.h"
+#include "pictures/menu_handover.h"
+#include "pictures/vemo_standin.h"
 #include "pictures/vemo_version.h"
 #include "results/results_version.h"
 #include "services/files.h"
@@ -24,7 +29,12 @@
 namespace app {
 namespace {
 
-// Run state of the main routine.
+// The module's run-wide state: the exit code asked of the start routine.
+struct AppMainState {
+  int exit_code = 0;
+};
+
+// Run state of the main routine, for one run of AppMain.
 struct AppRunState {
   int exit_flag = 0;
   int domain_flag = 0;
@@ -36,18 +46,6 @@ struct AppRunState {
   std::string fifth = std::string(100, ' ');
   std::string banner_option = "SHORT";
 };
-
-std::string text_parameter(int number) {
-  std::string text;
-  GETC(number, text);
-  return text;
-}
-
-std::int32_t integer_parameter(int number) {
-  std::int32_t value = 0;
-  GETI(number, value);
-  return value;
-}
 
 }  // namespace
 
@@ -73,15 +71,10 @@ void RegisterVersionRoutines() {
 
 namespace {
 
-// Step 2: the parameter defaults; the program's version and date come from the registry.
-void set_parameter_defaults() {
-  WriteConstantDefaults();
-  std::string version(7, ' '), date(11, ' ');
-  svc::GETVRS("VERSION_0", "VERSION", version);
-  svc::GETVRS("VERSION_0", "DATE", date);
-  PUTC(25, version);
-  PUTC(26, date);
-}
+// Exit code of the data base that could not be opened: scripts running the program see it.
+constexpr int kNoDataBaseExit = 2;
+
+AppMainState g_main;
 
 // Steps 3 and 4: the program's identification into the parameters and the run state.
 void identify_program(AppRunState& run) {
@@ -100,28 +93,34 @@ void start_utilities(const AppRunState& run) {
               text_parameter(26), run.banner_option);
 }
 
-// Step 6: the module start-up, in order.
-void start_modules() {
-  svc::FLGCLR();
-  svc::TELUMA(integer_parameter(102), integer_parameter(113), integer_parameter(114));
-  svc::MSGOPT(1, -1);
-  svc::MSGDSU(integer_parameter(115));
-  svc::PRTINI();
-  cmd::CIRINI(integer_parameter(117), integer_parameter(118), integer_parameter(101),
-              integer_parameter(102));
-  cmd::CIRMOD(4);
-}
-
-// Step 8: the interface switch. The console front end is the LINE interface; the on-screen
-// menu of "PICK" comes with the graphics devices.
-void choose_interface(AppRunState& run) {
+// Steps 7 and 8: the picture module and, for the interface "PICK", the on-screen menu.
+void start_pictures(AppRunState& run) {
+  std::string title(14, ' ');
+  svc::fill_fixed(title, "TALVO " + text_parameter(1));
+  pic::NITP3(title);
+  pic::NITLRN();
   svc::SWTCHR("INTERFACE", run.interface_text, run.status_word);
+  std::string pick(20, ' ');
+  svc::fill_fixed(pick, "PICK");
+  if (run.interface_text == pick) pic::NITPCK(1);
 }
 
-// Steps 9 to 14 (data base, command input file, command loop, release of the devices and the
-// close of the data base) run here once their modules are in the program; until then the run
-// goes on as when no data base is open.
-void run_commands(AppRunState& run) { run.status_word = 1; }
+// Steps 11 to 14: command input file, command loop, release of the devices, data base close.
+// The loop runs in the time domain; should the domain flag ever change, the run still ends
+// through the normal close so that nothing of the data base is lost.
+void run_commands(AppRunState& run) {
+  std::string version(7, ' ');
+  GETC(25, version);
+  pic::GPIPRG(text_parameter(1), version);
+  std::string suffix(10, ' ');
+  GETC(17, suffix);
+  cmd::OPNCIF(integer_parameter(104), suffix);
+  while (run.exit_flag == 0 && run.domain_flag == 0) {
+    DOCOMD(run.domain_flag, run.data_base_status, run.exit_flag);
+  }
+  pic::GPIRLS(0);
+  CLSDBF();
+}
 
 // Step 15: close the output log and, when an input file was named, the standard input.
 void end_of_run() {
@@ -137,14 +136,25 @@ void end_of_run() {
 
 void AppMain() {
   AppRunState run;
+  g_main.exit_code = 0;
   RegisterVersionRoutines();
-  set_parameter_defaults();
+  DEFPAR();
   identify_program(run);
   start_utilities(run);
-  start_modules();
-  choose_interface(run);
-  run_commands(run);
+  DUXINI();
+  start_pictures(run);
+  int formatted = 0;
+  OPNDBF(1, 0, formatted, run.status_word, run.domain_flag, run.data_base_status);
+  if (run.status_word != 0) {
+    g_main.exit_code = kNoDataBaseExit;
+  } else if (!cmd::CHKBRK()) {
+    run_commands(run);
+  } else if (DataBaseOpen()) {
+    CLSDBF();  // an abort right after the open: nothing of the data base is left unsaved
+  }
   end_of_run();
 }
+
+int AppExitCode() { return g_main.exit_code; }
 
 }  // namespace app

@@ -46,6 +46,7 @@ void StartRoutine(std::span<const std::string> user_arguments) {
   int code = 0;
   if (fe::CirInitFrame(0, kProgramName, arguments, 0) == 0) {
     AppMain();
+    code = AppExitCode();
   } else {
     code = 1;
   }

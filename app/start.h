@@ -18,11 +18,15 @@ inline constexpr std::string_view kProgramName = "MARLINEX";
 // switch parser sees it as one item.
 [[nodiscard]] std::string BuildArgumentText(std::span<const std::string> user_arguments);
 
-// The process entry: never returns (ends through PGEXIT with 0, or 1 when the front end fails).
+// The process entry: never returns (ends through PGEXIT with AppMain's exit code, or 1 when the
+// front end fails).
 [[noreturn]] void StartRoutine(std::span<const std::string> user_arguments);
 
 // The main routine: registrations, start-up, data base, command loop, end of run.
 void AppMain();
+// The exit code the run of AppMain asks for: 0 after a normal end, 2 when the data base could
+// not be opened.
+[[nodiscard]] int AppExitCode();
 // Its first step: the sixteen version routines of the modules, VERSION_1 to VERSION_16.
 void RegisterVersionRoutines();
 

@@ -1,0 +1,292 @@
+// The program data base: open with its questions and checks, close, the wind-up of the fatal
+// paths and the program's data types.
+//
+// Rules that hold:
+// 1. The data base counts as open only from a successful OPNDBF (file, log, set-up and both
+//    checks passed) until CLSDBF; WINDUP closes nothing unless it is open.
+// 2. A data base that failed a check is never written: its buffers are dropped unwritten before
+//    the unit is closed.
+// 3. The command log is either open on its unit with SETLOG done, or closed with LOGOFF done.
+#include "app/appcommon.h"
+#include "app/dbase.h"
+
+#include "app/partab.h"
+#include "app/start.h"
+#include "app/tables.h"
+#include "cmdinput/cmdinput.h"
+#include "dov/macl02_standin.h"
+#include "pictures/vemo_standin.h"
+#include "platform/recio.h"
+#include "services/files.h"
+#include "services/grenot.h"
+#include "services/pemrud.h"
+#include "services/teluma.h"
+#include "store/bruvik.h"
+#include "store/bruvik_state.h"
+#include "store/ludra.h"
+#include "store/names.h"
+
+namespace app {
+
+namespace {
+
+struct DbaseState {
+  int switch_flag = 0;        // the data base was named by switches
+  std::int32_t open_counter = 0;
+  bool open = false;
+};
+
+DbaseState g_db;
+
+// Message -5 "ERROR WHEN OPENING ... FILE" with WHAT, the full file name and the I/O text.
+void report_open_failure(std::string_view what, std::string_view prefix, std::string_view name,
+                         std::string_view suffix, int ios) {
+  MXPMSG(-5);
+  svc::MSGTXT(what);
+  std::string file(90, ' ');
+  svc::FILNAM(prefix, name, suffix, file);
+  svc::MSGTXT(file);
+  svc::MSGOPR(ios);
+  svc::MSGUSE(-1);
+}
+
+// Closes the data base unit and stores it back as parameter 108.
+void close_data_base_unit(int unit) {
+  int ios = 0;
+  svc::CLOFIL(unit, ios);
+  PUTI(108, unit);
+}
+
+// Stops the command log and closes its unit, with the closing lines when FLAG is -1.
+void close_log(int flag) {
+  cmd::LOGOFF();
+  svc::CLODAT(integer_parameter(105), flag);
+}
+
+// A file that failed the name or version check: its buffers are dropped without being written,
+// its unit and the command log are closed, so the next attempt starts clean.
+void drop_unsuitable_file(int unit) {
+  store::detail::forget_unit(unit);
+  close_data_base_unit(unit);
+  close_log(-1);
+}
+
+// Opens the command log beside the data base; an old data base whose log is missing gets a new
+// one (with its opening lines).
+void open_log(std::string_view prefix, std::string_view name, std::string_view dbstat, int& ios) {
+  const int unit = integer_parameter(105);
+  const std::string suffix = text_parameter(17, 10);
+  const bool old = trimmed(dbstat) == "OLD";
+  svc::OPNAPP(unit, prefix, name, suffix, old ? "APPEND" : "NEW", ios);
+  if (old && ios == plat::kIosFileNotFound) svc::OPNAPP(unit, prefix, name, suffix, "NEW", ios);
+}
+
+// The log's header lines from the program's version routine.
+void write_log_header(int& ios) {
+  std::string name(8, ' '), title(100, ' '), version(10, ' '), update(10, ' '), fifth(100, ' '),
+      date(11, ' ');
+  MARVRS(name, title, version, update, fifth, date);
+  svc::WRIHDR(integer_parameter(105), name, version, date, ios);
+}
+
+void report_current_device(std::int32_t device) {
+  std::vector<std::string> names(1, std::string(15, ' '));
+  std::vector<std::int32_t> numbers(1, device);
+  int n = 0;
+  int status = 0;
+  pic::DEVLST("DISPLAY-DEFAULT", names, numbers, 1, n, status, 15);
+  svc::MSGPUT("CURRENT DEVICE IS : $$$$$$$$$$$$$$$$$$$$$$$$$");
+  svc::MSGTXT(names[0]);
+  svc::MSGUSE(0);
+}
+
+// The close; true when every step was done.
+bool close_data_base() {
+  store::SAVFIL();
+  cmd::WRILOG();
+  std::int32_t counter = 0;
+  float unused = 0.0F;
+  int status = 0;
+  store::GDBVDT(counter, 1, unused, 0, status);
+  if (status != 0) return false;
+  store::PDBVDT(counter - 1, 1, 0.0F, 0, status);
+  if (status != 0) return false;
+  store::SAVFIL();
+  const int unit = integer_parameter(108);
+  store::CLSFIL(unit, -1);
+  int ios = 0;
+  svc::CLOFIL(unit, ios);
+  PUTI(108, unit);
+  g_db.open = false;
+  close_log(-1);
+  if (integer_parameter(147) == 1) {
+    int flag = 0;
+    svc::CLODAT(integer_parameter(104), flag);
+    PUTI(147, 0);
+  }
+  dov::MACL02(0);
+  return ios == 0;
+}
+
+}  // namespace
+
+void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& domain,
+            std::string& dbstat) {
+  status = 0;
+  const std::int32_t device = pic::IGDEV();
+  for (;;) {
+    if (g_db.switch_flag != 0) return;
+
+    std::string prefix = text_parameter(4, 40);
+    std::string name = text_parameter(8, 40);
+    std::string word = "OLD";
+    int given = 0;
+    int ierr = 0;
+    cmd::DBFPRM(" ", prefix, name, word, given, ierr);
+    if (given != 0) g_db.switch_flag = 1;
+    if (ierr != 0) {
+      // A switch value longer than its field: the data base cannot be named.
+      svc::MSGPUT("DATA BASE PREFIX OR NAME GIVEN BY SWITCH IS TOO LONG");
+      svc::MSGUSE(-1);
+      g_db.switch_flag = 1;
+      status = ierr;
+      continue;
+    }
+    if (cmd::CHKBRK()) return;
+    PUTC(4, prefix);
+    PUTC(8, name);
+    PUTC(5, name);
+
+    int unit = integer_parameter(108);
+    const std::string suffix = text_parameter(15, 10);
+    int ios = 0;
+    svc::OPNDAF(unit, prefix, name, suffix, word, integer_parameter(133), ios);
+    if (ios != 0) {
+      report_open_failure("MARLINEX", prefix, name, suffix, ios);
+      cmd::TRMSTA();
+      status = ios;
+      continue;
+    }
+    PUTI(108, unit);
+
+    open_log(prefix, name, word, ios);
+    if (ios != 0) {
+      report_open_failure("LOG", prefix, name, text_parameter(17, 10), ios);
+      close_data_base_unit(unit);
+      cmd::TRMSTA();
+      status = ios;
+      continue;
+    }
+    write_log_header(ios);
+    if (ios != 0) {
+      status = ios;
+      return;
+    }
+    cmd::SETLOG(integer_parameter(105));
+
+    std::string ident(10, ' ');
+    std::int32_t version = 0;
+    int st = 0;
+    store::NPGFIL(unit, integer_parameter(109), word == "NEW" ? 1 : 0, ident, version, st);
+    if (st != 0) {
+      MXPMSG(-6);
+      svc::MSGUSE(-1);
+      close_data_base_unit(unit);
+      close_log(0);
+      status = st;
+      continue;
+    }
+    std::string expected(10, ' ');
+    svc::fill_fixed(expected, trimmed(text_parameter(92, 6)));
+    if (ident != expected) {
+      MXPMSG(-7);
+      svc::MSGTXT(ident);
+      svc::MSGUSE(-1);
+      drop_unsuitable_file(unit);
+      status = -7;
+      continue;
+    }
+    if (version != integer_parameter(134)) {
+      MXPMSG(-8);
+      svc::MSGINT(integer_parameter(134));
+      svc::MSGINT(version);
+      svc::MSGUSE(-1);
+      drop_unsuitable_file(unit);
+      status = -8;
+      continue;
+    }
+
+    status = 0;
+    dbstat = word;
+    formatted = 1;
+    domain = 0;
+    g_db.open = true;
+    report_current_device(device);
+    ++g_db.open_counter;
+    store::PDBVDT(g_db.open_counter, 1, 0.0F, 0, st);
+    if (st != 0) {
+      status = st;
+      return;
+    }
+    store::SAVFIL();
+    const float colours[] = {0.5F, -1.0F, 0.5F};
+    pic::GPICOL(colours, 3, 1);
+    return;
+  }
+}
+
+void CLSDBF() { (void)close_data_base(); }
+
+void WINDUP() {
+  int in = 0;
+  int out = 0;
+  svc::STDUNI(2, in, out);
+  int flag = 0;
+  svc::FLGGET(flag);
+  if (flag != 0) {
+    (void)plat::ru_write_line(out, " ***** ERROR WHEN SAVING FILES");
+    (void)plat::ru_write_line(out, "       PROGRAM TERMINATED BY \"MARLINEX:WINDUP\"");
+    svc::WALK();
+    svc::PGEXIT(1);
+  }
+  svc::FLGSET();
+  if (!g_db.open) return;
+  std::int32_t count = 0;
+  float unused = 0.0F;
+  int status = 0;
+  store::GDBVDT(count, 2, unused, 0, status);
+  if (status != 0) return;
+  store::PDBVDT(count + 1, 2, 0.0F, 0, status);
+  if (status != 0) return;
+  if (close_data_base()) {
+    (void)plat::ru_write_line(out, " ----- FILES SAVED BY \"MARLINEX:WINDUP\"");
+  }
+}
+
+void DEFTYP(int& status) {
+  for (std::int32_t type : kProgramTypes) {
+    if (status != 0) break;
+    IRESTP("MARLINEX ", type, status);
+  }
+  if (status == 0) store::NTPNAM("MARLINEX ", status);
+}
+
+void IRESTP(std::string_view /*program*/, std::int32_t type, int& status) {
+  store::NEWTYP(type, 2, 1, 1, 1, 0, 1, 0, status);
+  if (status != 0) store::STACHK(status, "IRESTP");
+}
+
+bool DataBaseOpen() { return g_db.open; }
+
+bool SelectionCurrent() {
+  if (!g_db.open) return false;
+  std::int32_t a = -1;
+  std::int32_t b = -1;
+  int status = 0;
+  store::WHCSEL(a, b, status);
+  return status == 0 && a != -1;
+}
+
+void dbase_reset_for_tests() { g_db = DbaseState{}; }
+
+}  // namespace app

@@ -1,0 +1,177 @@
+// The command loop and the "#" command.
+//
+// Commands whose handler is not yet in the program answer with one line saying so and end; the
+// rest of their input line is skipped so that its answers are not read as command words. The
+// commands that work on the current selection are refused with message -19 while no selection
+// is current (no DIVO yet): they must not reach the store without a selection directory.
+#include "app/appcommon.h"
+#include "app/docomd.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/dbase.h"
+#include "app/heading.h"
+#include "app/partab.h"
+#include "app/tables.h"
+#include "cmdinput/cmdinput.h"
+#include "services/pemrud.h"
+#include "services/teluma.h"
+
+namespace app {
+
+namespace {
+
+enum Command {
+  kDefine = 1,
+  kChange,
+  kDelete,
+  kPrint,
+  kDisplay,
+  kPlot,
+  kSet,
+  kDivo,
+  kNumber,
+  kExit
+};
+
+const std::array<std::string, 10> kCommands = {"DEFINE", "CHANGE",  "DELETE", "PRINT",
+                                               "DISPLAY", "PLOT",   "SET",    "DIVO",
+                                               "#",       "EXIT"};
+// Commands whose answers go to the command log.
+constexpr std::array<bool, 10> kLogged = {true, true, true, true, false,
+                                          true, false, true, false, false};
+constexpr int kMaxDataTypes = 20;
+constexpr int kAllCommands = 1000000;
+
+// One warning line for a command (and data type) whose handler is not in the program yet; the
+// rest of the input line belongs to it and is skipped.
+void not_available(std::string_view command, std::string_view data_type) {
+  std::string line(trimmed(command));
+  if (!trimmed(data_type).empty()) line += " " + std::string(trimmed(data_type));
+  svc::MSGPUT(line + " IS NOT AVAILABLE YET");
+  svc::MSGUSE(2);
+  cmd::CLRALV();
+  cmd::TRMSTA();
+}
+
+// Message -19 for a command that needs a selection when none is current; true when refused.
+bool refused_without_selection() {
+  if (SelectionCurrent()) return false;
+  MXPMSG(-19);
+  svc::MSGUSE(2);
+  cmd::NEWTRY(1);
+  return true;
+}
+
+// Runs the handler of COMMAND for DATA_TYPE; false when the command ended (abandoned, or its
+// handler is not in the program yet).
+bool run_handler(int command, const std::string& data_type) {
+  not_available(kCommands[command - 1], data_type);
+  return false;
+}
+
+// The data-type loop of DEFINE to DISPLAY: the data type question until END.
+void data_type_loop(int command, int& print_flag) {
+  const std::string& word = kCommands[command - 1];
+  const bool needs_selection = command == kDefine || command == kChange || command == kDelete;
+  for (;;) {
+    if (command == kPrint) {
+      print_flag = integer_parameter(142) != 0 ? 1 : 0;
+      if (print_flag == 0 && refused_without_selection()) return;
+      PRIHDG(print_flag);
+    } else if (needs_selection && refused_without_selection()) {
+      return;
+    }
+    cmd::WRILOG();
+    int deflt = 0;
+    int count = 0;
+    std::string set_prompt;
+    std::vector<std::string> list;
+    ALTSET(-(900 + command), kMaxDataTypes, deflt, set_prompt, list, count);
+    std::string prompt =
+        std::string(trimmed(word)) + " " + std::string(trimmed(set_prompt));
+    if (prompt.size() > 50) prompt.resize(50);
+    int data_type = deflt;
+    cmd::NXTALT(data_type, deflt, prompt, std::span<const std::string>(list).first(count));
+    if (cmd::CHKBRK() || data_type == deflt) return;
+    const std::string answer = data_type >= 1 && data_type <= count ? list[data_type - 1] : "";
+    if (!run_handler(command, answer) || cmd::CHKBRK()) return;
+  }
+}
+
+}  // namespace
+
+void DOCOMD(int& domain, std::string& dbstat, int& exit) {
+  exit = 1;
+  domain = 0;
+  int print_flag = 1;
+  int command = 1;
+  for (;;) {
+    cmd::NXTCOM(command, "# ", kCommands);
+    if (cmd::CHKBRK()) continue;
+    if (command < 0) {
+      cmd::WRILOG();
+      return;
+    }
+    if (command < 1 || command > 10) {
+      MXPMSG(-1);
+      svc::MSGINT(command);
+      svc::MSGUSE(5);
+      cmd::WRILOG();
+      return;
+    }
+    if (kLogged[command - 1]) {
+      cmd::SETLFL();
+    } else {
+      cmd::CLRLFL();
+    }
+    switch (command) {
+      case kSet:
+        not_available("SET", "");
+        break;
+      case kDivo:
+        if (trimmed(dbstat) == "NEW") {
+          not_available("DIVO", "");
+        } else {
+          svc::MSGPUT("READING A RESULTS INTERFACE FILE IS ONLY");
+          svc::MSGPUT("ALLOWED WHIT A NEW MARLINEX DATA BASE");
+          svc::MSGUSE(2);
+          cmd::NEWTRY(1);
+        }
+        break;
+      case kNumber:
+        CMDNUM(integer_parameter(104));
+        break;
+      case kExit:
+        cmd::WRILOG();
+        return;
+      case kPlot:
+        // The hardcopy device is opened by the first PLOT once its handler is in the program.
+        not_available("PLOT", "");
+        break;
+      default:
+        data_type_loop(command, print_flag);
+        break;
+    }
+  }
+}
+
+void CMDNUM(int unit) {
+  if (!cmd::ISTERM()) {
+    cmd::SETTRM();
+    return;
+  }
+  cmd::SETNXF();
+  cmd::ALWINT();
+  const std::array<std::string, 1> all = {"ALL"};
+  int answer = 1;
+  cmd::NXTALT(answer, 1, "Number of commands", all);
+  if (cmd::CHKBRK()) return;
+  const int n = answer == 1 ? kAllCommands : cmd::GETAIN();
+  cmd::SETINP(unit, n + 1);
+}
+
+}  // namespace app

@@ -1,0 +1,100 @@
+// Print heading and titles.
+#include "app/heading.h"
+
+#include <array>
+#include <cstdint>
+
+#include "app/appcommon.h"
+#include "app/partab.h"
+#include "app/resins.h"
+#include "services/pemrud.h"
+#include "services/tovrik.h"
+#include "store/bruvik.h"
+#include "store/names.h"
+
+namespace app {
+
+namespace {
+
+constexpr std::int32_t kTitleType = 31;
+constexpr int kHeadingWidth = 80;
+
+struct HeadingState {
+  int page_reset = 0;
+};
+
+HeadingState g_heading;
+
+// "TALVO:MARLINEX " followed by the version, blank-padded to LENGTH.
+std::string default_identification(std::size_t length) {
+  std::string text(length, ' ');
+  svc::fill_fixed(text, "TALVO:MARLINEX " + text_parameter(25, 7));
+  return text;
+}
+
+// "PROGRAM: " with the family name in columns 10-17, the program name in 19-26, the version in
+// 28-34 and the date in 36-46.
+std::string identification_line() {
+  std::string line(kHeadingWidth, ' ');
+  line.replace(0, 9, "PROGRAM: ");
+  line.replace(9, 8, text_parameter(91, 8));
+  line.replace(18, 8, text_parameter(1, 8));
+  line.replace(27, 7, text_parameter(25, 7));
+  line.replace(35, 11, text_parameter(26, 11));
+  return line;
+}
+
+// The TEXT of the title instance at POINTER into TITLE.
+void read_title(std::int32_t pointer, std::string& title) {
+  ResultWorkArrays& w = ResultWork();
+  std::string key(kMaxResultText, ' ');
+  std::string text(kMaxResultText, ' ');
+  int ni = 0, np = 0, nr = 0;
+  GETRES(pointer, key, text, kTitleType, ni, np, nr, w.idata, w.pdata, w.rdata);
+  svc::fill_fixed(title, text);
+}
+
+}  // namespace
+
+void PRIHDG(int flag) {
+  if (flag != 0) {
+    svc::INIPAG(integer_parameter(137), integer_parameter(138), 1, 0);
+    svc::INIUNI(integer_parameter(102));
+    svc::MAIHDG({}, 0, g_heading.page_reset);
+    return;
+  }
+  svc::INIPAG(integer_parameter(139), integer_parameter(140), 1, 0);
+  svc::INIUNI(integer_parameter(103));
+  std::array<std::string, 4> lines;
+  lines.fill(std::string(kHeadingWidth, ' '));
+  lines[0] = identification_line();
+  int nlines = 1;
+  GETTIT(std::span<std::string>(lines).subspan(2, 2), nlines);
+  if (lines[2] == default_identification(kHeadingWidth)) lines[2].assign(kHeadingWidth, ' ');
+  svc::MAIHDG(lines, 2 + nlines, g_heading.page_reset);
+}
+
+void GETTIT(std::span<std::string> title, int& nlines) {
+  std::int32_t entry = store::NULPTR();
+  std::int32_t second = 0;
+  store::GPENAM("TEXT6   ", 8, entry, second);
+  if (entry != store::NULPTR()) {
+    std::int32_t type = 0;
+    std::int32_t pointer = store::NULPTR();
+    store::GNAMP(entry, type, pointer);
+    read_title(pointer, title[0]);
+  } else {
+    title[0] = default_identification(title[0].size());
+  }
+  std::int32_t first = store::NULPTR();
+  if (GPTFST(kTitleType, first) != store::NULPTR() && title.size() > 1) {
+    read_title(first, title[1]);
+    nlines = 2;
+  } else {
+    nlines = 1;
+  }
+}
+
+int& PageResetFlag() { return g_heading.page_reset; }
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// Print heading and titles: PRIHDG sets the page form, print unit and main heading before a
+// PRINT report (screen: no heading; print file: the program's identification and the user's
+// title); GETTIT gives the title lines that headings and plot titles use.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace app {
+
+// FLAG not 0: the screen (output unit, parameters 137/138); 0: the print file (unit 103,
+// parameters 139/140) with the heading lines.
+void PRIHDG(int flag);
+// TITLE[0] = the TEXT of the user title "TEXT6", else "TALVO:MARLINEX " and the version;
+// TITLE[1] = the TEXT of the first title instance when there is one (NLINES 2), else NLINES 1.
+// Each title is cut or padded to its size. Reads through the current-result work arrays.
+void GETTIT(std::span<std::string> title, int& nlines);
+// The page-number reset flag handed to the print module with the main heading; SET sets it to
+// 1 when it opens a new print file.
+[[nodiscard]] int& PageResetFlag();
+
+}  // namespace app
