@@ -124,12 +124,18 @@ void FULLOG(std::string& text) {
   auto [prefix, tail] = build();
   if (prefix.size() + value.size() + tail.size() > static_cast<std::size_t>(kLineLength) &&
       s.token_start > 0) {
-    // Writes what precedes the answer and goes on at the front of an empty line.
+    // Writes what precedes the answer and goes on at the front of an empty line. The
+    // separator before the answer stays out of the written record: a record ending in ","
+    // would replay as one more (empty) answer.
+    int cut = s.token_start;
+    char before = s.accepted[static_cast<std::size_t>(cut - 1)];
+    if (before == ',' || before == ' ') --cut;
     int length = s.token_end - s.token_start;
-    s.token_end = s.token_start;
+    int separator_kept = s.token_start > cut ? 1 : 0;
+    s.token_end = cut;
     WRILOG();
-    s.token_start = 0;
-    s.token_end = length;
+    s.token_start = separator_kept;
+    s.token_end = s.token_start + length;
     std::tie(prefix, tail) = build();
     prefix.clear();
   }

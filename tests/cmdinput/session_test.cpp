@@ -336,3 +336,53 @@ TEST_F(CmdSession, WithTheProgramVersionTheMenuOffersStatusListAndSupportData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CmdSession, AFullAcceptedLineIsWrittenBeforeTheAnswerThatOverflowsIt) {
+  const std::string name(488, 'A');
+  start({"DEF SN '" + name + "',,,", "EXIT"});
+  auto r = run_loop();
+  EXPECT_EQ(r.answers[3], "COUNT 10");
+  EXPECT_EQ(r.answers[4], "FACTOR 5.000000");
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE '" + name + "' 10", " 0.5E+01", " EXIT"}));
+  // The split record replays to the same answers.
+  (void)plat::ru_close(kLog);
+  std::filesystem::rename(dir_ / "log.jnl", dir_ / "replay.jnl");
+  cmd::cmdinput_reset_for_tests();
+  start({}, false);
+  open(kCif, "replay.jnl", plat::OpenStatus::Old);
+  cmd::SETINP(kCif, 100);
+  EXPECT_EQ(run_loop().answers, r.answers);
+}
+
+TEST_F(CmdSession, AskingAgainTakesBackSeveralAnswers) {
+  start({"DEF SN X", "TR Y", "EXIT"});
+  const std::vector<std::string> commands = {"DEFINE", "EXIT"};
+  const std::vector<std::string> types = {"SN-CURVE", "TRANSFER-FUNCTION"};
+  int icom = 0;
+  cmd::NXTCOM(icom, "# ", commands);
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::SETLFL();
+  int type = 0;
+  std::string name;
+  int length = 0;
+  cmd::NXTALT(type, 1, "Type", types);
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::NXTTXT(name, length, "", "Name");
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::NEWTRY(2);   // the handler refuses the pair and asks for both again
+  cmd::NXTALT(type, 1, "Type", types);
+  ASSERT_FALSE(cmd::CHKBRK());
+  name.clear();
+  cmd::NXTTXT(name, length, "", "Name");
+  ASSERT_FALSE(cmd::CHKBRK());
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(name, "Y");
+  cmd::NXTCOM(icom, "# ", commands);
+  EXPECT_EQ(icom, 2);
+  cmd::WRILOG();
+  EXPECT_EQ(log(), (Answers{" DEFINE TRANSFER-FUNCTION Y", " EXIT"}));
+}
+
+}  // namespace
