@@ -401,4 +401,33 @@ TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
   EXPECT_FALSE(dark_near(to_pixel(8.0f, 0.2f)));
 }
 
+TEST_F(PostScript, LandscapeBoundingBoxHoldsThePaintedBox) {
+  if (!have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  const std::string path = plot("landscape.ps", {}, [] {
+    gfx::BGNPIC(1);
+    gfx::LINE(0.1f, 0.2f, 0);
+    gfx::LINE(1.3f, 0.9f, 1);
+    gfx::MARKER(8);
+    gfx::LINE(-0.05f, 0.5f, 0);
+    gfx::MARKER(1);
+    gfx::ENDPIC();
+  });
+  const std::string text = read_file(path);
+  const auto declared = boxes(text, "\n%%BoundingBox");
+  ASSERT_EQ(declared.size(), 1u);
+  const std::string out = dir_ + "bbox.txt";
+  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
+                          out + "' > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto painted = boxes(read_file(out), "%%HiResBoundingBox");
+  ASSERT_EQ(painted.size(), 1u) << read_file(out);
+  EXPECT_GE(painted[0].llx, declared[0].llx);
+  EXPECT_GE(painted[0].lly, declared[0].lly);
+  EXPECT_LE(painted[0].urx, declared[0].urx);
+  EXPECT_LE(painted[0].ury, declared[0].ury);
+  // Not much larger either: within a few points of the marks.
+  EXPECT_LT(painted[0].llx - declared[0].llx, 8);
+  EXPECT_LT(declared[0].ury - painted[0].ury, 8);
+}
+
 }  // namespace
