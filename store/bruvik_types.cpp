@@ -666,37 +666,42 @@ void BUFDAT(std::int32_t type, std::int32_t pointer, PoolPos& pos, int& size) {
 
 // ---- Value access ----
 
+namespace {
+
+void get_word(std::string_view routine, PoolPos pos, int offset, int size, std::int32_t& value) {
+  check_value(routine, pos, offset, size, 1);
+  value = pw(pos + offset);
+}
+
+void put_word(std::string_view routine, PoolPos pos, int offset, int size, std::int32_t value) {
+  check_value(routine, pos, offset, size, 1);
+  pw(pos + offset) = value;
+  mark(pos + offset);
+}
+
+}  // namespace
+
+// Integers and 4-byte integers are the same 32-bit word here.
 void GEINVA(PoolPos pos, int offset, int size, std::int32_t& value) {
-  check_value("GEINVA", pos, offset, size, 1);
-  value = pw(pos + offset);
+  get_word("GEINVA", pos, offset, size, value);
 }
-
 void PUINVA(PoolPos pos, int offset, int size, std::int32_t value) {
-  check_value("PUINVA", pos, offset, size, 1);
-  pw(pos + offset) = value;
-  mark(pos + offset);
+  put_word("PUINVA", pos, offset, size, value);
 }
-
 void GEI4VA(PoolPos pos, int offset, int size, std::int32_t& value) {
-  check_value("GEI4VA", pos, offset, size, 1);
-  value = pw(pos + offset);
+  get_word("GEI4VA", pos, offset, size, value);
 }
-
 void PUI4VA(PoolPos pos, int offset, int size, std::int32_t value) {
-  check_value("PUI4VA", pos, offset, size, 1);
-  pw(pos + offset) = value;
-  mark(pos + offset);
+  put_word("PUI4VA", pos, offset, size, value);
 }
 
 void GEREVA(PoolPos pos, int offset, int size, float& value) {
-  check_value("GEREVA", pos, offset, size, 1);
-  value = std::bit_cast<float>(pw(pos + offset));
+  std::int32_t w = 0;
+  get_word("GEREVA", pos, offset, size, w);
+  value = std::bit_cast<float>(w);
 }
-
 void PUREVA(PoolPos pos, int offset, int size, float value) {
-  check_value("PUREVA", pos, offset, size, 1);
-  pw(pos + offset) = std::bit_cast<std::int32_t>(value);
-  mark(pos + offset);
+  put_word("PUREVA", pos, offset, size, std::bit_cast<std::int32_t>(value));
 }
 
 void GEINAR(PoolPos pos, int offset, int size, std::span<std::int32_t> values) {
