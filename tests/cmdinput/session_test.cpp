@@ -181,17 +181,14 @@ TEST_F(CmdSession, HelpTextsAndTheMenuDefault) {
   start({"HELP SPECIAL-KEYS", "HELP GEN", "HELP", "?", "", "EXIT"});
   auto r = run_loop();
   std::string o = out();
-  EXPECT_NE(o.find("       KEY(S)   Function\n       ------   ----"), std::string::npos) << o;
-  EXPECT_NE(o.find("         ?      Give short help text\n"), std::string::npos) << o;
-  EXPECT_NE(o.find("         ;      Accept as many defaults as possible\n"), std::string::npos) << o;
-  EXPECT_NE(o.find("         $      Abort input on command line\n"), std::string::npos) << o;
-  EXPECT_NE(o.find("Selection between alternatives"), std::string::npos) << o;
-  EXPECT_NE(o.find("COMMAND-INPUT-FILE may eg. be abbreviated as C-I-F or COMM or co-i"),
-            std::string::npos)
-      << o;
   // The second HELP offers the entry chosen before; STATUS-LIST needs the program's version.
-  EXPECT_NE(o.find("Help? /GENERAL-SYNTAX/"), std::string::npos) << o;
-  EXPECT_NE(o.find("        SPECIAL-KEYS\n Help? /GENERAL-SYNTAX/"), std::string::npos) << o;
+  for (const char* text :
+       {"       KEY(S)   Function\n       ------   ----", "         ?      Give short help text\n",
+        "         ;      Accept as many defaults as possible\n",
+        "         $      Abort input on command line\n", "Selection between alternatives",
+        "COMMAND-INPUT-FILE may eg. be abbreviated as C-I-F or COMM or co-i",
+        "        SPECIAL-KEYS\n Help? /GENERAL-SYNTAX/"})
+    EXPECT_NE(o.find(text), std::string::npos) << text << "\n" << o;
   EXPECT_EQ(o.find("STATUS-LIST"), std::string::npos) << o;
   EXPECT_EQ(log(), (Answers{" EXIT"}));
 }
@@ -324,13 +321,11 @@ TEST_F(CmdSession, WithTheProgramVersionTheMenuOffersStatusListAndSupportData) {
   auto r = run_loop();
   EXPECT_EQ(r.last_command, 5);
   std::string o = out();
-  EXPECT_NE(o.find("        STATUS-LIST\n"), std::string::npos) << o;
-  EXPECT_NE(o.find("Program          :  CIRDAN  7.1-02"), std::string::npos) << o;
-  EXPECT_NE(o.find("Impl. update     :  None"), std::string::npos) << o;
-  EXPECT_NE(o.find("Library      Version      Date               Implementation update"),
-            std::string::npos)
-      << o;
-  EXPECT_NE(o.find("CIRDAN       7.1-02        2-DEC-2005"), std::string::npos) << o;
+  for (const char* text :
+       {"        STATUS-LIST\n", "Program          :  CIRDAN  7.1-02", "Impl. update     :  None",
+        "Library      Version      Date               Implementation update",
+        "CIRDAN       7.1-02        2-DEC-2005"})
+    EXPECT_NE(o.find(text), std::string::npos) << text << "\n" << o;
   // Without the tool installed nothing is started and nothing fails.
   EXPECT_EQ(o.find("Cannot execute callback routine"), std::string::npos) << o;
 }
