@@ -1,0 +1,134 @@
+// Test fixture of the program's own modules: a fresh temporary folder as the current folder,
+// every module back to its start state, the output unit on a file, and the start-up of a run up
+// to an open data base (switches, defaults, module start-up, OPNDBF) with one selection.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/dbase.h"
+#include "app/duxini.h"
+#include "app/partab.h"
+#include "app/resins.h"
+#include "app/start.h"
+#include "cmdinput/cmdinput.h"
+#include "devices/frontend/frontend.h"
+#include "graphics/gfxkernel.h"
+#include "pictures/menu_handover.h"
+#include "pictures/vemo_standin.h"
+#include "platform/recio.h"
+#include "results/duxtol_standin.h"
+#include "services/files.h"
+#include "services/grenot.h"
+#include "services/grenot_util.h"
+#include "services/switches.h"
+#include "services/teluma.h"
+#include "services/tovrik.h"
+#include "services/wikora.h"
+#include "store/bruvik.h"
+#include "store/ludra.h"
+#include "store/memarea.h"
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           (std::string("mlx_app_") + info->test_suite_name() + "_" + info->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    restart();
+  }
+  void TearDown() override {
+    plat::ru_reset_for_tests();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void reset_all() {
+    plat::ru_reset_for_tests();
+    svc::teluma_reset_for_tests();
+    svc::tovrik_reset_for_tests();
+    svc::grenot_reset_for_tests();
+    svc::files_reset_for_tests();
+    svc::switches_reset_for_tests();
+    svc::grenot_util_reset_for_tests();
+    svc::wikora_reset_for_tests();
+    fe::frontend_reset_for_tests();
+    cmd::cmdinput_reset_for_tests();
+    app::partab_reset_for_tests();
+    app::resins_reset_for_tests();
+    app::dbase_reset_for_tests();
+    store::bruvik_reset_for_tests();
+    store::ludra_reset_for_tests();
+    store::memarea_reset_for_tests();
+    pic::picture_standin_reset_for_tests();
+    pic::menu_handover_reset_for_tests();
+    res::duxtol_standin_reset_for_tests();
+    gfx::gfx_reset_for_tests();
+  }
+
+  // Every module back to its start state, as at the start of another run; the output unit on
+  // a new file.
+  void restart() {
+    reset_all();
+    out_name_ = "out" + std::to_string(++runs_) + ".txt";
+    plat::OpenSpec spec;
+    spec.file = (dir_ / out_name_).string();
+    spec.status = plat::OpenStatus::Unknown;
+    ASSERT_EQ(plat::ru_open(6, spec), 0);
+  }
+
+  // The start-up of a run with the command-line SWITCHES, up to the module start-up.
+  static void start(const std::vector<std::string>& switches) {
+    std::vector<std::string> args = {"marlinex"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    (void)svc::ParseArgs("MARLINEX", args);
+    svc::REGVRS(app::MARVRS);
+    app::DEFPAR();
+    app::DUXINI();
+  }
+  // OPNDBF as the main routine calls it; returns its status.
+  static int open_data_base(std::string& dbstat) {
+    int formatted = 0, status = 0, domain = -1;
+    dbstat = "   ";
+    app::OPNDBF(1, 0, formatted, status, domain, dbstat);
+    return status;
+  }
+  // A new data base NAME with the selection (1, 0) current.
+  static void new_data_base_with_selection(const std::string& name) {
+    start({"/NAME=" + name, "/STATUS=NEW"});
+    std::string dbstat;
+    ASSERT_EQ(open_data_base(dbstat), 0);
+    int status = 0;
+    store::NEWSEL(1, 0, status);
+    ASSERT_EQ(status, 0);
+    store::CURSEL(1, 0, status);
+    ASSERT_EQ(status, 0);
+  }
+
+  // The output unit's text so far.
+  std::string output() {
+    (void)plat::ru_flush(6);
+    return text_of(out_name_);
+  }
+  std::string text_of(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+  std::string out_name_;
+  int runs_ = 0;
+};

@@ -1,0 +1,143 @@
+// The program data base through OPNDBF, CLSDBF and WINDUP: the program's data types in a new
+// selection, the refusal of an unsuitable file with a clean retry, and the wind-up of a system
+// error that saves an open data base once.
+#include "app/dbase.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "app_fixture.h"
+#include "store/names.h"
+
+namespace {
+
+using DataBase = AppTest;
+
+TEST_F(DataBase, NewSelectionHoldsTheProgramTypes) {
+  new_data_base_with_selection("TYPES");
+  for (std::int32_t type : app::kProgramTypes) {
+    int not_found = -1, keys = 0, status = 0;
+    std::array<bool, 4> flags{};
+    store::INFTYP(type, not_found, flags, keys, status);
+    EXPECT_EQ(not_found, 0) << type;
+    EXPECT_EQ(flags, (std::array<bool, 4>{true, true, true, false})) << type;
+    EXPECT_EQ(keys, 1) << type;
+  }
+  int not_found = -1, keys = 0, status = 0;
+  std::array<bool, 4> flags{};
+  store::INFTYP(store::kNameEntryType, not_found, flags, keys, status);
+  EXPECT_EQ(not_found, 0);
+  EXPECT_TRUE(app::SelectionCurrent());
+}
+
+TEST_F(DataBase, OpenCounterAndLogAcrossRuns) {
+  start({"/NAME=RUNS", "/STATUS=NEW"});
+  std::string dbstat;
+  ASSERT_EQ(open_data_base(dbstat), 0);
+  EXPECT_EQ(dbstat, "NEW");
+  EXPECT_TRUE(app::DataBaseOpen());
+  EXPECT_FALSE(app::SelectionCurrent());
+  std::int32_t counter = -1;
+  float unused = 0;
+  int status = 0;
+  store::GDBVDT(counter, 1, unused, 0, status);
+  EXPECT_EQ(counter, 1);
+  app::CLSDBF();
+  EXPECT_FALSE(app::DataBaseOpen());
+  const std::string log = text_of("RUNS.JNL");
+  EXPECT_EQ(log.rfind("%%\n%% OPENED DATE: ", 0), 0U) << log;
+  EXPECT_NE(log.find("%% PROGRAM:"), std::string::npos);
+  EXPECT_NE(log.find("%% CLOSED DATE: "), std::string::npos);
+
+  // An old data base whose log went missing gets a new one.
+  std::filesystem::remove(dir_ / "RUNS.JNL");
+  restart();
+  start({"/NAME=RUNS"});
+  ASSERT_EQ(open_data_base(dbstat), 0);
+  EXPECT_EQ(dbstat, "OLD");
+  store::GDBVDT(counter, 1, unused, 0, status);
+  EXPECT_EQ(counter, 1);  // the first run closed it with 0
+  app::CLSDBF();
+  EXPECT_NE(text_of("RUNS.JNL").find("%% OPENED DATE: "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "RUNS.MOD.bak"));
+}
+
+TEST_F(DataBase, UnsuitableFileIsRefusedAndLeftUnwritten) {
+  // A data base of another identification code.
+  start({"/NAME=OTHER", "/STATUS=NEW"});
+  app::PUTC(92, "XX9999");
+  store::NITPGA("XX9999", 0, 20, 20, 1, 1, 4);
+  std::string dbstat;
+  ASSERT_EQ(open_data_base(dbstat), 0);
+  app::CLSDBF();
+  const auto before = std::filesystem::last_write_time(dir_ / "OTHER.MOD");
+  const auto size = std::filesystem::file_size(dir_ / "OTHER.MOD");
+
+  restart();
+  start({"/NAME=OTHER"});
+  EXPECT_NE(open_data_base(dbstat), 0);
+  EXPECT_FALSE(app::DataBaseOpen());
+  const std::string out = output();
+  EXPECT_NE(out.find("UNCOMPATIBLE MARLINEX DATABASE FILE NAME XX9999"), std::string::npos)
+      << out;
+  EXPECT_EQ(std::filesystem::last_write_time(dir_ / "OTHER.MOD"), before);
+  EXPECT_EQ(std::filesystem::file_size(dir_ / "OTHER.MOD"), size);
+  EXPECT_FALSE(plat::ru_connected(12));  // the data base unit
+  EXPECT_FALSE(plat::ru_connected(9));   // the command log unit
+  const std::string log = text_of("OTHER.JNL");
+  const std::string tail = log.substr(log.rfind("%% CLOSED DATE: "));  // closed properly, last
+  EXPECT_EQ(tail.substr(tail.find('\n') + 1), "%%\n") << log;
+}
+
+TEST_F(DataBase, SystemErrorSavesTheOpenDataBaseOnce) {
+  new_data_base_with_selection("SAVED");
+  const std::vector<std::int32_t> on = {1};
+  std::int32_t p = -1;
+  int status = 0;
+  app::NEWRES(0, "SMOOTHNG", "SMOOTHING OF RESPONSE SPECTRUM", 71, 1, 0, 0, on, {}, {}, p,
+              status);
+  std::int32_t entry = -1, second = 0;
+  store::NEWNAM("SMOOTHNG", 8, entry, second, status);
+  store::PNAMP(entry, 71, p);
+  (void)output();
+  EXPECT_EXIT(svc::MSGSYS("TESTER"), ::testing::ExitedWithCode(1), "");
+  std::string out = output();
+  EXPECT_NE(out.find("SYSTEM ERROR IN ROUTINE: TESTER"), std::string::npos) << out;
+  EXPECT_NE(out.find(" ----- FILES SAVED BY \"MARLINEX:WINDUP\""), std::string::npos) << out;
+
+  // A second entry of the wind-up gives up.
+  EXPECT_EXIT(
+      {
+        app::WINDUP();
+        app::WINDUP();
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(output().find(" ***** ERROR WHEN SAVING FILES"), std::string::npos);
+
+  // Reopened in a fresh start: the definition, the counters and the log's closing lines.
+  restart();
+  start({"/NAME=SAVED"});
+  std::string dbstat;
+  ASSERT_EQ(open_data_base(dbstat), 0);
+  std::int32_t winds = -1;
+  float unused = 0;
+  store::GDBVDT(winds, 2, unused, 0, status);
+  EXPECT_EQ(winds, 1);
+  store::CURSEL(1, 0, status);
+  store::GPENAM("SMOOTHNG", 8, entry, second);
+  ASSERT_NE(entry, store::NULPTR());
+  std::int32_t type = 0;
+  store::GNAMP(entry, type, p);
+  EXPECT_EQ(type, 71);
+  app::ResultWorkArrays& w = app::ResultWork();
+  std::string key, text;
+  int ni = 0, np = 0, nr = 0;
+  app::GETRES(p, key, text, 71, ni, np, nr, w.idata, w.pdata, w.rdata);
+  EXPECT_EQ(text, "SMOOTHING OF RESPONSE SPECTRUM");
+  EXPECT_EQ(w.idata[0], 1);
+  app::CLSDBF();
+  EXPECT_NE(text_of("SAVED.JNL").find("%% CLOSED DATE: "), std::string::npos);
+}
+
+}  // namespace
