@@ -141,23 +141,32 @@ TEST_F(CmdSession, ForcedExitEndsTheRunAfterTheCommandFile) {
       << out();
 }
 
-TEST_F(CmdSession, TheCommandLogIsRefusedAsCommandInputFile) {
-  ASSERT_EQ(svc::ParseArgs("MARLINEX",
-                           std::vector<std::string>{"marlinex", "/COMMAND-FILE=log.jnl"}),
-            0);
-  start({"EXIT"});
-  cmd::OPNCIF(kCif, ".JNL");
-  EXPECT_TRUE(cmd::ISTERM());
-  EXPECT_TRUE(out_has("COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE")) << out();
-}
-
-TEST_F(CmdSession, AMissingCommandFileIsReportedAndTheTerminalKept) {
-  ASSERT_EQ(svc::ParseArgs("MARLINEX", std::vector<std::string>{"marlinex", "/COMMAND-FILE=run"}),
-            0);
-  start({"EXIT"});
-  cmd::OPNCIF(kCif, ".JNL");
-  EXPECT_TRUE(cmd::ISTERM());
-  EXPECT_TRUE(out_has("COMMAND INPUT FILE NOT FOUND: run.JNL")) << out();
+TEST_F(CmdSession, CommandFilesThatCannotBeReadAreReportedAndTheTerminalKept) {
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  // ALIAS.JNL is a second name of the command log: the file itself is compared, not its name.
+  const Case cases[] = {{"log.jnl", "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"},
+                        {"ALIAS", "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"},
+                        {"run", "COMMAND INPUT FILE NOT FOUND: run.JNL"}};
+  for (const auto& c : cases) {
+    svc::switches_reset_for_tests();
+    cmd::cmdinput_reset_for_tests();
+    (void)plat::ru_close(kIn);
+    (void)plat::ru_close(kLog);
+    std::filesystem::remove(dir_ / "ALIAS.JNL");
+    std::string sw = std::string("/COMMAND-FILE=") + c.name;
+    ASSERT_EQ(svc::ParseArgs("MARLINEX", std::vector<std::string>{"marlinex", sw}), 0);
+    start({"EXIT"});
+    std::filesystem::create_hard_link(dir_ / "log.jnl", dir_ / "ALIAS.JNL");
+    cmd::OPNCIF(kCif, ".JNL");
+    EXPECT_TRUE(cmd::ISTERM()) << c.name;
+    // The output collects every case: the message of this case is the last line.
+    auto lines = lines_of("out.txt");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.message), std::string::npos) << c.name << "\n" << out();
+  }
 }
 
 TEST_F(CmdSession, StepModeAsksBeforeEachCommandOnceTheCountIsUsed) {
