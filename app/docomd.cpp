@@ -3,7 +3,8 @@
 // Commands whose handler is not yet in the program answer with one line saying so and end; the
 // rest of their input line is skipped so that its answers are not read as command words. The
 // commands that work on the current selection are refused with message -19 while no selection
-// is current (no DIVO yet): they must not reach the store without a selection directory.
+// is current (no DIVO yet): they must not reach the store without a selection directory. A
+// refusal ends only that command: a command input file goes on.
 #include "app/appcommon.h"
 #include "app/docomd.h"
 
@@ -46,15 +47,20 @@ constexpr std::array<bool, 10> kLogged = {true, true, true, true, false,
 constexpr int kMaxDataTypes = 20;
 constexpr int kAllCommands = 1000000;
 
-// One warning line for a command (and data type) whose handler is not in the program yet; the
-// rest of the input line belongs to it and is skipped.
+// Ends a refused command: the rest of its input line belongs to it and is skipped, and a
+// command input file goes on with its next line.
+void end_refused_command() {
+  cmd::CLRALV();
+  cmd::TRMSTA();
+}
+
+// One warning line for a command (and data type) whose handler is not in the program yet.
 void not_available(std::string_view command, std::string_view data_type) {
   std::string line(trimmed(command));
   if (!trimmed(data_type).empty()) line += " " + std::string(trimmed(data_type));
   svc::MSGPUT(line + " IS NOT AVAILABLE YET");
   svc::MSGUSE(2);
-  cmd::CLRALV();
-  cmd::TRMSTA();
+  end_refused_command();
 }
 
 // Message -19 for a command that needs a selection when none is current; true when refused.
@@ -62,7 +68,7 @@ bool refused_without_selection() {
   if (SelectionCurrent()) return false;
   MXPMSG(-19);
   svc::MSGUSE(2);
-  cmd::NEWTRY(1);
+  end_refused_command();
   return true;
 }
 

@@ -38,7 +38,7 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
-  ASSERT_EQ(run("/INTERFACE=LINE"), 0) << read("stderr.txt");
+  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
   std::string log = read("MARLINEX.MLG");
   EXPECT_NE(log.find("M A R L I N E X"), std::string::npos);
   EXPECT_NE(log.find("Postprocessor for General Response Statistics"), std::string::npos);
@@ -57,7 +57,7 @@ TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
 }
 
 TEST_F(Startup, DemonstrationSwitches) {
-  ASSERT_EQ(run("/ARGINFO=ALL /NAME=DEMO /INTERFACE=LINE"), 0) << read("stderr.txt");
+  ASSERT_EQ(run("/ARGINFO=ALL /NAME=DEMO /STATUS=NEW /INTERFACE=LINE"), 0) << read("stderr.txt");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
 }
 
