@@ -183,7 +183,9 @@ void ECHLIN(std::string_view text) {
 
 void PRTLIN(int unit, std::string_view text) {
   if (state().line_mode != 1) return;
-  (void)plat::ru_write_prompt(unit, " " + std::string(text));
+  std::string prompt = " " + std::string(text);
+  (void)plat::ru_write_prompt(unit, prompt);
+  fe::CirPromptText(unit, prompt);
 }
 
 void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std::string& status,

@@ -74,6 +74,12 @@ void CirPrintLine(std::string_view text, int length) {
   console_line(clean_line(text, length));
 }
 
+void CirPromptText(int unit, std::string_view text) {
+  if (!state().open) return;
+  if (plat::ru_connected(unit) && plat::ru_name(unit).empty()) return;
+  plat::write_stdout(text);
+}
+
 void CirMessageBox(int code, std::string_view text, int length) {
   std::string caption;
   switch (code) {

@@ -29,6 +29,9 @@ int CirMsgWinOpen(int& open);
 // itself, the line is not written twice: the unit's copy is the one shown.
 void CirMsgLine(std::string_view text, int length);
 void CirPrintLine(std::string_view text, int length);
+// A prompt: TEXT without a line end on the terminal, so the answer is typed after it. Written
+// only when the prompt's own unit (UNIT) is not the terminal already.
+void CirPromptText(int unit, std::string_view text);
 // "Caption: text" on standard error; captions "Information", "Warning", "Error", "Help".
 void CirMessageBox(int code, std::string_view text, int length);
 // FLAG = kAbortKey when Ctrl+C was pressed since the last call, else 0; the key is cleared.
