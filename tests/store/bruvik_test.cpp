@@ -1,6 +1,7 @@
 // The keyed data store: file layout, directories, types, instances, key order, deletion and
 // reuse, walks, caller lists, the pool's reuse order and the messages.
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "services/teluma.h"
@@ -218,6 +219,48 @@ TEST_F(StoreSmallPoolTest, KeyIndexFollowsAModelThroughManyChanges) {
   for (auto& [k, p] : model) live.push_back(p);
   std::sort(live.begin(), live.end());
   EXPECT_EQ(walked, live);
+}
+
+// Types growing side by side move each other's slots (and the pool buffers linked to them);
+// a type defined in between moves all of them. Everything must read back after a reopen.
+TEST_F(StoreSmallPoolTest, TypesGrowingSideBySideKeepTheirRecords) {
+  new_file();
+  int st = 0;
+  for (std::int32_t type : {10, 20, 30}) NEWTYP(type, 1, 1, 1, 0, 0, 1, 0, st);
+  std::mt19937 rng(9);
+  std::map<std::int32_t, std::vector<std::pair<std::int32_t, int>>> made;  // type -> (ptr, size)
+  auto value = [](std::int32_t type, std::int32_t p, int j) { return type * 1000003 + p * 7 + j; };
+  for (int i = 0; i < 4000; ++i) {
+    if (i == 2000) NEWTYP(15, 1, 1, 1, 0, 0, 1, 0, st);
+    const std::int32_t type = i > 2000 && i % 4 == 0 ? 15 : 10 * (1 + static_cast<int>(rng() % 3));
+    const int size = 1 + static_cast<int>(rng() % 1500);
+    const std::int32_t p = NEWDAT(type, size, st);
+    ASSERT_GT(p, 0);
+    CNGKEY(type, p, 1, static_cast<std::int32_t>(rng() % 100));
+    PoolPos pos = 0;
+    int got = 0;
+    BUFDAT(type, p, pos, got);
+    std::vector<std::int32_t> v(size);
+    for (int j = 0; j < size; ++j) v[j] = value(type, p, j);
+    PUINAR(pos, 0, got, v);
+    made[type].emplace_back(p, size);
+  }
+  reopen();
+  current(1);
+  for (auto& [type, list] : made) {
+    int count = 0;
+    ANTDAT(type, count);
+    ASSERT_EQ(count, static_cast<int>(list.size())) << type;
+    for (auto [p, size] : list) {
+      PoolPos pos = 0;
+      int got = 0;
+      BUFDAT(type, p, pos, got);
+      ASSERT_EQ(got, size);
+      std::vector<std::int32_t> v(size);
+      GEINAR(pos, 0, got, v);
+      for (int j = 0; j < size; ++j) ASSERT_EQ(v[j], value(type, p, j)) << type << " " << p;
+    }
+  }
 }
 
 TEST_F(StoreTest, DeletedInstancesAreReusedBySizeAndTheWalkSkipsThem) {
