@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/appcommon.h"
+#include "app/definitions.h"
 #include "app/partab.h"
 #include "app/resins.h"
 #include "services/pemrud.h"
@@ -16,7 +17,7 @@ namespace app {
 
 namespace {
 
-constexpr std::int32_t kTitleType = 31;
+constexpr std::int32_t kTitleType = kUserTitleType;
 constexpr int kHeadingWidth = 80;
 
 struct HeadingState {

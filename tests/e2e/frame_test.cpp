@@ -78,8 +78,11 @@ TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
   const std::string first = e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string());
   EXPECT_EQ(first.rfind("identification RB3320", 0), 0U) << first;
 
-  // The default status OLD: the same data base, a second pair of log lines, no ".bak".
-  ASSERT_EQ(run("/INTERFACE=LINE", "EXIT\n"), 0) << read("stdout.txt");
+  // The default status OLD: the same data base, a second pair of log lines, no ".bak"; DIVO
+  // is refused on an old data base.
+  ASSERT_EQ(run("/INTERFACE=LINE", "DIVO\nEXIT\n"), 0) << read("stdout.txt");
+  EXPECT_NE(read("stdout.txt").find("ALLOWED WHIT A NEW MARLINEX DATA BASE"), std::string::npos)
+      << read("stdout.txt");
   const std::string both = read("MARLINEX.JNL");
   EXPECT_EQ(count(both, "%% OPENED DATE: "), 2);
   EXPECT_EQ(count(both, "%% CLOSED DATE: "), 2);
