@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../services/frame_fixture.h"
 #include "app/dbase.h"
 #include "app/duxini.h"
 #include "app/partab.h"
@@ -35,22 +33,11 @@
 #include "store/ludra.h"
 #include "store/memarea.h"
 
-class AppTest : public ::testing::Test {
+class AppTest : public FrameTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("mlx_app_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    FrameTest::SetUp();
     restart();
-  }
-  void TearDown() override {
-    plat::ru_reset_for_tests();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void reset_all() {
@@ -120,15 +107,6 @@ class AppTest : public ::testing::Test {
     (void)plat::ru_flush(6);
     return text_of(out_name_);
   }
-  std::string text_of(const std::string& name) {
-    std::ifstream in(dir_ / name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
   std::string out_name_;
   int runs_ = 0;
 };
