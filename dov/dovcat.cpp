@@ -4,8 +4,10 @@
 // first single word is the count word 2051 (8 characters, 3 words) and whose next two hold the
 // tag "KAVRIN  ". A file whose first 12 bytes read so after reversing each 4-byte group was
 // written in the other byte order: it is opened read only and the file layer reverses its
-// 4-byte groups (8-byte values are rebuilt from the two halves by the word routines). A file
-// that shows the count or the tag in one order but not both is damaged and is refused.
+// 4-byte groups (8-byte values are rebuilt from the two halves by the word routines). The tag
+// may also stand as plain characters behind a reversed count (texts written as bytes): that
+// file gets the state 3, and TXSW02 puts its text words in order. A file that shows the count
+// or the tag in one order but not both is damaged and is refused.
 #include "dov/dovcat.h"
 
 #include <array>
@@ -60,7 +62,7 @@ void argument_error(std::string_view text, i64 value) {
   PassLine("     " + std::string(text) + I(value, 10), kLine);
 }
 
-enum class Order { Native, Swapped, Damaged };
+enum class Order { Native, Swapped, SwappedPlainText, Damaged };
 
 // Reads the first 12 bytes of the file raw and judges its byte order.
 Order leading_record_order(i64 handle, i64 size) {
@@ -76,6 +78,7 @@ Order leading_record_order(i64 handle, i64 size) {
   const bool swapped_tag = std::memcmp(b + 4, "RVAK  NI", 8) == 0;
   if (native_count == kTagCount && native_tag) return Order::Native;
   if (swapped_count == kTagCount && swapped_tag) return Order::Swapped;
+  if (swapped_count == kTagCount && native_tag) return Order::SwappedPlainText;
   if (native_count == kTagCount || swapped_count == kTagCount || native_tag || swapped_tag)
     return Order::Damaged;
   return Order::Native;  // no control record at all: a file of plain words
@@ -171,10 +174,11 @@ i64 ICAT00(i64 indu, i64 nws, i64& mxphys, i64 iuinp, std::string_view cname, i6
     FilSetSwap(handle, 0);
     const bool old = status == "OLD     " || status == "DIVO    ";
     bool swapped = false;
+    i64 swap_state = 2;
     if (old && ends_with_duv(name)) {
       const i64 pn = packet_number(indu);
       const bool armed = pn < 1 || pn > kSwapTableSize || cat_state().iswap[pn] == -2 ||
-                         cat_state().iswap[pn] == 2;
+                         cat_state().iswap[pn] == 2 || cat_state().iswap[pn] == 3;
       if (armed) {
         const Order order = leading_record_order(handle, size);
         if (order == Order::Damaged) {
@@ -184,7 +188,8 @@ i64 ICAT00(i64 indu, i64 nws, i64& mxphys, i64 iuinp, std::string_view cname, i6
           PassLine("     File header readable in neither byte order: " + name, kLine);
           return -1;
         }
-        swapped = order == Order::Swapped;
+        swapped = order == Order::Swapped || order == Order::SwappedPlainText;
+        if (order == Order::SwappedPlainText) swap_state = 3;
       }
     }
     if (istat != 5) istat = size > 0 ? 3 : 4;
@@ -202,24 +207,26 @@ i64 ICAT00(i64 indu, i64 nws, i64& mxphys, i64 iuinp, std::string_view cname, i6
     if (swapped) {
       FilSetSwap(handle, 1);
       const i64 pn = packet_number(indu);
-      if (pn >= 1 && pn <= kSwapTableSize) cat_state().iswap[pn] = 2;
+      if (pn >= 1 && pn <= kSwapTableSize) cat_state().iswap[pn] = swap_state;
       if (status == "OLD     ") {
         istat = 6;
         PrintLine(" File is swapped, only read access is allowed.");
       }
     } else {
       const i64 pn = packet_number(indu);
-      if (pn >= 1 && pn <= kSwapTableSize && cat_state().iswap[pn] == 2)
+      if (pn >= 1 && pn <= kSwapTableSize &&
+          (cat_state().iswap[pn] == 2 || cat_state().iswap[pn] == 3))
         cat_state().iswap[pn] = -2;
     }
   }
   const i64 pn = packet_number(indu);
-  if (iorg == 1 && pn >= 1 && pn <= kSwapTableSize && cat_state().iswap[pn] == 2)
+  if (iorg == 1 && pn >= 1 && pn <= kSwapTableSize &&
+      (cat_state().iswap[pn] == 2 || cat_state().iswap[pn] == 3))
     cat_state().iswap[pn] = -2;
   if (p.IPSWMD >= 0 && pn >= 1 && pn <= kSwapTableSize) {
     const i64 s = cat_state().iswap[pn];
     if (s == 1) PrintLine(" File is swapped (forced)");
-    else if (s == 2) PrintLine(" File is swapped (autodetect)");
+    else if (s == 2 || s == 3) PrintLine(" File is swapped (autodetect)");
     else if (s < 0) PrintLine(" File is native");
   }
   NWFILE(indu) = nwfile;

@@ -22,6 +22,7 @@
 #include "platform/dovfile.h"
 #include "platform/recio.h"
 #include "services/files.h"
+#include "services/teluma.h"
 #include "services/tovrik.h"
 
 namespace dovtest {
@@ -56,6 +57,8 @@ class DovTest : public ::testing::Test {
     ASSERT_EQ(plat::ru_open(kPagedUnit, spec), 0);
     svc::PRTINI();
     svc::INIUNI(kPagedUnit);
+    svc::teluma_reset_for_tests();
+    svc::TELUMA(kPagedUnit, 10, 10);
   }
 
   void TearDown() override {

@@ -1,0 +1,35 @@
+// Opening, flushing and closing MD-files: MAOP02 opens an MD-file by status word through the
+// catalogue and reads or writes the chain of control packets at its start (library header
+// with the written length and integer width, file name, results mark, end mark); FLSH02
+// writes one file's control words and changed buffers; MACL02 closes one MD-file or all.
+// TXSW02 puts the text words of a control packet of a byte-swapped file in order.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dov/dovpar.h"
+
+namespace dov {
+
+// STATUS "NEW", "OLD", "ANY", "UNKNOWN", "RESTART", "EXTEND", "SCRATCH", "DIVO" or "EMPTY";
+// on return it may read "EMPTY", "RESULTS " or "ERROR". NWS 1 the default sector length,
+// > 1 a sector length, < 0 no control packets. Outcome in IERR.
+void MAOP02(i64 ifile, i64 nws, i64 unit, std::string& name, std::string& status);
+// The text part BUF (count word first) of a control packet of MD-file IFILE: NW, with its
+// characters put in order when the file was written with its texts in the other byte order;
+// 0 for a file of this byte order.
+[[nodiscard]] i64 TXSW02(i64 ifile, std::span<std::int32_t> buf);
+void FLSH02(i64 ifile);
+// 0 closes every MD-file; 1..NMDF one. IERR +209 when the file was not open.
+void MACL02(i64 ifil);
+
+// Text packing of control packets: word 1 = 256 NCH + NW, then the characters four to a word,
+// the first in the lowest byte, blank-padded. TEXT is packed as given (trailing blanks count),
+// at most 80 characters.
+void PackText(std::string_view text, std::vector<std::int32_t>& words);
+[[nodiscard]] std::string UnpackText(std::span<const std::int32_t> words);
+
+}  // namespace dov
