@@ -147,6 +147,7 @@ void AppMain() {
   OPNDBF(1, 0, formatted, run.status_word, run.domain_flag, run.data_base_status);
   if (run.status_word != 0) {
     g_main.exit_code = kNoDataBaseExit;
+    if (DataBaseOpen()) CLSDBF();  // opened, then its counter could not be stored
   } else if (!cmd::CHKBRK()) {
     run_commands(run);
   } else if (DataBaseOpen()) {
