@@ -133,4 +133,15 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
             e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string()));
 }
 
+TEST_F(Frame, NumberSignHandsInputBetweenFileAndTerminal) {
+  // "#" in the file hands input to the terminal; "#" ALL there reads the rest of the file.
+  write("job.jnl", "#\nDEFINE\n");
+  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /COMMAND-FILE=job.jnl", "# ALL\nEXIT\n"), 0);
+  const std::string out = read("stdout.txt");
+  const std::size_t refused = out.find("NO INTERFACE FILES HAS BEEN DIVO BEFORE");
+  EXPECT_NE(refused, std::string::npos) << out;
+  EXPECT_NE(out.find("END OF COMMAND INPUT FILE", refused), std::string::npos) << out;
+  EXPECT_EQ(out.find("FORCED EXIT"), std::string::npos) << out;  // EXIT came from the terminal
+}
+
 }  // namespace
