@@ -14,7 +14,7 @@
 #include "app/start.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
-#include "dov/macl02_standin.h"
+#include "dov/dovmdf.h"
 #include "pictures/vemo_standin.h"
 #include "platform/recio.h"
 #include "services/files.h"
