@@ -415,6 +415,17 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
   }
   const i64 indu = indx - 18;
   const i64 uabs = unit < 0 ? -unit : unit;
+  // A file still behind the packet (the start-up's scratch file) is closed first, its buffers
+  // written and emptied: none of its blocks may be found as blocks of the new file.
+  if (PkMaxLength(indx) != 0) {
+    const i64 st = release_buffers(indx);
+    if (st < 0) {
+      p.IERR = st;
+      trailer("MAOP02");
+      return finish();
+    }
+    (void)close_file(indx);
+  }
   i64 maxlen = 0, got = mode;
   const i64 r = ICAT00(indu, sector, maxlen, uabs, name, got, 2);
   if (r < 0) {
