@@ -2,6 +2,9 @@
 // listed, and numbers that do not exist end the run naming the accessor.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/partab.h"
 #include "platform/recio.h"
 #include "services/teluma.h"
@@ -90,21 +93,80 @@ TEST_F(Partab, WritableNumbersTakeNewValues) {
   EXPECT_EQ(r, -3.5F);
 }
 
-TEST(PartabDeath, RefusedNumbersEndTheRunNamingTheAccessor) {
-  plat::ru_reset_for_tests();
-  svc::teluma_reset_for_tests();
-  svc::TELUMA(6, 5, 4);
-  app::partab_reset_for_tests();
+// Death tests with the messages on a file: the first line of each report names the routine.
+class PartabDeath : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = std::filesystem::temp_directory_path() /
+            (std::string("mlx_partab_") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+    plat::ru_reset_for_tests();
+    svc::teluma_reset_for_tests();
+    plat::OpenSpec spec;
+    spec.file = path_.string();
+    ASSERT_EQ(plat::ru_open(kOut, spec), 0);
+    svc::TELUMA(kOut, 5, 4);
+    app::partab_reset_for_tests();
+  }
+  void TearDown() override {
+    plat::ru_reset_for_tests();
+    std::filesystem::remove(path_);
+  }
+  // The report the last refused call left: its first two lines.
+  std::string report() {
+    std::ifstream in(path_);
+    std::string all(std::istreambuf_iterator<char>(in), {});
+    std::size_t at = all.rfind("SYSTEM ERROR IN ROUTINE: ");
+    if (at == std::string::npos) return all;
+    std::size_t end = all.find('\n', all.find('\n', at) + 1);
+    return all.substr(at, end - at);
+  }
+  static constexpr int kOut = 26;
+  std::filesystem::path path_;
+};
+
+// The write masks over every existing number: PUTI takes only 108, 110, 111, 121, 137-154 and
+// 160-167; PUTC refuses only 3, 18, 19, 37 and 38.
+TEST_F(PartabDeath, WriteMasksOverEveryNumber) {
+  auto int_exists = [](int n) {
+    return n != 112 && n != 116 && n != 135 && n != 136 && !(n >= 155 && n <= 159);
+  };
+  auto int_writable = [](int n) {
+    return n == 108 || n == 110 || n == 111 || n == 121 || (n >= 137 && n <= 154) || n >= 160;
+  };
+  for (int n = 101; n <= 167; ++n) {
+    if (!int_exists(n)) continue;
+    if (int_writable(n)) {
+      app::PUTI(n, -7);
+      std::int32_t v = 0;
+      app::GETI(n, v);
+      EXPECT_EQ(v, -7) << n;
+    } else {
+      EXPECT_EXIT(app::PUTI(n, 1), ::testing::ExitedWithCode(1), "") << n;
+      EXPECT_NE(report().find("ROUTINE: PUTI"), std::string::npos) << n;
+    }
+  }
+  for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 21, 22, 25, 26, 27, 28, 31, 32,
+                33, 34, 35, 36, 91, 92})
+    app::PUTC(n, "W");
+  for (int n : {3, 18, 19, 37, 38}) {
+    EXPECT_EXIT(app::PUTC(n, "W"), ::testing::ExitedWithCode(1), "") << n;
+    EXPECT_NE(report().find("ROUTINE: PUTC"), std::string::npos) << n;
+  }
+}
+
+TEST_F(PartabDeath, RefusedNumbersEndTheRunNamingTheAccessor) {
   std::int32_t i = 0;
   float r = 0;
   std::string t;
-  EXPECT_EXIT(app::PUTI(101, 1), ::testing::ExitedWithCode(1), "");
   EXPECT_EXIT(app::GETI(112, i), ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(report(), "SYSTEM ERROR IN ROUTINE: GETI\n       ILLEGAL OPERATION MODE NO    112");
   EXPECT_EXIT(app::GETR(205, r), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(app::PUTC(3, "X"), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(app::PUTC(37, "X"), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(report().find("ROUTINE: GETR"), std::string::npos);
   EXPECT_EXIT(app::GETC(10, t), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(report().find("ROUTINE: GETC"), std::string::npos);
   EXPECT_EXIT(app::PUTR(208, 1.0F), ::testing::ExitedWithCode(1), "");
+  EXPECT_NE(report().find("ROUTINE: PUTR"), std::string::npos);
 }
 
 }  // namespace
