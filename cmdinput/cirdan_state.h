@@ -91,6 +91,12 @@ CommandInputState& state();
 [[nodiscard]] std::string_view trimmed(std::string_view text);
 // The accepted-input line up to its fill position.
 [[nodiscard]] std::string_view accepted_text();
+// Writes one record to the command log unit; a write error is reported and ends logging for
+// the rest of the run (false).
+[[nodiscard]] bool write_log_record(std::string_view text);
+// After a real typed without a decimal point, its answer in the accepted-input line becomes
+// the REATXT form, so the command log always shows a real with a point.
+void log_real_as_understood(std::string_view typed, float value);
 // Lets a reader try again after a failed answer (read permission and command alive).
 void allow_retry();
 // One answer of a reader: the prompt with its default (shown when defaults are allowed) is

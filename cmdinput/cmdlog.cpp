@@ -24,8 +24,9 @@ bool logging() {
   return s.log_open == 1 && s.log_command == 1 && s.log_unit >= 0;
 }
 
-// A write error ends logging for the rest of the run.
-bool write_record(std::string_view text) {
+}  // namespace
+
+bool write_log_record(std::string_view text) {
   auto& s = state();
   int ios = plat::ru_write_line(s.log_unit, text);
   if (ios == 0) return true;
@@ -36,8 +37,6 @@ bool write_record(std::string_view text) {
   LOGOFF();
   return false;
 }
-
-}  // namespace
 
 void SETLOG(int unit) {
   auto& s = state();
@@ -62,7 +61,7 @@ void WRILOG() {
     int end = std::min(s.token_end, kLineLength);
     std::string_view text = std::string_view(s.accepted).substr(0, static_cast<std::size_t>(end));
     if (ISTERM()) ECHLIN(text);
-    if (logging()) (void)write_record(" " + std::string(text));
+    if (logging()) (void)write_log_record(" " + std::string(text));
     int rest = std::max(std::min(s.fill, kLineLength) - end, 0);
     std::string tail = s.accepted.substr(static_cast<std::size_t>(end), static_cast<std::size_t>(rest));
     s.accepted = std::string(kLineLength, ' ');
@@ -75,7 +74,7 @@ void WRILOG() {
     for (int k = 0; k < s.pending_count && logging(); ++k) {
       std::string_view line = trimmed(s.pending[static_cast<std::size_t>(k)]);
       if (line.empty()) line = " ";
-      if (!write_record(line)) break;
+      if (!write_log_record(line)) break;
     }
     s.pending_count = 0;
   }

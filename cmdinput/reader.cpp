@@ -51,14 +51,7 @@ void copy_comment_to_log(std::string_view line) {
   if (s.log_open != 1 || s.log_unit < 0) return;
   std::string_view body = trimmed(line);
   if (!body.empty() && body.front() == ' ') body.remove_prefix(1);
-  int ios = plat::ru_write_line(s.log_unit, " " + std::string(body));
-  if (ios != 0) {
-    ECHLIN("     FAILED TO WRITE ON LOG FILE");
-    std::string text;
-    svc::IOSTXT(ios, text);
-    ECHLIN(trimmed(text));
-    LOGOFF();
-  }
+  (void)write_log_record(" " + std::string(body));
 }
 
 // Gets a new line for GETPAR (comments, operating-system commands, the end of a command input

@@ -45,7 +45,7 @@ bool ends_with_no_case(std::string_view text, std::string_view suffix) {
 bool confirm_abort() {
   for (;;) {
     std::optional<std::string> answer =
-        plat::ask_controlling_terminal("Enter YES to abort command, NO to continue: ");
+        plat::ask_controlling_terminal("Enter YES to abort command, NO to continue ");
     if (!answer) return true;
     std::string word(trimmed(*answer));
     std::size_t first = word.find_first_not_of(' ');

@@ -230,12 +230,7 @@ void NXTREA(float& rvalue, float rdefault, std::string_view prompt) {
     float v = TXTREA(token, ierr);
     if (ierr != 0) return reject("ILLEGAL <REAL>");
     value = v;
-    // The log always shows a real with a decimal point.
-    if (token.find('.') == std::string_view::npos) {
-      std::string logged;
-      REATXT(logged, v);
-      FULLOG(logged);
-    }
+    log_real_as_understood(token, v);
     return Try::Accepted;
   });
   if (!ok) {
@@ -243,6 +238,13 @@ void NXTREA(float& rvalue, float rdefault, std::string_view prompt) {
     return;
   }
   rvalue = value;
+}
+
+void log_real_as_understood(std::string_view typed, float value) {
+  if (typed.find('.') != std::string_view::npos) return;
+  std::string logged;
+  REATXT(logged, value);
+  FULLOG(logged);
 }
 
 void ALWINT() {

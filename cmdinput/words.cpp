@@ -139,11 +139,7 @@ bool take_free_value(std::string& reason) {
     if (ierr == 0) {
       s.real_answer = v;
       s.text_length = -1;
-      if (token.find('.') == std::string_view::npos) {
-        std::string text;
-        REATXT(text, v);
-        FULLOG(text);
-      }
+      log_real_as_understood(token, v);
       return true;
     }
     reason = "OR ILLEGAL <REAL>";
