@@ -404,6 +404,25 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
     return finish();
   }
   const i64 sector = nws == 1 ? p.NWR : (nws < 0 ? -nws : nws);
+  const i64 indu = indx - 18;
+  const i64 uabs = unit < 0 ? -unit : unit;
+  auto not_opened = [&](i64 r) {
+    p.IERR = r;
+    if (p.IPSWMD != -1) {
+      PrintLine(" *** MD-FILE" + I(ifile, 5) + " NOT OPENED. UNIT" + I(uabs, 4) + " INDEX" +
+                I(indu, 4) + " STATUS:" + I(r, 8));
+      PrintLine(std::string(17, ' ') + " NAME   " + trim(name));
+      PrintLine(std::string(17, ' ') + " STATUS " + word);
+    }
+    status = "ERROR";
+    for (i64 k = indx - 5; k <= indx + 1; ++k) BA(k) = 0;
+    finish();
+  };
+  // A name the catalogue cannot hold whole is refused before the backup rename.
+  if (trim(name).size() > kCatalogueNameLength) {
+    PrintLine("     File name longer than 260 characters:" + I(static_cast<i64>(trim(name).size()), 10));
+    return not_opened(-6);
+  }
   if (word == "NEW") {
     const i64 r = DAOP00(name, mode);
     if (r < 0) {
@@ -413,8 +432,6 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
       return finish();
     }
   }
-  const i64 indu = indx - 18;
-  const i64 uabs = unit < 0 ? -unit : unit;
   // A file still behind the packet (the start-up's scratch file) is closed first, its buffers
   // written and emptied: none of its blocks may be found as blocks of the new file.
   if (PkMaxLength(indx) != 0) {
@@ -428,18 +445,7 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
   }
   i64 maxlen = 0, got = mode;
   const i64 r = ICAT00(indu, sector, maxlen, uabs, name, got, 2);
-  if (r < 0) {
-    p.IERR = r;
-    if (p.IPSWMD != -1) {
-      PrintLine(" *** MD-FILE" + I(ifile, 5) + " NOT OPENED. UNIT" + I(uabs, 4) + " INDEX" +
-                I(indu, 4) + " STATUS:" + I(r, 8));
-      PrintLine(std::string(17, ' ') + " NAME   " + trim(name));
-      PrintLine(std::string(17, ' ') + " STATUS " + word);
-    }
-    status = "ERROR";
-    for (i64 k = indx - 5; k <= indx + 1; ++k) BA(k) = 0;
-    return finish();
-  }
+  if (r < 0) return not_opened(r);
   if (p.IPSWMD >= 0) {
     PrintLine("     MD-FILE" + I(ifile, 5) + " OPENED ON UNIT" + I(uabs, 4) + " WITH INDEX" +
               I(indu, 4) + " MAX LENGTH=" + I(maxlen, 15) + " WORDS AND BLOCKSIZE=" + I(sector, 6));

@@ -94,6 +94,18 @@ TEST_F(MdFile, WrittenClosedAndReadBackInANewRun) {
   EXPECT_EQ(open_md(1, file, "OLD"), "EMPTY");  // only control packets
 }
 
+TEST_F(MdFile, ANameLongerThanTheCatalogueKeepsIsRefusedBeforeTheBackup) {
+  fs::path deep = dir;
+  for (int k = 0; k < 3; ++k) deep /= std::string(90, 'n');
+  fs::create_directories(deep);
+  const std::string file = (deep / "LONG.DUV").string();
+  write_bytes(file, {1, 2, 3, 4, 5, 6, 7, 8});
+  EXPECT_EQ(open_md(1, file, "NEW"), "ERROR");
+  EXPECT_EQ(ierr(), -6);
+  EXPECT_FALSE(fs::exists(file + ".bak"));
+  EXPECT_EQ(read_bytes(file).size(), 8u);
+}
+
 TEST_F(MdFile, AFileOpenedForReadingIsByteIdenticalAfterTheClose) {
   const std::string file = path("R2.DUV");
   write_sample(file);
