@@ -38,6 +38,15 @@ inline void count_range(RainflowState& st, int p, int& t, double weight) {
   st.tables->cycles[static_cast<std::size_t>(k - 1)] += weight;
 }
 
+// The lower range in levels, trunc(lower * scale). Only ranges of 0 to 9999 levels are
+// compared with it, so it is held within +-10000 (a large stored value or a tiny amplitude
+// would not fit an integer); a value that is not a number includes every range.
+inline int threshold_levels(float lower, double scale) {
+  const double v = std::trunc(static_cast<double>(lower) * scale);
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::fmax(-kTopRange, std::fmin(v, kTopRange)));
+}
+
 inline int level_of(float y, float mean, double scale) {
   const double v = static_cast<double>(y - mean) * scale;
   if (!(std::fabs(v) < 1e6)) return kBadLevel;
@@ -215,7 +224,7 @@ RainflowStatus RFPASS(std::span<const float> y, float mean, const RainflowParams
   tables.scale = scale;
 
   RainflowState st;
-  st.threshold = static_cast<int>(std::trunc(static_cast<double>(params.lower) * scale));
+  st.threshold = threshold_levels(params.lower, scale);
   st.mode = params.mode;
   st.strength = static_cast<double>(params.strength) * scale;
   st.ratio = params.ratio;

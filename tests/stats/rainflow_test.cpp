@@ -60,6 +60,42 @@ TEST_F(Rainflow, ZeroStrengthOrRatioIsRefused) {
   EXPECT_NE(stats_test::captured_text().find("NO RAINFLOW COUNTING WILL BE PERFORMED"), std::string::npos);
 }
 
+// Ranges below the lower range (in stress) are not counted. The cycle from 0.2 to -0.2 is
+// 1960 levels (class 20); a lower range too large for the level arithmetic counts nothing.
+TEST_F(Rainflow, LowerRangeToBeIncluded) {
+  const std::vector<float> y = {0, 1, -1, 0.2f, -0.2f, 1, -1, 0};
+  struct Case {
+    float lower;
+    double small_cycle, total;
+  };
+  const Case cases[] = {
+      {0.0f, 1.0, 5.0},  {0.5f, 0.0, 3.5}, {1e30f, 0.0, 0.0},
+      {-1e30f, 1.0, 5.0}, {NAN, 1.0, 5.0},  // a lower range that is not a number excludes nothing
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RFPASS(y, 0.0f, {0, c.lower, 0.0f, 0.0f}, {}, tables), RainflowStatus::Done);
+    EXPECT_EQ(tables.cycles[19], c.small_cycle) << c.lower;
+    EXPECT_EQ(tables.total_cycles, c.total) << c.lower;
+  }
+}
+
+// A slowly decaying oscillation leaves every turning point uncounted until the closing:
+// 3000 peaks on the stack at once, far past a fixed stack of 300. The closing re-feeds the
+// highest peak and the lowest trough, so each peak and trough of the residue pair up as a
+// full cycle (not a half cycle each).
+TEST_F(Rainflow, DecayingOscillationOutgrowsAFixedStack) {
+  const int periods = 3000, per = 8;
+  std::vector<float> y(periods * per + 1);
+  for (std::size_t i = 0; i < y.size(); ++i) {
+    const double amp = 1.0 - 0.9 * static_cast<double>(i) / static_cast<double>(y.size());
+    y[i] = static_cast<float>(amp * std::sin(2 * M_PI * (static_cast<double>(i) + 0.5) / per));
+  }
+  ASSERT_EQ(RFPASS(y, 0.0f, {}, {}, tables), RainflowStatus::Done);
+  EXPECT_EQ(sum(tables.peaks), periods);
+  EXPECT_NEAR(tables.total_cycles, periods, 2.0);
+  EXPECT_EQ(stats_test::captured_text().find("MAXIMUM NUMBER"), std::string::npos);
+}
+
 TEST_F(Rainflow, MeanStressCorrection) {
   struct Case {
     int p, t, mode;
