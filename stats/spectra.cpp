@@ -36,7 +36,8 @@ using v8i = int __attribute__((vector_size(32)));
 
 struct SpectraState {
   // Twiddle tables by log2 q: w^j, then (w^j)^2, then (w^j)^2 w^j, each q interleaved complex.
-  std::array<std::vector<float>, 21> twiddles;
+  // N is an int, at most 2^30, so q = N/4 is at most 2^28.
+  std::array<std::vector<float>, 29> twiddles;
   // Complex segment buffers (M points) and the accumulators of TRFFFT (L' + 1 lines).
   std::vector<float> seg_x, seg_y;
   std::vector<float> gxy, gxx, gyy;
@@ -343,13 +344,30 @@ void transform_segment(std::span<const float> x, std::size_t start, std::size_t 
   CFFT(buf, static_cast<int>(m), -1);
 }
 
+// The segmenting shared by PSDEST and TRFFFT: L' lines, segments of M = 2 L' points starting
+// L' apart (half overlap), K = ceil(N / L') of them, and the one-sided density factor
+// ((1/K) / (fs/2)) / M = 2 DT / (K M) that applies to every bin, the Nyquist bin included.
+struct SegmentPlan {
+  SegmentPlan(std::size_t n, int lines, float dt)
+      : half(static_cast<std::size_t>(lines)),
+        nl(half + 1),
+        m(2 * half),
+        segments((n + half - 1) / half),
+        fs(1.0f / dt),
+        factor(((1.0f / static_cast<float>(segments)) / (fs * 0.5f - 0.0f)) /
+               static_cast<float>(m)) {}
+  std::size_t half, nl, m, segments;
+  float fs, factor;
+};
+
 // Frequencies 0, df, 2 df, ... (repeated addition), df = 1/(M DT) in single precision.
-void fill_frequencies(std::span<float> f, int lines, float fs) {
-  const float m = static_cast<float>(2 * lines);
-  const float df = ((m / 2.0f) * (fs / m)) / static_cast<float>(lines);
+void fill_frequencies(std::span<float> f, const SegmentPlan& plan) {
+  const float m = static_cast<float>(plan.m);
+  const float lines = static_cast<float>(plan.half);
+  const float df = ((m / 2.0f) * (plan.fs / m)) / lines;
   float v = 0.0f;
-  for (int k = 0; k <= lines; ++k) {
-    f[static_cast<std::size_t>(k)] = v;
+  for (std::size_t k = 0; k < plan.nl; ++k) {
+    f[k] = v;
     v += df;
   }
 }
@@ -418,24 +436,19 @@ SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x, st
     svc::MSGUSE(2);
     return SpectrumStatus::TooMany;
   }
-  const std::size_t half = static_cast<std::size_t>(lines);
-  const std::size_t m = 2 * half;
-  const std::size_t segments = (n + half - 1) / half;
-  const float fs = 1.0f / dt;
+  const SegmentPlan plan(n, lines, dt);
 
   std::fill_n(s.begin(), nl, 0.0f);
-  fill_frequencies(f, lines, fs);
+  fill_frequencies(f, plan);
   std::vector<float> window;
-  if (smooth != 0) make_window(window, m);
+  if (smooth != 0) make_window(window, plan.m);
 
   std::vector<float>& buf = g_spectra.seg_x;
-  for (std::size_t seg = 0; seg < segments; ++seg) {
-    transform_segment(x, seg * half, m, smooth != 0 ? window.data() : nullptr, buf);
+  for (std::size_t seg = 0; seg < plan.segments; ++seg) {
+    transform_segment(x, seg * plan.half, plan.m, smooth != 0 ? window.data() : nullptr, buf);
     for (std::size_t k = 0; k < nl; ++k) s[k] += buf[2 * k] * buf[2 * k] + buf[2 * k + 1] * buf[2 * k + 1];
   }
-  // One-sided density: 2 DT / (K M), every bin alike (the Nyquist bin is doubled as well).
-  const float factor = ((1.0f / static_cast<float>(segments)) / (fs * 0.5f - 0.0f)) / static_cast<float>(m);
-  for (std::size_t k = 0; k < nl; ++k) s[k] *= factor;
+  for (std::size_t k = 0; k < nl; ++k) s[k] *= plan.factor;
   mom = moments(s, lines, f[1] - f[0]);
   return SpectrumStatus::Done;
 }
@@ -461,10 +474,7 @@ SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,
   }
   too_many_lines_for("TRFFFT", std::min({hre.size(), him.size(), coh.size(), f.size()}), nl);
 
-  const std::size_t half = static_cast<std::size_t>(lines);
-  const std::size_t m = 2 * half;
-  const std::size_t segments = (n + half - 1) / half;
-  const float fs = 1.0f / dt;
+  const SegmentPlan plan(n, lines, dt);
   SpectraState& st = g_spectra;
   st.gxy.assign(2 * nl, 0.0f);
   st.gxx.assign(nl, 0.0f);
@@ -472,11 +482,11 @@ SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,
   std::fill_n(hre.begin(), nl, 0.0f);
   std::fill_n(him.begin(), nl, 0.0f);
   std::fill_n(coh.begin(), nl, 0.0f);
-  fill_frequencies(f, lines, fs);
+  fill_frequencies(f, plan);
 
-  for (std::size_t seg = 0; seg < segments; ++seg) {
-    transform_segment(x.first(n), seg * half, m, nullptr, st.seg_x);
-    transform_segment(y.first(n), seg * half, m, nullptr, st.seg_y);
+  for (std::size_t seg = 0; seg < plan.segments; ++seg) {
+    transform_segment(x.first(n), seg * plan.half, plan.m, nullptr, st.seg_x);
+    transform_segment(y.first(n), seg * plan.half, plan.m, nullptr, st.seg_y);
     const float* xs = st.seg_x.data();
     const float* ys = st.seg_y.data();
     for (std::size_t k = 0; k < nl; ++k) {
@@ -488,12 +498,11 @@ SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,
       st.gyy[k] += yr * yr + yi * yi;
     }
   }
-  const float factor = ((1.0f / static_cast<float>(segments)) / (fs * 0.5f - 0.0f)) / static_cast<float>(m);
   for (std::size_t k = 0; k < nl; ++k) {
-    const float gr = st.gxy[2 * k] * factor;
-    const float gi = st.gxy[2 * k + 1] * factor;
-    const float gxx = st.gxx[k] * factor;
-    const float gyy = st.gyy[k] * factor;
+    const float gr = st.gxy[2 * k] * plan.factor;
+    const float gi = st.gxy[2 * k + 1] * plan.factor;
+    const float gxx = st.gxx[k] * plan.factor;
+    const float gyy = st.gyy[k] * plan.factor;
     if (gxx != 0.0f) {
       hre[k] = gr / gxx;
       him[k] = gi / gxx;

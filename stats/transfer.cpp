@@ -1,6 +1,7 @@
 // Transfer and coherence functions: checks and choices before TRFFFT.
 #include "stats/transfer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string_view>
@@ -54,6 +55,14 @@ TransferStatus CALTRF(int istart, int istop, std::span<const float> tin, std::sp
   if (n < 1) return TransferStatus::NoLines;
   const std::size_t first = static_cast<std::size_t>(istart - 1);
   const std::size_t count = static_cast<std::size_t>(n);
+  // The indices come from the selection of both series; outside the arrays they are a fault of
+  // the calling code.
+  if (istart < 1 || first + count > std::min({tin.size(), xin.size(), tout.size(), xout.size()})) {
+    svc::MSGPUT("POINTS $$$$$$$$ TO $$$$$$$$ ARE OUTSIDE THE TIME SERIES ARRAYS");
+    svc::MSGINT(istart);
+    svc::MSGINT(istop);
+    svc::MSGSYS("CALTRF");
+  }
 
   if (n > 1) {
     if (!equally_spaced(tin, first, count,

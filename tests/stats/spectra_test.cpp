@@ -3,6 +3,7 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -63,6 +64,19 @@ TEST(Cfft, AgreesWithFftw) {
   }
 }
 
+// Sizes above 2^22 run passes beyond those a spectrum needs; a unit impulse gives all ones.
+TEST(Cfft, ImpulseAtTwoToThe23) {
+  const int n = 1 << 23;
+  std::vector<float> d(2 * static_cast<std::size_t>(n), 0.0f);
+  d[0] = 1.0f;
+  CFFT(d, n, -1);
+  for (std::size_t k = 0; k < d.size(); k += 2) {
+    ASSERT_EQ(d[k], 1.0f) << k / 2;
+    ASSERT_EQ(d[k + 1], 0.0f) << k / 2;
+  }
+  spectra_reset_for_tests();  // give the tables back
+}
+
 std::vector<float> sine(int n, float dt, double freq, float amp, float offset = 0.0f) {
   std::vector<float> x(n);
   for (int i = 0; i < n; ++i) x[i] = offset + amp * static_cast<float>(std::sin(2 * kPi * freq * i * dt));
@@ -99,6 +113,53 @@ TEST(Psdest, LineCounts) {
   EXPECT_EQ(PSDEST(0, l, 0.1f, x, s, f, mom), SpectrumStatus::TooMany);
   EXPECT_EQ(l, 512);
   EXPECT_NE(stats_test::captured_text().find("'NLIN' EXPANDED TO A"), std::string::npos);
+}
+
+// Without the window, M0 is (by Parseval) the mean over the K = ceil(N/L') segments of each
+// segment's own variance (divisor its length): a short segment is scaled to the power of a
+// full one. N = 1000 and L = 0 give L' = 64, 16 segments of 128 points starting 64 apart, the
+// last two short (104 and 40 points). The amplitude grows along the series, so a wrong
+// segment count, start, length or scaling changes M0.
+TEST(Psdest, SegmentsAverageTheirOwnVariance) {
+  const int n = 1000;
+  std::vector<float> x(n);
+  for (int i = 0; i < n; ++i)
+    x[i] = 5.0f + static_cast<float>((1.0 + i / 100.0) * std::sin(0.7 * i) + 0.3 * std::cos(2.1 * i));
+  double expect = 0;
+  int segments = 0;
+  for (int start = 0; start < n; start += 64, ++segments) {
+    const int len = std::min(128, n - start);
+    double mean = 0, var = 0;
+    for (int j = 0; j < len; ++j) mean += x[start + j];
+    mean /= len;
+    for (int j = 0; j < len; ++j) var += (x[start + j] - mean) * (x[start + j] - mean);
+    expect += var / len;
+  }
+  expect /= segments;
+  ASSERT_EQ(segments, 16);
+  std::vector<float> s(65), f(65);
+  SpectrumMoments mom;
+  int l = 0;
+  ASSERT_EQ(PSDEST(0, l, 0.1f, x, s, f, mom), SpectrumStatus::Done);
+  EXPECT_EQ(l, 64);
+  EXPECT_NEAR(mom.m0, expect, 1e-4 * expect);
+}
+
+// The one-sided density doubles every bin, the Nyquist bin too, and the moments weight that
+// bin by one half: a signal alternating +-A puts its power in the Nyquist bin, S close to
+// 2 M DT A^2 (the last segment, always short, leaks a little into odd bins), and M0 is its
+// variance A^2 (either rule alone would move M0 by half).
+TEST(Psdest, NyquistBinIsDoubledAndHalfWeighted) {
+  const float a = 1.5f, dt = 0.2f;
+  std::vector<float> x(1024);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 2 == 0 ? a : -a;
+  std::vector<float> s(65), f(65);
+  SpectrumMoments mom;
+  int l = 64;
+  ASSERT_EQ(PSDEST(0, l, dt, x, s, f, mom), SpectrumStatus::Done);
+  EXPECT_NEAR(s[64], 2 * 128 * dt * a * a, 0.04 * 2 * 128 * dt * a * a);
+  EXPECT_NEAR(s[10], 0.0f, 1e-6);
+  EXPECT_NEAR(mom.m0, a * a, 1e-5);
 }
 
 TEST(Psdest, SineOnABinFrequency) {
@@ -327,6 +388,16 @@ TEST_F(Caltrf, StoredChoices) {
   double mean = 0;
   for (float v : xin) mean += v;
   EXPECT_NEAR(mean / n, 0.0, 1e-4);
+}
+
+TEST(CaltrfDeathTest, PointsOutsideTheArraysAreASystemError) {
+  std::vector<float> t(10, 0.0f), x(10, 0.0f);
+  TransferArrays r(10);
+  int l = 0;
+  EXPECT_EXIT((void)CALTRF(1, 11, t, x, t, x, TransferOptions{}, r.hre, r.him, r.coh, r.f, l),
+              testing::ExitedWithCode(1), "");
+  EXPECT_EXIT((void)CALTRF(0, 5, t, x, t, x, TransferOptions{}, r.hre, r.him, r.coh, r.f, l),
+              testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
