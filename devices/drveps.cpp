@@ -239,8 +239,12 @@ void EPSPAG(int v) {
     EPSPUT("%%Trailer^Qd$End Qd$Ps restore^%%BoundingBox: ");
     float xmin = s.bxmin, ymin = s.bymin, xmax = s.bxmax, ymax = s.bymax;
     if (xmin > xmax || ymin > ymax) xmin = ymin = xmax = ymax = 0;  // nothing drawn: a point
-    // Lower bounds round down, upper ones up, so that the box holds every mark.
-    auto lo = [](float v) { return static_cast<std::int64_t>(std::floor(0.24f * v)); };
+    // Lower bounds round down, upper ones up, so that the box holds every mark. Points far off
+    // any page are held at 2^50 points, so that no magnitude overflows the integers.
+    auto lo = [](float v) {
+      constexpr float kFar = 1125899906842624.0f;
+      return static_cast<std::int64_t>(std::floor(std::clamp(0.24f * v, -kFar, kFar)));
+    };
     std::int64_t llx, lly, urx, ury;
     if (s.landscape) {
       llx = s.x0 + lo(ymin);
@@ -282,6 +286,9 @@ void EPSOPN() {
   EpsState& s = st();
   gfx::DriverBlock& d = gfx::DRVCOM();
   auto option = [&](int k) { return d.CP(6 + k); };
+  // Paper sizes and margins in millimetres; beyond 100 m they stand for 100 m, so that the
+  // page extents in points stay integers.
+  auto millimetres = [&](int k) { return std::min(option(k), 100000); };
   // The plot file is the one PLFNAM opened; without it nothing is written (and it is said).
   s.fd = plat::gf_is_open(option(1)) ? option(1) : -1;
   s.language = d.CP(3) & 255;
@@ -295,8 +302,8 @@ void EPSOPN() {
   static constexpr int kPaper[4][2] = {{297, 210}, {210, 297}, {420, 297}, {297, 420}};
   int width = kPaper[paper][0], height = kPaper[paper][1];
   if (option(6) > 0 && option(7) > 0) {
-    width = option(6);
-    height = option(7);
+    width = millimetres(6);
+    height = millimetres(7);
   }
   s.landscape = paper == 0 || paper == 2;
   s.s = option(5) != 0 ? 300.0f / static_cast<float>(option(5)) : 2.0f;
@@ -305,8 +312,8 @@ void EPSOPN() {
     s.grey[i] = 30 * kDefaultColours[i].r + 59 * kDefaultColours[i].g + 11 * kDefaultColours[i].b;
   }
   auto points = [](int mm) { return static_cast<int>(static_cast<float>(mm) / 25.4f * 72 + 0.5f); };
-  s.x0 = option(8) > 0 ? points(option(8)) : 20;
-  s.y0 = option(9) > 0 ? points(option(9)) : 25;
+  s.x0 = option(8) > 0 ? points(millimetres(8)) : 20;
+  s.y0 = option(9) > 0 ? points(millimetres(9)) : 25;
   const int wp = static_cast<int>(static_cast<float>(width) / 25.4f * 72);
   const int hp = static_cast<int>(static_cast<float>(height) / 25.4f * 72);
   if (s.landscape) {
@@ -669,12 +676,12 @@ void end_of_output() {
   EpsState& s = st();
   EPSFLU();
   if (s.fd >= 0) {
-    if (plat::gf_close(s.fd) != 0 && !s.write_failed) {
-      s.write_failed = true;
-      s.status = kWriteError;
-    }
+    if (plat::gf_close(s.fd) != 0) s.write_failed = true;
     s.fd = -1;
   }
+  // The release asks for the status last: an incomplete file is said there even when an
+  // earlier status query or escape took the pending code away.
+  if (s.write_failed) s.status = kWriteError;
 }
 
 }  // namespace

@@ -111,9 +111,7 @@ void NITDEV(int idev) {
     if (e % 10 >= 3) {
       slot.code = 0;
       // The device never became usable: forget it as current before the report.
-      k.cur_number = -1;
-      k.cur_slot = 0;
-      k.cur_code = 0;
+      DEVSEL(-1);
       DEVSEL(remembered);
     }
     ERRRPT(e, idev);
@@ -196,9 +194,7 @@ void RLSDEV(int idev) {
   const int e = d.CP(1);
   const int released = k.cur_number;
   k.slot[k.cur_slot - 1].code = 0;
-  k.cur_slot = 0;
-  k.cur_code = 0;
-  k.cur_number = -1;
+  DEVSEL(-1);
   if (remembered != released) DEVSEL(remembered);
   if (e != 0) ERRRPT(e, idev);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/drvcom.h"
+#include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
@@ -238,9 +239,7 @@ void LIBEND() {
     DRVDSP(kDrvEnd);
     slot.code = 0;
   }
-  k.cur_number = -1;
-  k.cur_slot = 0;
-  k.cur_code = 0;
+  DEVSEL(-1);
   for (auto& b : k.blocks) std::vector<std::int32_t>().swap(b);
   k.initialised = 0;
   k.buffer_head = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 #include "graphics/drvcom.h"
 #include "graphics/gfxerror.h"
@@ -51,7 +52,8 @@ void SNDATR(int cls, int sub, int value) {
 
 void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
   DriverBlock& d = DRVCOM();
-  const int n = static_cast<int>(params.size());
+  // The instruction word and its parameters fill at most the whole block.
+  const int n = static_cast<int>(std::min(params.size(), d.w.size() - 1));
   for (int i = 0; i < n; ++i) d.iw(2 + i) = params[i];
   d.iw(1) = cls == 5 ? cls + 16 * sub : cls + 16 * sub + 256 * n;
   d.nw = n + 1;
@@ -59,8 +61,8 @@ void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
 }
 
 void SNDPAR(int cls, int sub, std::span<const float> params) {
-  std::int32_t words[119];
-  const std::size_t n = std::min<std::size_t>(params.size(), 119);
+  std::int32_t words[std::tuple_size_v<decltype(DriverBlock::w)> - 1];
+  const std::size_t n = std::min(params.size(), std::size(words));
   for (std::size_t i = 0; i < n; ++i) words[i] = std::bit_cast<std::int32_t>(params[i]);
   SNDPAR(cls, sub, std::span<const std::int32_t>(words, n));
 }

@@ -136,25 +136,34 @@ std::vector<std::string> page_commands(const std::string& text) {
   return out;
 }
 
+// The same as one text, each line ended by a line feed.
+std::string page_text(const std::string& text) {
+  std::string out;
+  for (const auto& l : page_commands(text)) out += l + "\n";
+  return out;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+// One picture of a polyline of N points along a sine over a window N units wide.
+void sine_polyline(int n) {
+  const float w[4] = {0, static_cast<float>(n), -1, 1};
+  gfx::WINDW(w);
+  gfx::BGNPIC(1);
+  gfx::LINE(0, 0, 0);
+  for (int i = 1; i < n; ++i) gfx::LINE(static_cast<float>(i), std::sin(i * 0.1f), 1);
+  gfx::ENDPIC();
+}
+
 TEST_F(PostScript, LongPolylineIsWrittenInChunksAndStrokedOnce) {
-  const std::string text = read_file(plot("poly.ps", {}, [] {
-    const float w[4] = {0, 250, -1, 1};
-    gfx::WINDW(w);
-    gfx::BGNPIC(1);
-    gfx::LINE(0, 0, 0);
-    for (int i = 1; i < 250; ++i) gfx::LINE(static_cast<float>(i), std::sin(i * 0.1f), 1);
-    gfx::ENDPIC();
-  }));
-  std::string cmds;
-  for (const auto& l : page_commands(text)) cmds += l + "\n";
-  const auto count = [&](const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t p = cmds.find(what); p != std::string::npos; p = cmds.find(what, p + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("QdS"), 1u);
-  EXPECT_EQ(count("QdV"), 3u);
-  EXPECT_EQ(count("QdR"), 0u);
+  const std::string cmds = page_text(read_file(plot("poly.ps", {}, [] { sine_polyline(250); })));
+  EXPECT_EQ(occurrences(cmds, "QdS"), 1u);
+  EXPECT_EQ(occurrences(cmds, "QdV"), 3u);
+  EXPECT_EQ(occurrences(cmds, "QdR"), 0u);
   // The first chunk starts at the move point; the chunks carry 99, 99 and 51 segments, and only
   // the last one is stroked.
   EXPECT_NE(cmds.find("0 1156 QdS\n0 "), std::string::npos) << cmds;
@@ -172,21 +181,10 @@ TEST_F(PostScript, LongPolylineIsWrittenInChunksAndStrokedOnce) {
 }
 
 TEST_F(PostScript, VeryLongPathIsStrokedAndBegunAgain) {
-  const std::string text = read_file(plot("long.ps", {}, [] {
-    const float w[4] = {0, 700, -1, 1};
-    gfx::WINDW(w);
-    gfx::BGNPIC(1);
-    gfx::LINE(0, 0, 0);
-    for (int i = 1; i < 700; ++i) gfx::LINE(static_cast<float>(i), std::sin(i * 0.1f), 1);
-    gfx::ENDPIC();
-  }));
-  std::string cmds;
-  for (const auto& l : page_commands(text)) cmds += l + "\n";
+  const std::string cmds = page_text(read_file(plot("long.ps", {}, [] { sine_polyline(700); })));
   // Chunks of 100 points: after 501 segments the next full chunk is stroked (flag 1) and the
   // following one starts a new path.
-  std::size_t paths = 0;
-  for (std::size_t p = cmds.find("QdS"); p != std::string::npos; p = cmds.find("QdS", p + 1)) ++paths;
-  EXPECT_EQ(paths, 2u);
+  EXPECT_EQ(occurrences(cmds, "QdS"), 2u);
   const std::size_t second = cmds.find("QdS", cmds.find("QdS") + 1);
   const std::size_t stroked_before = cmds.rfind("QdV", second);
   ASSERT_NE(stroked_before, std::string::npos);
@@ -209,13 +207,10 @@ TEST_F(PostScript, Arcs) {
     arc(0.5f, 0.5f, 0.7f, 0.7f, 0.5002f, 0.5f);        // start on the centre: nothing
     gfx::ENDPIC();
   }));
-  std::string cmds;
-  for (const auto& l : page_commands(text)) cmds += l + "\n";
+  const std::string cmds = page_text(text);
   // Centre 1156 1156, radius 231.2, from 0 to 360 degrees, counter-clockwise, new path.
   EXPECT_NE(cmds.find("1156 1156 231.2 0 360 0 1 GcA\n"), std::string::npos) << cmds;
-  std::size_t arcs = 0;
-  for (std::size_t p = cmds.find("GcA"); p != std::string::npos; p = cmds.find("GcA", p + 1)) ++arcs;
-  EXPECT_EQ(arcs, 1u);
+  EXPECT_EQ(occurrences(cmds, "GcA"), 1u);
   EXPECT_NE(cmds.find("QdE"), std::string::npos);
 }
 
@@ -234,10 +229,8 @@ TEST_F(PostScript, CommandForms) {
     gfx::BGNPIC(2);
     gfx::ENDPIC();
   }));
-  const auto cmds = page_commands(text);
   // E = 2312 device units per library unit; the zero-length line is stretched to the width.
-  std::string joined;
-  for (const auto& l : cmds) joined += l + "\n";
+  const std::string joined = page_text(text);
   EXPECT_NE(joined.find("0 Gv\nLt1\n1.5 SlW\n"), std::string::npos) << joined;
   EXPECT_NE(joined.find("1155.3 1156 QdS\n1 1.5 0 1 QdV\n"), std::string::npos) << joined;
   EXPECT_NE(joined.find("7 14.7 1156 1156 Mark\n"), std::string::npos) << joined;
@@ -251,16 +244,18 @@ TEST_F(PostScript, CommandForms) {
 
 TEST_F(PostScript, WithoutAPlotFileNothingIsWrittenAndItIsReported) {
   ReportCapture cap;
-  const std::int32_t opt[1] = {-1};
+  ::testing::internal::CaptureStdout();
+  const std::int32_t opt[1] = {-1};  // what the hardcopy set-up passes when PLFNAM failed
   gfx::NITOPT(opt, 1);
   gfx::NITDEV(kPostScript);
-  auto lines = cap.lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], report(34, 2, 0, 0, 0, 0)[0]);
   gfx::BGNPIC(1);
   gfx::LINE(1, 1, 1);
   gfx::ENDPIC();
   gfx::RLSDEV(kPostScript);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // the plot never goes to stdout
+  auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], report(34, 2, 0, 0, 0, 0)[0]);
   EXPECT_EQ(gfx::K().cur_slot, 0);
 }
 
@@ -375,7 +370,8 @@ TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
   const std::string png = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 "
                           "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
                           "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + dir_ + "page.png' '" + path + "'";
-  (void)std::system(png.c_str());
+  ASSERT_EQ(std::system(png.c_str()), 0);
+  EXPECT_GT(fs::file_size(dir_ + "page.png"), 0u);
   const Ppm img = read_ppm(ppm);
   ASSERT_EQ(img.width, 595);
   ASSERT_EQ(img.height, 842);
@@ -428,6 +424,23 @@ TEST_F(PostScript, LandscapeBoundingBoxHoldsThePaintedBox) {
   // Not much larger either: within a few points of the marks.
   EXPECT_LT(painted[0].llx - declared[0].llx, 8);
   EXPECT_LT(declared[0].ury - painted[0].ury, 8);
+}
+
+TEST_F(PostScript, FarCoordinatesKeepTheirDigitsAndABoundedBox) {
+  const std::string text = read_file(plot("far.ps", {1, 0, 1}, [] {
+    gfx::BGNPIC(1);
+    gfx::LINE(0, 0, 0);
+    gfx::LINE(1e30f, 1e30f, 1);
+    gfx::ENDPIC();
+  }));
+  // 1e30 library units are 2.312e33 device units, written out whole.
+  EXPECT_TRUE(std::regex_search(text, std::regex("\\n1 \\d{34} \\d{34} \\n1 QdV\\n"))) << text;
+  // The box in points stops at 2^50 instead of overflowing.
+  const auto box = boxes(text, "\n%%BoundingBox");
+  ASSERT_EQ(box.size(), 1u);
+  EXPECT_EQ(box[0].llx, 19);
+  EXPECT_EQ(box[0].urx, 20 + 0x1p50 + 1);
+  EXPECT_EQ(box[0].ury, 25 + 0x1p50 + 1);
 }
 
 }  // namespace

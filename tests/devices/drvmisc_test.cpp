@@ -51,28 +51,45 @@ TEST_F(Timing, MeasureAndPrint) {
 
 class PlotFile : public GfxTest {};
 
+// The disk fills up while the plot is written; whatever the driver is asked in between (a status
+// query, an escape that clears its status word), the release reports the incomplete file.
 TEST_F(PlotFile, WriteErrorIsReportedAtTheRelease) {
-  const std::string path = ::testing::TempDir() + "gfx_full_disk.ps";
-  const int fd = gfx::PLFNAM(1, path);
-  ASSERT_GE(fd, 3);
-  const std::int32_t opt[2] = {fd, 1};
-  gfx::NITOPT(opt, 2);
-  gfx::NITDEV(90);
-  gfx::BGNPIC(1);
-  plat::gf_fail_writes_for_tests(ENOSPC);  // the disk fills up while the plot is written
-  gfx::LINE(0, 0, 0);
-  gfx::LINE(1, 1, 1);
-  gfx::ENDPIC();
-  ReportCapture cap;
-  gfx::RLSDEV(90);
-  const auto lines = cap.lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], report(35, 2, 0, 0, 0, 0)[0]);
-  EXPECT_EQ(lines[1], report(0, 2, 0, 0, 0, 0)[1]);
-  EXPECT_EQ(lines[5], report(0, 0, 0, 0, 0, 90)[5]);
-  EXPECT_EQ(gfx::K().cur_slot, 0);
-  EXPECT_FALSE(plat::gf_is_open(fd));
-  std::remove(path.c_str());
+  struct Case {
+    const char* between;
+    int control, escape;  // control request sent after the failure (0: none), DRVCP(1)
+  };
+  for (const Case c : {Case{"nothing", 0, 0}, Case{"a status query", 'C', 0},
+                       Case{"a line cap escape", 'I', 2335}}) {
+    reset();
+    const std::string path = ::testing::TempDir() + "gfx_full_disk.ps";
+    const int fd = gfx::PLFNAM(1, path);
+    ASSERT_GE(fd, 3);
+    const std::int32_t opt[2] = {fd, 1};
+    gfx::NITOPT(opt, 2);
+    gfx::NITDEV(90);
+    gfx::BGNPIC(1);
+    plat::gf_fail_writes_for_tests(ENOSPC);
+    gfx::LINE(0, 0, 0);
+    gfx::LINE(1, 1, 1);
+    gfx::ENDPIC();
+    if (c.control != 0) {
+      gfx::DriverBlock& d = gfx::DRVCOM();
+      d.CP(1) = c.escape;
+      d.CP(2) = 1;
+      d.iw(1) = 1;
+      gfx::SNDCTL(2, c.control);
+    }
+    ReportCapture cap;
+    gfx::RLSDEV(90);
+    const auto lines = cap.lines();
+    ASSERT_EQ(lines.size(), 7u) << c.between;
+    EXPECT_EQ(lines[0], report(35, 2, 0, 0, 0, 0)[0]) << c.between;
+    EXPECT_EQ(lines[1], report(0, 2, 0, 0, 0, 0)[1]);
+    EXPECT_EQ(lines[5], report(0, 0, 0, 0, 0, 90)[5]);
+    EXPECT_EQ(gfx::K().cur_slot, 0);
+    EXPECT_FALSE(plat::gf_is_open(fd));
+    std::remove(path.c_str());
+  }
 }
 
 }  // namespace

@@ -46,6 +46,40 @@ TEST_F(Transforms, CompositionOrderFollowsTheMode) {
   EXPECT_FLOAT_EQ(y, 30);
 }
 
+// A level pushed on the stack composes with the matrix below it; popping gives that back.
+TEST_F(Transforms, StackedTransformationsCompose) {
+  struct Case {
+    float x, y;  // where (1, 1) goes
+  };
+  std::vector<Case> seen;
+  const auto image = [&] {
+    float x, y, z;
+    gfx::USRWIN(1, 1, 0, x, y, z);
+    seen.push_back({x, y});
+  };
+  gfx::COMP(translation(1, 2));
+  gfx::BGNTRN();
+  gfx::COMP(scaling(10));
+  gfx::BGNTRN();
+  gfx::COMP(translation(-5, 0));
+  image();
+  gfx::ENDTRN();
+  image();
+  gfx::ENDTRN();
+  image();
+  gfx::BGNTRN();
+  gfx::IDEN();
+  image();
+  gfx::ENDTRN();
+  image();
+  const std::vector<Case> expected = {{-39, 12}, {11, 12}, {2, 3}, {1, 1}, {2, 3}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_FLOAT_EQ(seen[i].x, expected[i].x) << i;
+    EXPECT_FLOAT_EQ(seen[i].y, expected[i].y) << i;
+  }
+}
+
 TEST_F(Transforms, StackHoldsTenLevelsAndRestoresTheMode) {
   gfx::MODTRN(1);
   gfx::BGNTRN();
