@@ -24,11 +24,18 @@ int wait_for(pid_t pid) {
 }
 
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& argv, bool wait) {
+  SpawnResult r;
+  // The system takes terminated texts: a NUL inside would start a shorter, other command.
+  bool has_nul = program.find('\0') != std::string::npos;
+  for (const auto& a : argv) has_nul = has_nul || a.find('\0') != std::string::npos;
+  if (has_nul) {
+    r.error = EINVAL;
+    return r;
+  }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  SpawnResult r;
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ);
   if (rc != 0) {

@@ -15,6 +15,7 @@ struct SpawnResult {
   int error = 0;          // errno of a failed start
 };
 
+// A program, argument or command holding a NUL character is not started (error EINVAL).
 // Runs "/bin/sh -c COMMAND" with the standard streams inherited.
 [[nodiscard]] SpawnResult run_shell(std::string_view command, bool wait);
 // Runs PROGRAM (a path, not searched) with ARGV (argv[0] included).

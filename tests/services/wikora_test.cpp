@@ -143,6 +143,12 @@ TEST(Syscmd, RunsThroughTheShellAndRefusesOverlongCommands) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Command longer than 512 characters not run:"),
             std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(refused));
+  // A NUL inside would cut the command: it is not started, and that is reported as a warning.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(svc::RunCommand(std::string("true\0touch '", 12) + refused.string() + "'", false), -1);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("** Cannot start the command interpreter /bin/sh:"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(refused));
   EXPECT_EQ(svc::RunCommand("exit 3", false), 0);
   std::filesystem::remove_all(dir);
 }
