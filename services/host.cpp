@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/host.h"
@@ -239,10 +240,15 @@ int CopyFile(std::string_view from, std::string_view to) {
 }
 
 int AppendFile(std::string_view from, std::string_view to) {
-  {
-    std::ifstream in{fs::path(from), std::ios::binary};
+  // FROM is read whole before TO is opened: appending a file to itself doubles it once instead
+  // of reading what is being written.
+  std::ifstream in{fs::path(from), std::ios::binary};
+  if (in) {
+    std::ostringstream all;
+    all << in.rdbuf();
+    in.close();
     std::ofstream out{fs::path(to), std::ios::binary | std::ios::app};
-    if (in && out) out << in.rdbuf();
+    out << all.str();
   }
   return FileAccess(to, "W");
 }

@@ -117,6 +117,9 @@ TEST_F(HostFiles, FileOperationsWithPatterns) {
   EXPECT_EQ(svc::CopyFile(path("nothing.dat"), path("copy2.dat")), 0);
   EXPECT_EQ(svc::AppendFile(path("r2.dat"), path("copy.dat")), 1);
   EXPECT_EQ(slurp(dir_ / "copy.dat"), "onetwo");
+  write(dir_ / "self.log", std::string(100000, 's'));  // larger than the stream buffers
+  EXPECT_EQ(svc::AppendFile(path("self.log"), path("self.log")), 1);
+  EXPECT_EQ(fs::file_size(dir_ / "self.log"), 200000u);
   EXPECT_EQ(svc::RenameFile(path("copy.dat"), path("moved.dat")), 1);
   EXPECT_EQ(svc::DeleteFiles(path("*.dat")), 3);  // r1, r2, moved; not the folder
   EXPECT_TRUE(fs::exists(dir_ / "r1.txt"));
