@@ -371,7 +371,8 @@ int read_argument_file(std::string_view program) {
   int errors = 0;
   bool counted = false;
   std::string line;
-  while (plat::ru_read_line(unit, line, 1 << 20) == plat::kIosOk) {
+  // A line beyond the read limit is taken as far as it was read; the reading goes on.
+  for (int ios; (ios = plat::ru_read_line(unit, line, 1 << 20)) == plat::kIosOk || ios == plat::kIosRecordTooLong;) {
     // Lines are taken in pieces of at most 255 characters.
     for (std::size_t at = 0; at < line.size() || (at == 0 && line.empty()); at += 255) {
       std::string_view piece = std::string_view(line).substr(at, 255);

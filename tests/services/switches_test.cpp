@@ -216,7 +216,7 @@ TEST_F(Switches, ArgumentFileAddsWithoutReplacing) {
     f << "/PLOT-COLOUR=ON\n"          // before any heading: ignored
       << "[OTHER]\n/HEADER=SHORT\n"
       << "[marlinex]\n  STATUS=OLD\n/PLOT-FORMAT=POSTSCRIPT /PLOT-ORIENTATION=L\n\n"
-      << "[TALVO]\n/EYEDIR-Y=zz\n/PLOT-FORMAT=CGM\n/DISPLAY-COLOUR=OFF\n";
+      << "[TALVO]\n/EYEDIR-Y=zz\n/PLOT-FORMAT=CGM\n" << std::string(2 << 20, ' ') << "\n/DISPLAY-COLOUR=OFF\n";
   }
   std::string out = parse({"/STATUS=NEW", "/ARGFILE='" + file + "'"});
   EXPECT_EQ(out,
