@@ -2,6 +2,7 @@
 // capture of the error-report lines, and a fixture that resets the library around each test.
 #pragma once
 
+#include "services/host.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,7 +79,8 @@ inline std::vector<std::int32_t> pos(int sub, float x, float y, float z = 0) {
 // Collects the report lines written to the standard output unit while it lives.
 class ReportCapture {
  public:
-  ReportCapture() : path_(::testing::TempDir() + "gfx_report_" + std::to_string(++serial()) + ".txt") {
+  ReportCapture() : path_(::testing::TempDir() + "gfx_report_" + std::to_string(process_id()) + "_" +
+                           std::to_string(++serial()) + ".txt") {
     std::remove(path_.c_str());
     plat::OpenSpec spec;
     spec.file = path_;
@@ -103,6 +105,12 @@ class ReportCapture {
     (void)plat::ru_close(kUnit);
     int in = 5, out = 6;
     svc::STDUNI(1, in, out);
+  }
+  // Test processes run side by side: the capture file names the process.
+  static int process_id() {
+    std::int32_t pid = 0;
+    svc::GETPID(pid);
+    return pid;
   }
   static int& serial() {
     static int s = 0;
