@@ -1,0 +1,77 @@
+// The drivers' support routines: creator and date texts, character output and line input on
+// descriptors, and the word copy into the library's memory blocks.
+#include <cstdio>
+#include <regex>
+
+#include "gfx_fixture.h"
+
+using namespace gfxtest;
+
+namespace {
+
+class Support : public GfxTest {};
+
+TEST_F(Support, CreatorAndDateTexts) {
+  struct Case {
+    int selector;
+    const char* pattern;
+  };
+  for (const Case c : {Case{1, "TALVO\\(QELD-F\\)"}, Case{2, "\\?"},
+                       Case{3, "[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d{4}"},
+                       Case{4, "\\d\\d:\\d\\d:\\d\\d"},
+                       Case{5, "[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"},
+                       Case{6, "\\?"}}) {
+    const std::string t = gfx::CRETXT(c.selector);
+    EXPECT_TRUE(std::regex_match(t, std::regex(c.pattern))) << c.selector << ": " << t;
+  }
+  EXPECT_EQ(gfx::CRETXT(5).size(), 24u);
+}
+
+TEST_F(Support, CharactersOutAndLinesIn) {
+  const std::string path = ::testing::TempDir() + "gfx_support_lines.txt";
+  const int fd = gfx::OPNWRT(path);
+  ASSERT_GE(fd, 3);
+  // Only the low byte of each word is written; 200 words go out in pieces of 80.
+  std::vector<std::int32_t> out;
+  for (char ch : std::string("abcdefgh\nxy\r\n")) out.push_back(0x100 + ch);
+  for (int i = 0; i < 200; ++i) out.push_back('z');
+  out.push_back('\n');
+  for (char ch : std::string("last")) out.push_back(ch);
+  EXPECT_EQ(gfx::WRTCHR(fd, out), static_cast<int>(out.size()));
+  EXPECT_EQ(plat::gf_close(fd), 0);
+  ASSERT_EQ(read_file(path).size(), out.size());
+
+  // Lines come from standard input (descriptor 1): a long line is cut to the room given and
+  // its rest dropped, a carriage return is kept, and the lines after it are not lost.
+  ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
+  struct Case {
+    std::size_t room;
+    std::string line;
+  };
+  for (const Case& c : {Case{3, "abc"}, Case{10, "xy\r"}, Case{250, std::string(200, 'z')},
+                        Case{10, "last"}, Case{10, ""}}) {
+    std::vector<std::int32_t> buf(c.room, -1);
+    const int n = gfx::REDLIN(1, buf);
+    ASSERT_EQ(n, static_cast<int>(c.line.size())) << c.line;
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + n), c.line);
+  }
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  std::remove(path.c_str());
+}
+
+TEST_F(Support, WordCopyStaysInsideItsBlock) {
+  const int block = gfx::BUFALC(4);
+  ASSERT_GT(block, 0);
+  std::vector<std::int32_t> in = {1, 2, 3};
+  gfx::CPYWRD(block, 3, in, 3, 1);  // the third word would lie past the block
+  const auto words = gfx::block_words(block);
+  EXPECT_EQ(std::vector<std::int32_t>(words.begin(), words.end()), (std::vector<std::int32_t>{0, 0, 1, 2}));
+  std::vector<std::int32_t> back(3, -1);
+  gfx::CPYWRD(block, 0, back, 3, 0);  // word 0 lies before it
+  EXPECT_EQ(back, (std::vector<std::int32_t>{-1, 0, 0}));
+  gfx::CPYWRD(block + 1, 1, back, 3, 1);  // an unknown block is left alone
+  gfx::BUFREL(block);
+  EXPECT_TRUE(gfx::block_words(block).empty());
+}
+
+}  // namespace
