@@ -44,6 +44,19 @@ std::string trimmed(std::string_view text) { return std::string(text.substr(0, L
   PGEXIT(1);
 }
 
+// True when an earlier start-up of this run opened a file on UNIT (KEPT_UNIT) that is still
+// connected there: a second start-up leaves it as it is.
+bool still_open(int kept_unit, int unit) {
+  return kept_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty();
+}
+
+// The named value KEY read in LENGTH characters, without trailing blanks.
+std::string named_value(std::string_view key, std::size_t length) {
+  std::string value(length, ' ');
+  NAMVAL("GET", key, value);
+  return trimmed(value);
+}
+
 }  // namespace
 
 void STDUNI(int option, int& input_unit, int& output_unit) {
@@ -88,10 +101,8 @@ void PRGSTA(std::string_view name, std::string_view title, std::string_view vers
 
 void OPNLOG(std::string_view name, int unit) {
   GrenotState& s = state();
-  if (s.log_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty()) return;
-  std::string value(90, ' ');
-  NAMVAL("GET", "OUTNAME", value);
-  std::string outname = trimmed(value);
+  if (still_open(s.log_unit, unit)) return;
+  std::string outname = named_value("OUTNAME", 90);
   int ios = 0;
   std::string file;
   if (outname.empty()) {
@@ -110,10 +121,8 @@ void OPNLOG(std::string_view name, int unit) {
 
 void OPNINP(std::string_view name, int unit) {
   GrenotState& s = state();
-  if (s.input_file_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty()) return;
-  std::string value(256, ' ');
-  NAMVAL("GET", "INPNAME", value);
-  std::string inpname = trimmed(value);
+  if (still_open(s.input_file_unit, unit)) return;
+  std::string inpname = named_value("INPNAME", 256);
   if (inpname.empty()) return;
   int ios = 0;
   OPNFIL(unit, "", inpname, "", "DIVO", "FORMATTED", ios);

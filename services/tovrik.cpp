@@ -235,43 +235,49 @@ void CHGSCR(int n) {
 
 namespace {
 
-void print_line(std::string_view text) {
+// WRLINE and WRSCR are twins: one body-line routine over the two destinations.
+struct Destination {
+  std::string_view routine;
+  void (*new_page)(int n);
+  void (*truncation_warning)(int length);
+  void (*line)(std::string_view text);  // TEXT already cut to the width
+  void (*blank_line)();
+};
+
+void print_truncation_warning(int length) {
   PrintPageState& s = state();
-  require_started("WRLINE");
-  int length = static_cast<int>(text.size());
-  if (length > s.line_width) {
-    CHGPAG(5);
-    s.current_line += 5;
-    for (int i = 0; i < 3; ++i) (void)plat::ru_write_line(s.unit, "");
-    write_record("  ***WARNING*** FROM PRINT MODULE. ");
-    write_record(" NEXT LINE HAS " + plat::edit_i(length, 4) + " CHARACTERS - TRUNCATED TO" +
-                 plat::edit_i(s.line_width, 4));
-  }
-  if (s.current_line >= s.page_length) CHGPAG(0);
-  ++s.current_line;
-  std::size_t n = std::min({text.size(), static_cast<std::size_t>(s.line_width),
-                            static_cast<std::size_t>(kMaxWidth - 1)});
-  write_record(" " + std::string(text.substr(0, n)));
-  for (int k = 1; k < s.line_feeds; ++k) {
-    write_record(" ");
-    ++s.current_line;
-  }
+  for (int i = 0; i < 3; ++i) (void)plat::ru_write_line(s.unit, "");
+  write_record("  ***WARNING*** FROM PRINT MODULE. ");
+  write_record(" NEXT LINE HAS " + plat::edit_i(length, 4) + " CHARACTERS - TRUNCATED TO" +
+               plat::edit_i(s.line_width, 4));
 }
 
-void print_screen(std::string_view text) {
+// The record: carriage-control blank and at most 131 characters.
+void print_record(std::string_view text) {
+  write_record(" " + std::string(text.substr(0, kMaxWidth - 1)));
+}
+
+constexpr Destination kPrintFile{
+    "WRLINE", CHGPAG, print_truncation_warning, print_record,
+    [] { write_record(" "); }};
+constexpr Destination kPrintWindow{
+    "WRSCR", CHGSCR, [](int) { screen_line("** Print WARNING: Next line truncated"); },
+    screen_line, [] { screen_line(" "); }};
+
+void body_line(const Destination& to, std::string_view text) {
   PrintPageState& s = state();
-  require_started("WRSCR");
+  require_started(to.routine);
   int length = static_cast<int>(text.size());
   if (length > s.line_width) {
-    CHGSCR(5);
+    to.new_page(5);
     s.current_line += 5;
-    screen_line("** Print WARNING: Next line truncated");
+    to.truncation_warning(length);
   }
-  if (s.current_line >= s.page_length) CHGSCR(0);
+  if (s.current_line >= s.page_length) to.new_page(0);
   ++s.current_line;
-  screen_line(text.substr(0, std::min(text.size(), static_cast<std::size_t>(s.line_width))));
+  to.line(text.substr(0, static_cast<std::size_t>(std::max(s.line_width, 0))));
   for (int k = 1; k < s.line_feeds; ++k) {
-    screen_line(" ");
+    to.blank_line();
     ++s.current_line;
   }
 }
@@ -283,16 +289,16 @@ void clear_if_asked(std::string& text) {
 }  // namespace
 
 void WRLINE(std::string& text) {
-  print_line(text);
+  body_line(kPrintFile, text);
   clear_if_asked(text);
 }
-void WRLINE(std::string_view text) { print_line(text); }
+void WRLINE(std::string_view text) { body_line(kPrintFile, text); }
 
 void WRSCR(std::string& text) {
-  print_screen(text);
+  body_line(kPrintWindow, text);
   clear_if_asked(text);
 }
-void WRSCR(std::string_view text) { print_screen(text); }
+void WRSCR(std::string_view text) { body_line(kPrintWindow, text); }
 
 int CURLIN() { return state().current_line; }
 int PAGLEN() { return state().page_length; }
@@ -303,7 +309,7 @@ void PAGFUL(int mode, int n, int& status) {
     CHGPAG(n);
     return;
   }
-  if (n != 0 && CURLIN() + n <= PAGLEN() - 2) return;
+  if (n != 0 && static_cast<long long>(CURLIN()) + n <= PAGLEN() - 2LL) return;
   const Hooks& hooks = ServiceHooks();
   static const std::vector<std::string> kAnswers{"CONTINUE", "END     "};
   int answer = hooks.ask_alternative ? hooks.ask_alternative("CONTINUE or END", kAnswers, 1) : 1;
