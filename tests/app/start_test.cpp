@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/oskem.h"
+#include "app_fixture.h"
 #include "services/wikora.h"
 
 namespace {
@@ -66,6 +67,19 @@ TEST(WaveNumber, Cases) {
   EXPECT_LT(n, 200);
   EXPECT_NEAR(1.0F, 9.81F * k * std::tanh(k * 10.0F), 1e-4F);
   EXPECT_GT(k, 1.0F / 9.81F);  // shallow water: longer than deep water's wave number
+}
+
+// The wind-up of a fatal path saves only what is open: before the data base is open it writes
+// no "FILES SAVED BY" line.
+class WindUp : public AppTest {};
+
+TEST_F(WindUp, SystemErrorBeforeTheDataBaseSavesNothing) {
+  start({});
+  EXPECT_EXIT(svc::MSGSYS("TESTER"), ::testing::ExitedWithCode(1), "");
+  const std::string out = output();
+  EXPECT_NE(out.find("SYSTEM ERROR IN ROUTINE: TESTER"), std::string::npos) << out;
+  EXPECT_NE(out.find(" %PROGRAM WALKBACK BY GRENOT:WALK:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("FILES SAVED BY"), std::string::npos) << out;
 }
 
 }  // namespace

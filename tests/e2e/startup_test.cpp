@@ -50,6 +50,12 @@ TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
   EXPECT_NE(first, "1");  // SHORT: no page-eject row
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
   EXPECT_EQ(read("stderr.txt"), "");
+  // The end of the input ends the run through the forced exit, in the log and on the terminal,
+  // where the prompt stands without a line end.
+  EXPECT_NE(log.find("* FORCED EXIT FROM PROGRAM"), std::string::npos);
+  const std::string shown = read("stdout.txt");
+  EXPECT_NE(shown.find("# * TERMINATED BY END-OF-FILE OR CONTROL-Z\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("* FORCED EXIT FROM PROGRAM"), std::string::npos) << shown;
 
   ASSERT_EQ(run("/INTERFACE=LINE"), 0);
   EXPECT_EQ(read("MARLINEX.MLG.bak"), log);

@@ -44,7 +44,7 @@ TEST_F(FrontEnd, MessageBoxesGoToStandardError) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Warning: Careful\nError: Broken\nInformation: Info\n");
 }
 
-TEST_F(FrontEnd, MessageLinesAreShownOnceOnTheTerminal) {
+TEST_F(FrontEnd, MessageLinesAndPromptsAreShownOnceOnTheTerminal) {
   ASSERT_EQ(fe::CirInitFrame(0, "MARLINEX", "", 0), 0);
   ::testing::internal::CaptureStdout();
   fe::CirMsgLine("SKIPPED WHILE UNIT 6 IS THE TERMINAL", 36);
@@ -52,7 +52,9 @@ TEST_F(FrontEnd, MessageLinesAreShownOnceOnTheTerminal) {
   int in = 5, out = 0;  // output unit moved away from the terminal
   svc::STDUNI(1, in, out);
   fe::CirMsgLine("SHOWN", 5);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PRINT LINE\nSHOWN\n");
+  fe::CirPromptText(6, "ON THE TERMINAL ALREADY ");  // the unit's own prompt is the one shown
+  fe::CirPromptText(77, "# ");                         // a unit off the terminal: no line end
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "PRINT LINE\nSHOWN\n# ");
 }
 
 TEST_F(FrontEnd, InterruptIsReportedOnce) {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "frame_fixture.h"
+#include "platform/edit.h"
 
 namespace {
 
@@ -127,6 +128,26 @@ TEST_F(Files, StatusTexts) {
     svc::IOSTXT(c.ios, text);
     ASSERT_EQ(text.size(), c.length);
     EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), c.expected) << c.ios;
+  }
+}
+
+// Every failure status of the record layer has its own I/O text.
+TEST_F(Files, RecordLayerStatusesHaveTexts) {
+  const int statuses[] = {
+      plat::kIosRecordTooLong, plat::kIosBackspace,     plat::kIosEndDuringRead,
+      plat::kIosRecordRange,   plat::kIosNotConnected,  plat::kIosCloseError,
+      plat::kIosFileNotFound,  plat::kIosOpenFailure,   plat::kIosMixedAccess,
+      plat::kIosInvalidUnit,   plat::kIosEndfile,       plat::kIosUnitOpen,
+      plat::kIosNoRecord,      plat::kIosRecordLength,  plat::kIosWriteError,
+      plat::kIosReadError,     plat::kIosNoMemory,      plat::kIosFileName,
+      plat::kIosKeyword,       plat::kIosReadOnly,      plat::kIosAccessDenied,
+      plat::kIosFileExists,    plat::kIosTooManyFiles,  plat::kIosBadStructure,
+      plat::kIosNoSpace,       plat::kIosNotForReading, plat::kIosBadNumber,
+  };
+  for (int ios : statuses) {
+    std::string text(72, ' ');
+    svc::IOSTXT(ios, text);
+    EXPECT_EQ(text.substr(0, 7), plat::edit_i(ios, 6) + ":") << ios;
   }
 }
 

@@ -138,8 +138,28 @@ TEST_F(Teluma, SeverityGivesTheStarPrefix) {
     EXPECT_EQ(lines[0], c.first_line) << c.isev;
     EXPECT_EQ(lines[1], "       SECOND") << c.isev;
     EXPECT_EQ(logged().size(), c.logged ? 2U : 0U) << c.isev;
-    if (c.logged) EXPECT_EQ(logged()[0].first, 2);
+    if (c.logged) {
+      EXPECT_EQ(logged()[0].first, 2);
+    }
     EXPECT_TRUE(svc::MessageBufferLines().empty());
+  }
+}
+
+// Only an error-level message of severity 99 or above closes with the error box, which shows
+// the first line shown in the message window.
+TEST_F(Teluma, ErrorBoxForSevereMessagesOnly) {
+  ASSERT_EQ(fe::CirInitFrame(0, "MARLINEX", "", 0), 0);
+  const std::pair<int, const char*> cases[] = {
+      {104, "Error:  **** HELLO\n"}, {4, ""}, {103, ""}, {99, ""}, {-100, ""},
+  };
+  for (const auto& [isev, box] : cases) {
+    svc::MSGPUT("HELLO");
+    svc::MSGPUT("SECOND");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    svc::MSGUSE(isev);
+    (void)::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), box) << isev;
   }
 }
 
@@ -201,9 +221,11 @@ void expect_ends_with_walkback(const std::vector<std::string>& lines) {
 
 TEST_F(Teluma, SystemErrorReportsWindsUpAndExits) {
   svc::SetWindupHook(windup_hook);
+  ASSERT_EQ(fe::CirInitFrame(0, "MARLINEX", "", 0), 0);
   svc::MSGPUT("STATE WAS $$$");
   svc::MSGINT(12);
-  EXPECT_EXIT(svc::MSGSYS("DOCOMD"), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(svc::MSGSYS("DOCOMD"), ::testing::ExitedWithCode(1),
+              "Error: \\*\\*\\*\\*\\* SYSTEM ERROR IN ROUTINE: DOCOMD\n");
   auto lines = lines_of("out.txt");
   ASSERT_GE(lines.size(), 4U);
   EXPECT_EQ(lines[0], " ***** SYSTEM ERROR IN ROUTINE: DOCOMD");

@@ -58,6 +58,24 @@ TEST_F(Tovrik, HeadingsRepeatOnEveryPage) {
   EXPECT_EQ(svc::PrintPageNumber(), 2);
 }
 
+TEST_F(Tovrik, SubHeadingCountsSubPagesUntilReset) {
+  start();
+  svc::INIPAG(10, 80, 1, 1);
+  std::vector<std::string> sub{"PART A"};
+  svc::SUBHDG(sub, 1, 1);
+  std::vector<std::string> pages;
+  for (int reset : {0, 0, 1}) {
+    if (reset != 0) svc::SUBHDG(sub, 1, 1);
+    svc::CHGPAG(0);
+    pages.push_back(lines_of("print.txt", kPrint).back());
+  }
+  for (const std::string& heading : pages) EXPECT_EQ(heading.substr(36, 6), "PART A");
+  EXPECT_EQ(pages[0].substr(65), "SUB PAGE:     1");
+  EXPECT_EQ(pages[1].substr(65), "SUB PAGE:     2");
+  EXPECT_EQ(pages[2].substr(65), "SUB PAGE:     1");
+  EXPECT_EQ(svc::PrintPageNumber(), 0);  // no main heading: no page numbers
+}
+
 TEST_F(Tovrik, SwitchesSetPageLengthAndFortranEject) {
   start("/PRINT-PAGESIZE=0 /PRINT-FORMFEED=fortran");
   EXPECT_EQ(svc::PAGLEN(), 100000);
@@ -128,7 +146,12 @@ TEST_F(Tovrik, MisuseEndsTheRun) {
             std::string::npos);
   EXPECT_NE(out.find(" %PROGRAM WALKBACK BY GRENOT:WALK:"), std::string::npos);
   EXPECT_EXIT(svc::INIPAG(60, 133, 1, 1), ::testing::ExitedWithCode(1), "");
-  EXPECT_EXIT(svc::INIUNI(100), ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(
+      {
+        svc::MSGILL("NO ABORT", "", 0);  // covers the message module's reports only
+        svc::INIUNI(100);
+      },
+      ::testing::ExitedWithCode(1), "");
   svc::tovrik_reset_for_tests();
   EXPECT_EXIT(svc::WRLINE(std::string_view("X")), ::testing::ExitedWithCode(1), "");
   EXPECT_NE(text_of("out.txt").find("IMPERMISSIBLE FORTRAN UNIT NO."), std::string::npos);
