@@ -308,6 +308,15 @@ std::vector<Box> boxes(const std::string& text, const std::string& key) {
   return out;
 }
 
+// The boxes ghostscript finds painted in the file at PATH (one a sheet); none when it fails.
+std::vector<Box> painted_boxes(const std::string& path) {
+  const std::string out = path + ".bbox";
+  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
+                          out + "' > /dev/null";
+  if (std::system(cmd.c_str()) != 0) return {};
+  return boxes(read_file(out), "%%HiResBoundingBox");
+}
+
 bool have_ghostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
 
 TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
@@ -348,12 +357,8 @@ TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
 
   // The painted box lies inside the declared one (an encapsulated file has no showpage, so
   // ghostscript paints both pages on one sheet).
-  const std::string bbox_out = dir_ + "bbox.txt";
-  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
-                          bbox_out + "' > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const auto painted = boxes(read_file(bbox_out), "%%HiResBoundingBox");
-  ASSERT_FALSE(painted.empty()) << read_file(bbox_out);
+  const auto painted = painted_boxes(path);
+  ASSERT_FALSE(painted.empty());
   for (const Box& p : painted) {
     EXPECT_GE(p.llx, declared[0].llx);
     EXPECT_GE(p.lly, declared[0].lly);
@@ -411,12 +416,8 @@ TEST_F(PostScript, LandscapeBoundingBoxHoldsThePaintedBox) {
   const std::string text = read_file(path);
   const auto declared = boxes(text, "\n%%BoundingBox");
   ASSERT_EQ(declared.size(), 1u);
-  const std::string out = dir_ + "bbox.txt";
-  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
-                          out + "' > /dev/null";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
-  const auto painted = boxes(read_file(out), "%%HiResBoundingBox");
-  ASSERT_EQ(painted.size(), 1u) << read_file(out);
+  const auto painted = painted_boxes(path);
+  ASSERT_EQ(painted.size(), 1u);
   EXPECT_GE(painted[0].llx, declared[0].llx);
   EXPECT_GE(painted[0].lly, declared[0].lly);
   EXPECT_LE(painted[0].urx, declared[0].urx);
