@@ -97,6 +97,10 @@ CommandInputState& state();
 // After a real typed without a decimal point, its answer in the accepted-input line becomes
 // the REATXT form, so the command log always shows a real with a point.
 void log_real_as_understood(std::string_view typed, float value);
+// A typed text answer (the last token) that was not typed in quotes and must be quoted in the
+// log (LOGSCN: a "$" after a quote earlier in the line, a leading "%" or "!") is put into the
+// accepted-input line in quotes, inner quotes doubled: as typed, its record would not replay.
+void log_typed_text();
 // Lets a reader try again after a failed answer (read permission and command alive).
 void allow_retry();
 // One answer of a reader: the prompt with its default (shown when defaults are allowed) is

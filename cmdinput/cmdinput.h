@@ -121,7 +121,8 @@ void CLRLFL();
 void WRILOG();
 // Replaces the last answer in the accepted-input line by TEXT (quoted when needed).
 void FULLOG(std::string& text);
-// 1 when TEXT must be quoted in the log, else 0.
+// 1 when TEXT must be quoted in the log ("$", "..", ";", a blank inside, blank, or a leading
+// "%" or "!" that would make a comment or a system command of a record), else 0.
 [[nodiscard]] int LOGSCN(std::string_view text);
 // A message line for the log: KIND 2 "%% " line, 1 "%  " line, 0 a line of its own.
 void LOGMSG(int kind, std::string_view text);

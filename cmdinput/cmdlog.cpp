@@ -147,6 +147,22 @@ void FULLOG(std::string& text) {
   s.fill = static_cast<int>(line.size());
 }
 
+void log_typed_text() {
+  auto& s = state();
+  std::string_view token = TokenText();
+  if (s.token_start >= 0 && s.token_start < s.token_end &&
+      s.accepted[static_cast<std::size_t>(s.token_start)] == '\'')
+    return;
+  if (LOGSCN(token) == 0) return;
+  std::string quoted = "'";
+  for (char c : token) {
+    quoted.push_back(c);
+    if (c == '\'') quoted.push_back(c);
+  }
+  quoted.push_back('\'');
+  FULLOG(quoted);
+}
+
 int LOGSCN(std::string_view text) {
   auto& s = state();
   std::string_view t = trimmed(text);
@@ -155,6 +171,8 @@ int LOGSCN(std::string_view text) {
   if (t.find(s.all_defaults) != std::string_view::npos) return 1;
   std::size_t first = t.find_first_not_of(' ');
   if (first == std::string_view::npos) return 1;
+  // At the start of a record these would make a comment or an operating-system command of it.
+  if (t[first] == '%' || t[first] == '!') return 1;
   std::size_t inner = t.find(' ', first);
   return inner != std::string_view::npos ? 1 : 0;
 }

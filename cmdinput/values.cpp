@@ -148,6 +148,7 @@ void NXTTXT(std::string& text, int& length, std::string_view deflt, std::string_
     if (!help && !default_request) {
       value = std::string(TokenText());
       value_length = s.token_length;
+      log_typed_text();
       return Try::Accepted;
     }
     if (!help && s.defaults_allowed == 1) {

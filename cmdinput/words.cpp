@@ -148,6 +148,7 @@ bool take_free_value(std::string& reason) {
     s.text_answer = std::string(kTextAnswerLength, ' ');
     svc::fill_fixed(s.text_answer, token);
     s.text_length = std::min(static_cast<int>(token.size()), kTextAnswerLength);
+    log_typed_text();
     return true;
   }
   return false;

@@ -128,7 +128,8 @@ TEST(CmdConvert, LogQuoting) {
     int quoted;
   };
   const Case cases[] = {{"A", 0},   {"A B", 1}, {"", 1},      {"   ", 1}, {"A$", 1},
-                        {"A..B", 1}, {"X;", 1},  {"A,B", 0},   {"IT'S", 0}, {"  A  ", 0}};
+                        {"A..B", 1}, {"X;", 1},  {"A,B", 0},   {"IT'S", 0}, {"  A  ", 0},
+                        {" %A", 1},  {"!A", 1},  {"A%!", 0}};
   for (const auto& c : cases) EXPECT_EQ(cmd::LOGSCN(c.text), c.quoted) << c.text;
 }
 

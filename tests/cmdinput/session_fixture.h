@@ -140,6 +140,18 @@ class CmdSession : public ::testing::Test {
     return r;
   }
 
+  // A second session that reads this session's command log as its command input file.
+  Result replay_log() {
+    (void)plat::ru_close(kLog);
+    std::filesystem::rename(dir_ / "log.jnl", dir_ / "replay.jnl");
+    cmd::cmdinput_reset_for_tests();
+    (void)plat::ru_close(kIn);
+    start({}, false);
+    open(kCif, "replay.jnl", plat::OpenStatus::Old);
+    cmd::SETINP(kCif, 100);
+    return run_loop();
+  }
+
   std::filesystem::path dir_;
   std::filesystem::path previous_;
 };

@@ -105,13 +105,7 @@ TEST_F(CmdSession, TheLogReplaysToTheSameAnswers) {
   for (const auto& l : logged) message_copied |= l.rfind("%% ", 0) == 0 && l.find("DIVO DONE") != std::string::npos;
   EXPECT_TRUE(message_copied) << text_of("log.jnl");
 
-  // The second session reads the log as its command input file.
-  std::filesystem::rename(dir_ / "log.jnl", dir_ / "replay.jnl");
-  cmd::cmdinput_reset_for_tests();
-  start({}, false);
-  open(kCif, "replay.jnl", plat::OpenStatus::Old);
-  cmd::SETINP(kCif, 100);
-  auto second = run_loop();
+  auto second = replay_log();
   EXPECT_EQ(second.answers, first.answers);
   EXPECT_EQ(second.last_command, 5);
   EXPECT_TRUE(out_has("% FIRST SESSION")) << out();
@@ -351,13 +345,35 @@ TEST_F(CmdSession, AFullAcceptedLineIsWrittenBeforeTheAnswerThatOverflowsIt) {
   EXPECT_EQ(r.answers[4], "FACTOR 5.000000");
   EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE '" + name + "' 10", " 0.5E+01", " EXIT"}));
   // The split record replays to the same answers.
-  (void)plat::ru_close(kLog);
-  std::filesystem::rename(dir_ / "log.jnl", dir_ / "replay.jnl");
-  cmd::cmdinput_reset_for_tests();
-  start({}, false);
-  open(kCif, "replay.jnl", plat::OpenStatus::Old);
-  cmd::SETINP(kCif, 100);
-  EXPECT_EQ(run_loop().answers, r.answers);
+  EXPECT_EQ(replay_log().answers, r.answers);
+}
+
+// Typed texts that would not replay as typed are logged in quotes: a "$" that a quote earlier
+// in the line kept, and a leading "%" or "!" at the start of a record (here split by the
+// warning about the long line).
+TEST_F(CmdSession, TypedTextsThatWouldNotReplayAreLoggedInQuotes) {
+  const std::string pad(600, ' ');
+  struct Case {
+    std::vector<std::string> lines;
+    std::string record;
+  };
+  const Case cases[] = {{{"DEF", "'',$X 1 1.0"}, " DEFINE END '$X' 1 1.0"},
+                        {{"DEF", "SN %C 1 1.0" + pad + "TAIL"}, "  '%C' 1 1.0"},
+                        {{"DEF", "SN !TRUE 1 1.0" + pad + "TAIL"}, "  '!TRUE' 1 1.0"}};
+  for (const auto& c : cases) {
+    cmd::cmdinput_reset_for_tests();
+    (void)plat::ru_close(kIn);
+    std::filesystem::remove(dir_ / "log.jnl");
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("EXIT");
+    start(lines);
+    auto first = run_loop();
+    ASSERT_EQ(first.answers.size(), 5U) << c.record;
+    auto logged = log();
+    EXPECT_NE(std::find(logged.begin(), logged.end(), c.record), logged.end())
+        << c.record << "\n" << text_of("log.jnl");
+    EXPECT_EQ(replay_log().answers, first.answers) << c.record;
+  }
 }
 
 TEST_F(CmdSession, AskingAgainTakesBackSeveralAnswers) {
