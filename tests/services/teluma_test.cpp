@@ -53,6 +53,15 @@ TEST_F(Teluma, TwentyFifthLineClearsTheBufferWithAReport) {
   EXPECT_NE(out.find("      CONTENTS OF MESSAGE BUFFER:\n      LINE 0\n"), std::string::npos);
 }
 
+TEST_F(Teluma, LongTextStopsAtTheFullBuffer) {
+  for (int i = 0; i < 23; ++i) svc::MSGPUT("LINE " + std::to_string(i));
+  svc::MSGPUT(std::string(200, 'L'));  // room for its first line only; the rest is dropped
+  auto lines = svc::MessageBufferLines();
+  ASSERT_EQ(lines.size(), 24U);
+  EXPECT_EQ(lines[23], std::string(78, 'L') + " &");
+  EXPECT_EQ(text_of("out.txt", kUnit), "");  // without a report
+}
+
 struct FieldCase {
   const char* line;
   char kind;  // T text, I integer, R real
