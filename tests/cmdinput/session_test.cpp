@@ -1,7 +1,10 @@
 // Command input files fed through the library: answers, output lines and the command log.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/svcsys.h"
 #include "session_fixture.h"
@@ -331,6 +334,29 @@ TEST_F(CmdSession, WithTheProgramVersionTheMenuOffersStatusListAndSupportData) {
     EXPECT_NE(o.find(text), std::string::npos) << text << "\n" << o;
   // Without the tool installed nothing is started and nothing fails.
   EXPECT_EQ(o.find("Cannot execute callback routine"), std::string::npos) << o;
+}
+
+// The status-list tool is started only when its path names an executable file.
+TEST_F(CmdSession, StatusListStartsOnlyAnExecutableTool) {
+  svc::REGVRS(&cmd::CIRVRS);
+  const auto tool = dir_ / "status_tool";
+  const auto ran = dir_ / "ran.txt";
+  write_file("status_tool", {"#!/bin/sh", "echo \"$1\" > \"" + ran.string() + "\""});
+  ::setenv("TALVO_VARDEN_MOTIF", tool.c_str(), 1);
+  for (bool executable : {false, true}) {
+    if (executable)
+      std::filesystem::permissions(tool, std::filesystem::perms::owner_exec,
+                                   std::filesystem::perm_options::add);
+    cmd::cmdinput_reset_for_tests();
+    (void)plat::ru_close(kIn);
+    start({"HELP STATUS-LIST", "EXIT"}, false);
+    EXPECT_EQ(run_loop().last_command, 5);
+    // The tool is started without waiting for it.
+    for (int k = 0; k < 200 && executable && !std::filesystem::exists(ran); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(std::filesystem::exists(ran), executable);
+  }
+  ::unsetenv("TALVO_VARDEN_MOTIF");
 }
 
 }  // namespace
