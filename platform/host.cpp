@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 namespace plat {
 
@@ -90,6 +92,30 @@ bool is_executable_file(std::string_view path) {
   std::string p(path);
   if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return ::access(p.c_str(), X_OK) == 0;
+}
+
+namespace {
+std::string& private_folder_to_remove() {
+  static std::string path;
+  return path;
+}
+void remove_private_folder() {
+  std::error_code ec;
+  std::filesystem::remove(private_folder_to_remove(), ec);  // only an empty folder goes
+}
+}  // namespace
+
+std::string make_private_folder(std::string_view parent) {
+  std::string templ = std::string(parent);
+  if (templ.empty()) templ = "/tmp";
+  if (templ.back() != '/') templ += '/';
+  templ += "marlinex-XXXXXX";
+  if (::mkdtemp(templ.data()) == nullptr) return "";
+  if (private_folder_to_remove().empty()) {
+    private_folder_to_remove() = templ;
+    std::atexit(remove_private_folder);
+  }
+  return templ;
 }
 
 }  // namespace plat

@@ -36,6 +36,9 @@ void write_stdout(std::string_view text);
 
 // File access test: mode letters 'r', 'w', 'x' (empty = existence).
 [[nodiscard]] bool access_ok(std::string_view path, bool read, bool write, bool execute);
+// A new folder only this user can enter (mode 0700), made below PARENT with a name nobody
+// can guess; removed at the end of the run when it is empty. "" when it cannot be made.
+[[nodiscard]] std::string make_private_folder(std::string_view parent);
 // True when PATH is a regular file the process may execute.
 [[nodiscard]] bool is_executable_file(std::string_view path);
 

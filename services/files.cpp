@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/edit.h"
 #include "platform/process.h"
 #include "platform/recio.h"
@@ -245,7 +246,10 @@ void SCRNAM(std::string& name) {
   if (s.scratch_name.empty()) {
     std::string folder(255, ' ');
     GETENV("TMPDIR", folder);
-    std::string prefix = trimmed(folder);
+    // Scratch files live in a folder of our own: a guessable name in a shared folder could be
+    // taken over by another user before we create the file.
+    std::string prefix = plat::make_private_folder(trimmed(folder));
+    if (prefix.empty()) prefix = trimmed(folder);
     if (!prefix.empty()) prefix += '/';
     std::string user(20, ' ');
     GETUSR(user);

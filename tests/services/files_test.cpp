@@ -108,6 +108,12 @@ TEST_F(Files, ScratchNameIsKeptForTheRun) {
   svc::SCRNAM(second);
   EXPECT_EQ(first, second);
   EXPECT_TRUE(std::regex_search(first, std::regex("[0-9]{10} *$"))) << first;
+  // The name lies in a folder of this run's own that nobody else may enter.
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(first.substr(0, first.find_last_not_of(' ') + 1)).parent_path();
+  ASSERT_TRUE(fs::is_directory(folder)) << first;
+  EXPECT_NE(folder, fs::path("/tmp"));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(Files, StatusTexts) {
