@@ -2,8 +2,7 @@
 // listed, and numbers that do not exist end the run naming the accessor.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "../services/frame_fixture.h"
 
 #include "app/partab.h"
 #include "platform/recio.h"
@@ -94,35 +93,23 @@ TEST_F(Partab, WritableNumbersTakeNewValues) {
 }
 
 // Death tests with the messages on a file: the first line of each report names the routine.
-class PartabDeath : public ::testing::Test {
+class PartabDeath : public FrameTest {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string("mlx_partab_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    plat::OpenSpec spec;
-    spec.file = path_.string();
-    ASSERT_EQ(plat::ru_open(kOut, spec), 0);
+    FrameTest::SetUp();
+    open_unit(kOut, "out.txt");
     svc::TELUMA(kOut, 5, 4);
     app::partab_reset_for_tests();
   }
-  void TearDown() override {
-    plat::ru_reset_for_tests();
-    std::filesystem::remove(path_);
-  }
   // The report the last refused call left: its first two lines.
   std::string report() {
-    std::ifstream in(path_);
-    std::string all(std::istreambuf_iterator<char>(in), {});
+    std::string all = text_of("out.txt");
     std::size_t at = all.rfind("SYSTEM ERROR IN ROUTINE: ");
     if (at == std::string::npos) return all;
     std::size_t end = all.find('\n', all.find('\n', at) + 1);
     return all.substr(at, end - at);
   }
   static constexpr int kOut = 26;
-  std::filesystem::path path_;
 };
 
 // The write masks over every existing number: PUTI takes only 108, 110, 111, 121, 137-154 and

@@ -2,8 +2,7 @@
 // replies to numbers that are not in the tables.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "../services/frame_fixture.h"
 
 #include "app/tables.h"
 #include "platform/recio.h"
@@ -13,29 +12,14 @@ namespace {
 
 constexpr int kOut = 26;
 
-class Tables : public ::testing::Test {
+class Tables : public FrameTest {
  protected:
   void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            (std::string("mlx_tables_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    plat::OpenSpec spec;
-    spec.file = path_.string();
-    ASSERT_EQ(plat::ru_open(kOut, spec), 0);
+    FrameTest::SetUp();
+    open_unit(kOut, "out.txt");
     svc::TELUMA(kOut, 5, 4);
   }
-  void TearDown() override {
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    std::filesystem::remove(path_);
-  }
-  std::string out() {
-    (void)plat::ru_flush(kOut);
-    std::ifstream in(path_);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string out() { return text_of("out.txt", kOut); }
   // The buffer lines without trailing blanks; the buffer is emptied.
   std::vector<std::string> buffer() {
     std::vector<std::string> lines;
@@ -43,7 +27,6 @@ class Tables : public ::testing::Test {
     svc::MSGCLR();
     return lines;
   }
-  std::filesystem::path path_;
 };
 
 TEST_F(Tables, EveryPromptNumberCanBeFetched) {
