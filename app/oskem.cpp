@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace app {
 
@@ -31,12 +32,8 @@ void WAVNUM(float omega, float& k, float g, float h, float tolerance, std::int32
 
 void OSKVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "OSKEM");
-  svc::fill_fixed(title, "Environment and Fatigue module");
-  svc::fill_fixed(version, "3.5-11");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, "11-MAY-2009");
+  svc::FillVersion({"OSKEM", "Environment and Fatigue module", "3.5-11", "", "", "11-MAY-2009"},
+                   name, title, version, update, fifth, date);
 }
 
 }  // namespace app

@@ -55,12 +55,10 @@ void StartRoutine(std::span<const std::string> user_arguments) {
 
 void MARVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, kProgramName);
-  svc::fill_fixed(title, "Postprocessor for General Response Statistics");
-  svc::fill_fixed(version, "6.1-10");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, "23-MAR-2011");
+  svc::FillVersion(
+      {kProgramName, "Postprocessor for General Response Statistics", "6.1-10", "", "",
+       "23-MAR-2011"},
+      name, title, version, update, fifth, date);
 }
 
 }  // namespace app

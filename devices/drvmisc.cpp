@@ -9,6 +9,7 @@
 #include "platform/recio.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace dev {
 namespace {
@@ -73,12 +74,8 @@ void DUMTXT(std::string_view) {}
 
 void QDRVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "QELDDRV");
-  svc::fill_fixed(title, "QELD driver library");
-  svc::fill_fixed(version, "1.3-01");
-  svc::fill_fixed(update, " ");
-  svc::fill_fixed(fifth, " ");
-  svc::fill_fixed(date, "10-FEB-2004");
+  svc::FillVersion({"QELDDRV", "QELD driver library", "1.3-01", " ", " ", "10-FEB-2004"},
+                   name, title, version, update, fifth, date);
 }
 
 float elapsed_between(float now, float reference) {

@@ -2,27 +2,20 @@
 #include "results/results_version.h"
 
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace res {
 
 void REREDEZD(std::string& name, std::string& title, std::string& version, std::string& update,
               std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "REREDEZD");
-  svc::fill_fixed(title, "Talvo Interface File Toolkit");
-  svc::fill_fixed(version, "8.3-06");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, "10-MAR-2009");
+  svc::FillVersion({"REREDEZD", "Talvo Interface File Toolkit", "8.3-06", "", "", "10-MAR-2009"},
+                   name, title, version, update, fifth, date);
 }
 
 void ZIRIRIZ(std::string& name, std::string& title, std::string& version, std::string& update,
              std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "ZIRIRIZ");
-  svc::fill_fixed(title, "General Finite Element Library");
-  svc::fill_fixed(version, "8.3-11");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, " 9-MAR-2009");
+  svc::FillVersion({"ZIRIRIZ", "General Finite Element Library", "8.3-11", "", "", " 9-MAR-2009"},
+                   name, title, version, update, fifth, date);
 }
 
 }  // namespace res

@@ -11,6 +11,7 @@
 #include "services/files.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace svc {
 namespace {
@@ -144,12 +145,8 @@ void NEGINT(std::int32_t& i) { i = static_cast<std::int32_t>(0U - static_cast<st
 
 void GRNVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "GRENOT");
-  fill_fixed(title, "Utility module");
-  fill_fixed(version, "8.2-02");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, " 3-NOV-2010");
+  FillVersion({"GRENOT", "Utility module", "8.2-02", "", "", " 3-NOV-2010"},
+              name, title, version, update, fifth, date);
 }
 
 void grenot_reset_for_tests() { state() = GrenotState{}; }

@@ -11,6 +11,7 @@
 
 #include "platform/edit.h"
 #include "platform/recio.h"
+#include "services/wikora.h"
 
 namespace svc {
 
@@ -466,12 +467,8 @@ std::int32_t TXTINTR(std::string_view text, int& status) {
 
 void PEMVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "PEMRUD");
-  fill_fixed(title, "Text handling routines");
-  fill_fixed(version, "2.5-01");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, "10-FEB-2004");
+  FillVersion({"PEMRUD", "Text handling routines", "2.5-01", "", "", "10-FEB-2004"},
+              name, title, version, update, fifth, date);
 }
 
 // ---- Whole texts ----

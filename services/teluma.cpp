@@ -18,6 +18,7 @@
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace svc {
 namespace {
@@ -566,12 +567,8 @@ void FLGCLR() { state().windup_flag = 0; }
 
 void TELVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "TELUMA");
-  fill_fixed(title, "Message and simple error handling");
-  fill_fixed(version, "6.1-06");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, "18-MAR-2005");
+  FillVersion({"TELUMA", "Message and simple error handling", "6.1-06", "", "", "18-MAR-2005"},
+              name, title, version, update, fifth, date);
 }
 
 // ---- For tests ----

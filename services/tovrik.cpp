@@ -20,6 +20,7 @@
 #include "services/pemrud.h"
 #include "services/switches.h"
 #include "services/teluma.h"
+#include "services/wikora.h"
 
 namespace svc {
 namespace {
@@ -335,22 +336,14 @@ void PRTILL(std::string_view routine, std::string_view text, std::int64_t value)
 
 void TOVVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "TOVRIK");
-  fill_fixed(title, "TALVO low-level print module");
-  fill_fixed(version, "5.3-03");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, "27-AUG-2004");
+  FillVersion({"TOVRIK", "TALVO low-level print module", "5.3-03", "", "", "27-AUG-2004"},
+              name, title, version, update, fifth, date);
 }
 
 void LUDVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "LUDRA");
-  fill_fixed(title, "TALVO PUT/GET application routines");
-  fill_fixed(version, "7.5-02");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, "14-JUN-2007");
+  FillVersion({"LUDRA", "TALVO PUT/GET application routines", "7.5-02", "", "", "14-JUN-2007"},
+              name, title, version, update, fifth, date);
 }
 
 int PrintPageNumber() { return state().page_number; }

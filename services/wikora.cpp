@@ -207,14 +207,20 @@ int RunCommand(std::string_view command, bool no_wait) {
 
 void SYSCMD(std::string_view command) { (void)RunCommand(command, false); }
 
+void FillVersion(const VersionTexts& texts, std::string& name, std::string& title,
+                 std::string& version, std::string& update, std::string& fifth, std::string& date) {
+  fill_fixed(name, texts.name);
+  fill_fixed(title, texts.title);
+  fill_fixed(version, texts.version);
+  fill_fixed(update, texts.update);
+  fill_fixed(fifth, texts.fifth);
+  fill_fixed(date, texts.date);
+}
+
 void WIKVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  fill_fixed(name, "WIKORA");
-  fill_fixed(title, "");
-  fill_fixed(version, "1.3-03");
-  fill_fixed(update, "");
-  fill_fixed(fifth, "");
-  fill_fixed(date, "10-FEB-2004");
+  FillVersion({"WIKORA", "", "1.3-03", "", "", "10-FEB-2004"},
+              name, title, version, update, fifth, date);
 }
 
 void wikora_reset_for_tests() { state() = RegistryState{}; }

@@ -16,6 +16,14 @@ namespace svc {
 // value to it (svc::fill_fixed) and leaves blank what it does not report.
 using VersionRoutine = void (*)(std::string& name, std::string& title, std::string& version,
                                 std::string& update, std::string& fifth, std::string& date);
+// The six texts a version routine reports, in the order of its outputs.
+struct VersionTexts {
+  std::string_view name, title, version, update, fifth, date;
+};
+// Fills the six outputs of a version routine from TEXTS, each as fill_fixed does.
+void FillVersion(const VersionTexts& texts, std::string& name, std::string& title,
+                 std::string& version, std::string& update, std::string& fifth, std::string& date);
+
 // Routines called by name, with none to three arguments. The text argument is the caller's
 // fixed text (size() its length); the one or two arguments after it are texts as well.
 using Routine0 = void (*)();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/pemrud.h"
+#include "services/wikora.h"
 
 namespace stats {
 namespace {
@@ -237,12 +238,8 @@ int VECANG(std::span<const float> p1, std::span<const float> p2, std::span<const
 
 void VESVRS(std::string& name, std::string& title, std::string& version, std::string& impl,
             std::string& text5, std::string& date) {
-  svc::fill_fixed(name, "VESTRA");
-  svc::fill_fixed(title, "KELM Mathematical Library");
-  svc::fill_fixed(version, "5.3-09");
-  svc::fill_fixed(impl, " ");
-  svc::fill_fixed(text5, " ");
-  svc::fill_fixed(date, "10-FEB-2004");
+  svc::FillVersion({"VESTRA", "KELM Mathematical Library", "5.3-09", " ", " ", "10-FEB-2004"},
+                   name, title, version, impl, text5, date);
 }
 
 }  // namespace stats

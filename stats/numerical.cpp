@@ -9,6 +9,7 @@
 
 #include "services/pemrud.h"
 #include "services/teluma.h"
+#include "services/wikora.h"
 
 namespace stats {
 namespace {
@@ -107,12 +108,8 @@ double ZEROIN(double a, double b, const std::function<double(double)>& f, double
 
 void OMRVRS(std::string& name, std::string& title, std::string& version, std::string& impl,
             std::string& text5, std::string& date) {
-  svc::fill_fixed(name, "OMRIK");
-  svc::fill_fixed(title, " ");
-  svc::fill_fixed(version, "5.4-05");
-  svc::fill_fixed(impl, " ");
-  svc::fill_fixed(text5, " ");
-  svc::fill_fixed(date, "10-JUN-2004");
+  svc::FillVersion({"OMRIK", " ", "5.4-05", " ", " ", "10-JUN-2004"},
+                   name, title, version, impl, text5, date);
 }
 
 }  // namespace stats

@@ -13,6 +13,7 @@
 #include "services/teluma.h"
 #include "store/bruvik_state.h"
 #include "store/memarea.h"
+#include "services/wikora.h"
 
 namespace store {
 namespace detail {
@@ -210,12 +211,8 @@ void BRUVIK(int b_integer, int b_integer2, int b_integer4, int b_real, int b_rea
 
 void BRUVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "BRUVIK");
-  svc::fill_fixed(title, "");
-  svc::fill_fixed(version, "5.5-01");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, "10-FEB-2004");
+  svc::FillVersion({"BRUVIK", "", "5.5-01", "", "", "10-FEB-2004"},
+                   name, title, version, update, fifth, date);
 }
 
 namespace {
