@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../services/frame_fixture.h"
 #include "cmdinput/cmdinput.h"
 #include "devices/frontend/frontend.h"
 #include "pictures/menu_handover.h"
@@ -25,23 +26,11 @@ inline constexpr int kOut = 16;
 inline constexpr int kLog = 19;
 inline constexpr int kCif = 18;
 
-class CmdSession : public ::testing::Test {
+class CmdSession : public FrameTest {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("mlx_cmd_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    svc::grenot_reset_for_tests();
-    svc::switches_reset_for_tests();
+    FrameTest::SetUp();
     svc::wikora_reset_for_tests();
-    svc::grenot_util_reset_for_tests();
-    fe::frontend_reset_for_tests();
     pic::menu_handover_reset_for_tests();
     cmd::cmdinput_reset_for_tests();
     open(kOut, "out.txt", plat::OpenStatus::Unknown);
@@ -50,10 +39,8 @@ class CmdSession : public ::testing::Test {
     svc::MSGDSU(2);
   }
   void TearDown() override {
-    plat::ru_reset_for_tests();
+    FrameTest::TearDown();
     svc::teluma_reset_for_tests();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
   }
 
   void open(int unit, const std::string& name, plat::OpenStatus status) {
@@ -151,7 +138,4 @@ class CmdSession : public ::testing::Test {
     cmd::SETINP(kCif, 100);
     return run_loop();
   }
-
-  std::filesystem::path dir_;
-  std::filesystem::path previous_;
 };
