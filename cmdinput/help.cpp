@@ -255,12 +255,8 @@ void GETPST(int& flag) { pic::GPIENA(flag); }
 
 void CIRVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
-  svc::fill_fixed(name, "CIRDAN");
-  svc::fill_fixed(title, "KELM Command Input Library");
-  svc::fill_fixed(version, "7.1-02");
-  svc::fill_fixed(update, "");
-  svc::fill_fixed(fifth, "");
-  svc::fill_fixed(date, " 2-DEC-2005");
+  svc::FillVersion({"CIRDAN", "KELM Command Input Library", "7.1-02", "", "", " 2-DEC-2005"},
+                   name, title, version, update, fifth, date);
 }
 
 }  // namespace cmd
