@@ -31,6 +31,8 @@ struct DovArea {
   i64 ext_words = 0;      // its length LENEXT, kept for later opens
   i64 master_indx = 0;    // packet index of the CD master file (0: CD storage not on files)
   i64 cdb = 0;            // CD-array descriptor base: CD-array k at CDB + 4 k
+  i64 master_blocks = 0;  // blocks in use on the master file (one directory block an array)
+  i64 cd_blocks = 0;      // blocks in use on the CD-file
   TransferWords tw;
 };
 

@@ -18,6 +18,7 @@
 #include <limits>
 #include <vector>
 
+#include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
 #include "dov/dovio.h"
@@ -194,8 +195,19 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
     } else if (key == "FILENAME") {
       ip += nw + n2;
     } else if (key == "ALLOCATE") {
-      // The allocation accounts are kept by the account layer; without it the packet is passed.
-      ip += nw + n2;
+      const i64 behind = ip + nw + n2;
+      if (unit > 0 && p.NCDF != 0) {
+        // A file that may not be written gets a read-only account.
+        const bool read_only = PkMaxLength(indx) < 0;
+        const std::string as = read_only ? "DIVO" : (restart ? "RESTART" : (status == "EMPTY" ? "EMPTY" : word));
+        i64 maxl = PkMaxLength(indx) < 0 ? -PkMaxLength(indx) : PkMaxLength(indx);
+        i64 at = ip;
+        ALMD03(ifile, p.NWR, 1, maxl, as, at);
+        if (p.IERR < 0) return;
+        ip = std::max(at, behind);
+      } else {
+        ip = behind;
+      }
       if (restart) return;
     } else if (restart) {
       return;
@@ -487,6 +499,11 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
       packed.insert(packed.begin(), static_cast<std::int32_t>(packed.size() + 1));
       if (ok) ok = write_singles(ifile, ip, packed);
     }
+    if (ok && unit > 0 && p.NCDF != 0) {
+      i64 maxl = PkMaxLength(indx);
+      ALMD03(ifile, p.NWR, 1, maxl, word, ip);
+      ok = p.IERR >= 0;
+    }
     if (ok) ok = write_end_packet(ifile, ip);
     if (ok) status = "EMPTY";
     mdf().header_mrc[static_cast<std::size_t>(ifile)] = 0;
@@ -521,7 +538,10 @@ void FLSH02(i64 ifile_in) {
   tw.LAD = 0;
   if (p.IPSWMD != 0) IOTR02(0);
   if (PkMaxLength(indx) == 0) return leave();
-  if (PkNWSI(indx) > 0 && PkMaxLength(indx) > 0) update_header(ifile);
+  if (PkNWSI(indx) > 0 && PkMaxLength(indx) > 0) {
+    update_header(ifile);
+    WriteBackAccount(ifile);
+  }
   const i64 st = FlushBuffers(indx);
   if (st < 0) {
     p.IERR = -2;
@@ -558,7 +578,10 @@ void MACL02(i64 ifil) {
   if (i == 0) {
     for (i64 j = 1; j <= p.NMDF; ++j) {
       const i64 indx = kPacketLength * j;
-      if (PkMaxLength(indx) > 0 && PkNWSI(indx) >= 0 && p.IERR >= 0) update_header(j);
+      if (PkMaxLength(indx) > 0 && PkNWSI(indx) >= 0 && p.IERR >= 0) {
+        update_header(j);
+        WriteBackAccount(j);
+      }
     }
     // Every changed buffer reaches its file whatever the flag says: nothing is lost.
     const i64 before = p.IERR;
@@ -571,6 +594,12 @@ void MACL02(i64 ifil) {
       const i64 indx = kPacketLength * j;
       if (PkMaxLength(indx) != 0) close_failed |= close_file(indx) < 0;
       PkMRC(indx) = 0;
+    }
+    // Then the master file and the CD-file.
+    const DovArea& a = Area();
+    if (p.NCDF == 2 && a.master_indx > 0) {
+      for (const i64 indx : {a.master_indx, a.cdb})
+        if (PkMaxLength(indx) != 0) close_failed |= close_file(indx) < 0;
     }
     if (close_failed && p.IERR >= 0) {
       p.IERR = -2;
@@ -588,7 +617,10 @@ void MACL02(i64 ifil) {
     PkMRC(indx) = 0;
     return leave();
   }
-  if (PkMaxLength(indx) > 0 && PkMRC(indx) >= 6 && PkNWSI(indx) >= 0 && p.IERR >= 0) update_header(i);
+  if (PkMaxLength(indx) > 0 && PkMRC(indx) >= 6 && PkNWSI(indx) >= 0 && p.IERR >= 0) {
+    update_header(i);
+    WriteBackAccount(i);
+  }
   const i64 st = release_buffers(indx);
   if (st < 0) {
     p.IERR = st;

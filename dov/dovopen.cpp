@@ -2,17 +2,17 @@
 #include "dov/dovopen.h"
 
 #include <string>
+#include <vector>
 
+#include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
 #include "dov/dovio.h"
 #include "dov/dovpool.h"
+#include "results/results_version.h"
 
 namespace dov {
 namespace {
-
-constexpr const char* kLibraryVersion = "3.1-01 ";
-constexpr const char* kLibraryDate = "21-DEC-2026";
 
 void print_array(std::string_view label, std::span<const i64> values, i64 count) {
   PrintBlank();
@@ -57,10 +57,88 @@ bool room_for_buffers(i64 nwr_entry) {
   return nbuf >= 3;
 }
 
+// The CD-array storage on a master file and a CD-file (CDOP00 with both units positive).
+// EXISTING: storage an earlier run left (no zero directory blocks); FIRST: opened before any
+// other file, so the master file may set the block size.
+void open_cd_files(i64 ncda, i64& nwr, i64 master, i64 cdfile, bool existing, bool first) {
+  DovParams& p = Params();
+  DovArea& a = Area();
+  const i64 nwr_entry = nwr;
+  i64 iu_master = master, iu_cd = cdfile;
+  auto fail = [&](i64 code) {
+    p.IERR = code;
+    PrintErrorReturn("CDOP00", code);
+    PrintLine("     MASTER-FILE AND CD-FILE OPENED ON UNITS" + I(iu_master, 4) + " AND" +
+              I(iu_cd, 4) + " FOR" + I(ncda, 5) + " CD-ARRAYS WITH BLOCKSIZE " + I(nwr, 6));
+  };
+  i64 bs = nwr, len_master = 0;
+  if (CATUNT(iu_master, bs, len_master) < 0) return fail(-1);
+  if (bs != nwr) {
+    if (!first) {
+      PrintLine("     **** ERROR **** BLOCKSIZE ON MD-FILES DO NOT CORRESPOND TO MASTER FILE AND "
+                "CD-FILE BLOCKSIZE");
+      PrintLine("      OR MASTER FILE AND CD-FILE BLOCKSIZE DO NOT CORRESPOND");
+      return fail(-5);
+    }
+    if (p.IPSWCD >= 0) PrintLine("     BLOCKSIZE CHANGED FROM " + I(nwr, 6) + " TO" + I(bs, 6));
+    nwr = bs;
+    p.NWR = bs;
+  }
+  auto fill_packet = [&](i64 indx, i64 iu, i64 len) {
+    PkNWSI(indx) = nwr;
+    PkMaxLength(indx) = len;
+    PkUNIT(indx) = iu;
+    Back(indx) = indx;
+    Fwd(indx) = indx;
+    PkMRC(indx) = 0;
+  };
+  const i64 mindx = a.NEXT + 18;
+  a.NEXT += kPacketLength;
+  fill_packet(mindx, iu_master, len_master);
+  i64 bs_cd = nwr, len_cd = 0;
+  if (CATUNT(iu_cd, bs_cd, len_cd) < 0) return fail(-1);
+  if (bs_cd != nwr) return fail(-5);
+  if (len_master == kMaxSequentialLength || len_cd == kMaxSequentialLength) return fail(-4);
+  a.cdb = a.NEXT + 18;
+  a.NEXT += kPacketLength;
+  fill_packet(a.cdb, iu_cd, len_cd);
+  for (i64 k = 1; k <= ncda; ++k) {
+    const i64 d = a.cdb + 4 * k;
+    BA(d - 2) = iu_cd;
+    BA(d - 1) = d;
+    BA(d) = d;
+    BA(d + 1) = 0;
+    a.NEXT += 4;
+    if (p.IPSWCD > 0) PrintLine("     CD-ARRAY INDX=" + I(d, 8));
+  }
+  if (len_master < ncda * nwr) return fail(-3);
+  if (!existing) {
+    // One zero directory block for every CD-array.
+    std::vector<i64> zeros(static_cast<std::size_t>(nwr), 0);
+    for (i64 k = 0; k < ncda; ++k)
+      if (IINP00(iu_master, nwr, zeros, k * nwr, iu_master) <= 0) return fail(-7);
+  }
+  PkMRC(mindx) = ncda * nwr;
+  if (!room_for_buffers(nwr_entry)) return fail(-2);
+  a.master_indx = mindx;
+  a.master_blocks = ncda;
+  a.cd_blocks = 0;
+  if (p.IPSWCD >= 0) {
+    PrintLine("     MASTER-FILE AND CD-FILE OPENED ON UNITS" + I(iu_master, 4) + " AND" +
+              I(iu_cd, 4) + " FOR" + I(ncda, 5) + " CD-ARRAYS WITH BLOCKSIZE " + I(nwr, 6));
+    PrintBlank();
+  }
+}
+
 }  // namespace
 
 void VERS00(std::string& text) {
-  text = "KAVRIN " + std::string(kLibraryVersion) + "/" + kLibraryDate + "/DP";
+  // Version 7 characters, date 11, as the library's version routine reports them.
+  std::string name(8, ' '), title(40, ' '), version(7, ' '), update(8, ' '), fifth(8, ' '),
+      date(11, ' ');
+  res::ZIRIRIZ(name, title, version, update, fifth, date);
+  const bool single = name.substr(0, 7) == "DIRAVOD";
+  text = "KAVRIN " + version + "/" + date + (single ? "/SP" : "/DP");
   text.resize(30, ' ');
 }
 
@@ -213,6 +291,7 @@ void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu) {
   DovArea& a = Area();
   if (p.IERR < 0) return;
   p.NCDF = 2;
+  const i64 ncda_in = ncda;
   if (ncda < 0) ncda = -ncda;
   p.NCDA = ncda;
   p.NWR = nwr;
@@ -221,19 +300,17 @@ void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu) {
     p.IERR = code;
     PrintErrorReturn("CDOP00", code);
   };
+  const bool existing = ncda_in < 0;
   if (a.NEXT < 0) return fail(-1);
-  if (a.NEXT == 0 || a.ba.empty()) {
+  const bool first = a.NEXT == 0 || a.ba.empty();
+  if (first) {
     if (!ClearArea()) return fail(-2);
   } else {
     a.NEXT = kPacketLength * (p.NMDF + p.NSF) + 1;
   }
   const i64 master = at(mcdfu, 0), cdfile = at(mcdfu, 1);
-  if (master > 0 && cdfile > 0) {
-    // CD-arrays on a master file and a CD-file come with the CD-array layer.
-    PrintLine("     CD-ARRAY STORAGE ON FILES IS NOT AVAILABLE");
-    return fail(-1);
-  }
   a.master_indx = 0;
+  if (master > 0 && cdfile > 0) return open_cd_files(ncda, nwr, master, cdfile, existing, first);
   if (master < 0) {
     // Virtual memory: the space holds one location, so only CD-array 1 is placed.
     p.NCDF = 0;
@@ -359,6 +436,21 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
   BUOP01();
   if (step_failed()) return;
   p.NCDA = ncda < 0 ? -ncda : ncda;
+  // Accounts, and the control headers that hold them, come with CD storage on files.
+  if (p.NCDA > 0 && at(mcdfu, 0) > 0 && at(mcdfu, 1) > 0) {
+    const std::span<const i64> limits = std::span<const i64>(p.md_limit).subspan(1, static_cast<std::size_t>(nmdf));
+    if (restart)
+      ALRE03(p.NWR, mmdfu, limits);
+    else
+      ALOP03(p.NWR, mmdfu, limits);
+    if (step_failed()) return;
+    if (p.IPSWAL >= 0) PrintLine("     ");
+    if (!restart) {
+      MDCR00(p.NWR, mmdfu, limits);
+      if (step_failed()) return;
+      if (p.IPSWAL >= 0) PrintLine("     ");
+    }
+  }
   p.is_open = true;
   leave();
 }

@@ -165,6 +165,8 @@ void AppendFree(i64 p) {
   Back(ix) = p;
 }
 
+void ListChanged(i64 head) { refresh_head(head); }
+
 void Touch(i64 p) {
   BufStamp(p) = Area().clock++;
   stamp_changed(p);

@@ -47,6 +47,8 @@ void HashEnter(i64 p);
 void Unlink(i64 p);
 void InsertFirst(i64 p, i64 head);
 void AppendFree(i64 p);
+// The links of list head HEAD were set directly (a list lent and given back).
+void ListChanged(i64 head);
 // Finishes the pending write-behind of file INDX; 0 or the failing status.
 [[nodiscard]] i64 FinishPending(i64 indx);
 // Stamps P with the access clock and moves the clock on.
