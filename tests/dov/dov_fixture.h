@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "dov/dovalloc.h"
 #include "dov/dovarea.h"
+#include "dov/dovcda.h"
 #include "dov/dovcat.h"
 #include "dov/dovfil.h"
 #include "dov/dovio.h"
@@ -44,6 +46,8 @@ class DovTest : public ::testing::Test {
     dov::dovcat_reset_for_tests();
     dov::dovio_reset_for_tests();
     dov::dovpool_reset_for_tests();
+    dov::dovcda_reset_for_tests();
+    dov::dovalloc_reset_for_tests();
     plat::dov_reset_faults();
     std::random_device rd;
     dir = fs::temp_directory_path() / ("dovtest-" + std::to_string(rd()));
@@ -105,6 +109,21 @@ class DovTest : public ::testing::Test {
     for (i64 j = 0; j < nmdf; ++j) mmdfu.push_back(11 + j);
     std::vector<i64> mnwsr, mcdfu{0, 0}, msfu;
     dov::OPEN00(ncda, nmdf, nsf, n, mnwsr, mnws, mcdfu, mmdfu, msfu);
+    ASSERT_EQ(dov::Params().IERR, 0) << printed();
+  }
+
+  // Opens the system with NMDF MD-files on scratch files (units 11, 12, ...), each taking
+  // allocations, and NCDA CD-arrays on a master file and a CD-file (units 15 and 16).
+  void open_storage(i64 nmdf, i64 lengt, i64 nwr, i64 ncda) {
+    i64 v = lengt;
+    dov::IDHS00("LENGT", v, 1);
+    v = nwr;
+    dov::IDHS00("NWR", v, 1);
+    i64 cdas = ncda, nsf = 0, n = nwr;
+    std::vector<i64> mnws(static_cast<std::size_t>(nmdf), 1), mmdfu;
+    for (i64 j = 0; j < nmdf; ++j) mmdfu.push_back(11 + j);
+    std::vector<i64> mnwsr, mcdfu{15, 16}, msfu;
+    dov::OPEN00(cdas, nmdf, nsf, n, mnwsr, mnws, mcdfu, mmdfu, msfu);
     ASSERT_EQ(dov::Params().IERR, 0) << printed();
   }
 
