@@ -79,10 +79,12 @@ void GETTIT(std::span<std::string> title, int& nlines) {
   std::int32_t entry = store::NULPTR();
   std::int32_t second = 0;
   store::GPENAM("TEXT6   ", 8, entry, second);
-  if (entry != store::NULPTR()) {
-    std::int32_t type = 0;
-    std::int32_t pointer = store::NULPTR();
-    store::GNAMP(entry, type, pointer);
+  std::int32_t type = 0;
+  std::int32_t pointer = store::NULPTR();
+  if (entry != store::NULPTR()) store::GNAMP(entry, type, pointer);
+  // The name tree is shared by all definitions: "TEXT6" may name a user's definition of
+  // another kind, which is no title.
+  if (type == kTitleType && pointer != store::NULPTR()) {
     read_title(pointer, title[0]);
   } else {
     title[0] = default_identification(title[0].size());

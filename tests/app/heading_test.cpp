@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "app_fixture.h"
 #include "services/tovrik.h"
@@ -55,6 +56,24 @@ TEST_F(PrintHeading, IdentificationLineAndUserTitle) {
   (void)plat::ru_flush(4);
   text = text_of("print.txt");
   EXPECT_NE(text.find("JACKET FATIGUE STUDY"), std::string::npos) << text;
+}
+
+TEST_F(PrintHeading, TitleNameOfAnotherKindIsNoTitle) {
+  // The name tree is shared: an SN curve may be called TEXT6.
+  new_data_base_with_selection("HDG");
+  const std::vector<float> curve = {100.0F, 2.0E6F, 3.0F};
+  const std::vector<std::int32_t> miner = {1};
+  std::int32_t p = -1;
+  int status = 0;
+  app::NEWRES(0, "TEXT6", "DATA FOR A SN-CURVE", 71, 1, 3, 0, miner, curve, {}, p, status);
+  std::int32_t entry = -1, second = 0;
+  store::NEWNAM("TEXT6   ", 8, entry, second, status);
+  store::PNAMP(entry, 71, p);
+  std::array<std::string, 2> title = {std::string(80, '?'), std::string(80, '?')};
+  int nlines = 0;
+  app::GETTIT(title, nlines);
+  EXPECT_EQ(nlines, 1);
+  EXPECT_EQ(title[0], "TALVO:MARLINEX 6.1-10" + std::string(59, ' '));
 }
 
 }  // namespace
