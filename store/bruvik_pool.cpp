@@ -29,7 +29,9 @@ void swap_positions(int p, int q) {
 }
 
 // A directory record's header must be consistent before any of its words is used as an index.
-bool directory_ok(int b, std::int64_t recno) {
+// A record just read (FRESH) holds only record numbers in its slots (2 .. the highest record of
+// the file for the main directory), never the buffer links of the pool.
+bool directory_ok(int b, std::int64_t recno, bool fresh) {
   const std::int32_t ident = bw(b, kDirIdent);
   if (ident != (recno == 1 ? kMainIdent : recno)) return false;
   const std::int32_t n = bw(b, kDirTypeCount);
@@ -45,7 +47,13 @@ bool directory_ok(int b, std::int64_t recno) {
     if (end < prev || end > s4 + 1) return false;
     prev = end;
   }
-  return n == 0 || prev == s4 + 1;
+  if (n != 0 && prev != s4 + 1) return false;
+  if (!fresh) return true;
+  const std::int32_t highest = recno == 1 ? bw(b, kDirHighest) : 0x7fffffff;
+  for (std::int32_t w = s3; w <= s4; ++w) {
+    if (bw(b, w) < 2 || bw(b, w) > highest) return false;
+  }
+  return true;
 }
 
 void write_buffer(std::string_view routine, int b) {
@@ -231,7 +239,7 @@ void GFIREC(int unit, std::int64_t recno, int owner, int& buffer, PoolPos& pos, 
   }
   buffer = b;
   pos = buf_pos(b);
-  if (owner == kOwnerDirectory && !directory_ok(b, recno)) {
+  if (owner == kOwnerDirectory && !directory_ok(b, recno, fresh)) {
     if (fresh) clear_buffer(b);
     FILMSG(-4);
     if (mode != 0) svc::MSGSYS("GFIREC");

@@ -5,6 +5,8 @@
 // selection's directory current again.
 #include "store/ludra.h"
 
+#include <vector>
+
 #include "services/pemrud.h"
 #include "services/teluma.h"
 #include "store/bruvik.h"
@@ -176,6 +178,13 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
   int st = 0;
   CURDIR(unit, backup, kMainDirectory, id, prev, next, st);
   if (st != 0) return not_this_kind(0, unit, status);
+  // Records are written as the file grows, so its highest record must be readable; a file cut
+  // short is refused here rather than ending the run at the first missing record.
+  {
+    std::vector<std::int32_t> scratch(kRecordWords);
+    REAFIL(unit, detail::dw(detail::kDirHighest), scratch, st);
+    if (st != 0) return not_this_kind(0, unit, status);
+  }
   int not_found = 0, keys = 0;
   std::array<bool, 4> flags{};
   INFTYP(kGlobalType, not_found, flags, keys, st);

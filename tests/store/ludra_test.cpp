@@ -105,12 +105,22 @@ TEST_F(LudraTest, FilesNotOfThisKindAreRefusedAndLeaveNothingInThePool) {
   const auto at = other_id.find(id_bytes);
   ASSERT_NE(at, std::string::npos);
   other_id[at] = 1;
+  // The first slot word of the main directory (after its 11 header words and 4 type entries).
+  auto with_first_slot = [&](std::int32_t v) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) bytes[(11 + 36) * 4 + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    return bytes;
+  };
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
       {"zero-filled", std::string(65536 * 2, '\0')},
       {"truncated", good.substr(0, 1000)},
+      {"cut after the main directory", good.substr(0, 65536)},
+      {"last record cut short", good.substr(0, good.size() - 100)},
+      {"slot beyond the file", with_first_slot(99999)},
+      {"negative slot", with_first_slot(-2147483647 - 1)},
       {"empty", ""},
       {"another kind", std::string(70000, 'x')},
       {"another identification", other_id},
