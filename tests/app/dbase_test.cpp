@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "app_fixture.h"
 #include "store/names.h"
@@ -64,30 +66,51 @@ TEST_F(DataBase, OpenCounterAndLogAcrossRuns) {
 }
 
 TEST_F(DataBase, UnsuitableFileIsRefusedAndLeftUnwritten) {
-  // A data base of another identification code.
-  start({"/NAME=OTHER", "/STATUS=NEW"});
-  app::PUTC(92, "XX9999");
-  store::NITPGA("XX9999", 0, 20, 20, 1, 1, 4);
-  std::string dbstat;
-  ASSERT_EQ(open_data_base(dbstat), 0);
-  app::CLSDBF();
-  const auto before = std::filesystem::last_write_time(dir_ / "OTHER.MOD");
-  const auto size = std::filesystem::file_size(dir_ / "OTHER.MOD");
+  // A data base of another identification code, and one of another format number (word 1 of
+  // the global value record, type 1020 of the main directory).
+  struct Case {
+    const char* ident;
+    std::int32_t format;
+    std::vector<std::string> report;
+  };
+  const Case cases[] = {
+      {"XX9999", 0, {"UNCOMPATIBLE MARLINEX DATABASE FILE NAME XX9999"}},
+      {"RB3320",
+       7,
+       {"WRONG VERSION OF THE MARLINEX DATABASE FILE", "    VERSION PROGRAM:        0",
+        "    VERSION FILE:           7"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ident);
+    restart();
+    start({"/NAME=OTHER", "/STATUS=NEW"});
+    app::PUTC(92, c.ident);
+    store::NITPGA(c.ident, 0, 20, 20, 1, 1, 4);
+    std::string dbstat;
+    ASSERT_EQ(open_data_base(dbstat), 0);
+    const std::int32_t global = store::GPTNXT(1020, 1);
+    store::PoolPos pos = 0;
+    int size = 0;
+    store::BUFDAT(1020, global, pos, size);
+    store::PUINVA(pos, 1, size, c.format);
+    app::CLSDBF();
+    const auto before = std::filesystem::last_write_time(dir_ / "OTHER.MOD");
+    const auto bytes = std::filesystem::file_size(dir_ / "OTHER.MOD");
 
-  restart();
-  start({"/NAME=OTHER"});
-  EXPECT_NE(open_data_base(dbstat), 0);
-  EXPECT_FALSE(app::DataBaseOpen());
-  const std::string out = output();
-  EXPECT_NE(out.find("UNCOMPATIBLE MARLINEX DATABASE FILE NAME XX9999"), std::string::npos)
-      << out;
-  EXPECT_EQ(std::filesystem::last_write_time(dir_ / "OTHER.MOD"), before);
-  EXPECT_EQ(std::filesystem::file_size(dir_ / "OTHER.MOD"), size);
-  EXPECT_FALSE(plat::ru_connected(12));  // the data base unit
-  EXPECT_FALSE(plat::ru_connected(9));   // the command log unit
-  const std::string log = text_of("OTHER.JNL");
-  const std::string tail = log.substr(log.rfind("%% CLOSED DATE: "));  // closed properly, last
-  EXPECT_EQ(tail.substr(tail.find('\n') + 1), "%%\n") << log;
+    restart();
+    start({"/NAME=OTHER"});
+    EXPECT_NE(open_data_base(dbstat), 0);
+    EXPECT_FALSE(app::DataBaseOpen());
+    const std::string out = output();
+    for (const std::string& line : c.report) EXPECT_NE(out.find(line), std::string::npos) << out;
+    EXPECT_EQ(std::filesystem::last_write_time(dir_ / "OTHER.MOD"), before);
+    EXPECT_EQ(std::filesystem::file_size(dir_ / "OTHER.MOD"), bytes);
+    EXPECT_FALSE(plat::ru_connected(12));  // the data base unit
+    EXPECT_FALSE(plat::ru_connected(9));   // the command log unit
+    const std::string log = text_of("OTHER.JNL");
+    const std::string tail = log.substr(log.rfind("%% CLOSED DATE: "));  // closed properly, last
+    EXPECT_EQ(tail.substr(tail.find('\n') + 1), "%%\n") << log;
+  }
 }
 
 TEST_F(DataBase, SystemErrorSavesTheOpenDataBaseOnce) {
