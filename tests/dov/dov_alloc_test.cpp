@@ -1,0 +1,397 @@
+// Allocation accounts: areas handed out and given back with their free-area table, the chain
+// of MD-files with its reserve and fall-back, the account print, the integer fill, accounts
+// saved in the file and read back in a new process, read-only opens, damaged records.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "dov/dovmdf.h"
+#include "dov/dovmdw.h"
+#include "tests/dov/dov_fixture.h"
+
+namespace dovtest {
+namespace {
+
+constexpr const char* kChildEnv = "MX_DOV_ALLOC_DIR";
+
+struct MdArea {
+  i64 file, kind, pointer, n, seed;  // kind 1 integer, 2 single, 3 double
+};
+
+i64 single_of(const MdArea& a, i64 k) { return a.seed * 7919 + k; }
+
+class Alloc : public DovTest {
+ protected:
+  i64& ierr() { return dov::Params().IERR; }
+
+  void start(i64 nmdf = 2) {
+    open_storage(nmdf, 40000, 1024, 12);
+    for (i64 j = 1; j <= nmdf; ++j) dov::MACL02(j);  // the start-up's scratch files
+    ASSERT_EQ(ierr(), 0) << printed();
+  }
+  std::string open_md(i64 ifile, const std::string& file, const std::string& word) {
+    std::string name = file, status = word;
+    dov::MAOP02(ifile, 1, 10 + ifile, name, status);
+    return status;
+  }
+  i64 account(i64 ifile, i64 k) { return dov::ICDR00(10, 10 * ifile + k); }
+  void set_account(i64 ifile, i64 k, i64 v) {
+    i64 p = 10 * ifile + k;
+    const std::vector<i64> w{v};
+    dov::NCDW01(10, p, 1, w);
+  }
+  void fill(i64 ifile, i64 ip, i64 n, i64 seed) {
+    std::vector<i64> w(static_cast<std::size_t>(n));
+    for (i64 k = 0; k < n; ++k) w[static_cast<std::size_t>(k)] = seed * 1000003 + k;
+    dov::MAWI02(ifile, ip, n, w);
+  }
+  // Fills the chain of MD-files 1 and 2 (limit 20000 words each) until the fall-back has taken
+  // the caller's file to its limit; the areas are listed in DIR/areas.tx
+  void write_chain(const std::string& dir) {
+    open_md(1, dir + "/F1.DUV", "NEW");
+    open_md(2, dir + "/F2.DUV", "NEW");
+    ASSERT_EQ(dov::Params().IERR, 0);
+    set_account(1, 6, 20001);
+    set_account(2, 6, 20001);
+    dov::ALDU03(1);
+    std::vector<MdArea> areas;
+    for (i64 seed = 1; seed < 100; ++seed) {
+      const i64 kind = seed % 3 + 1;
+      const i64 n = 600 + 37 * seed;
+      i64 f = -1;
+      const i64 p = kind == 1 ? dov::IAMI03(f, n) : (kind == 2 ? dov::IAMS03(f, n) : dov::IAMD03(f, n));
+      const bool fallback = dov::Params().IERR == 3;
+      if (dov::Params().IERR < 0) break;
+      dov::Params().IERR = 0;
+      MdArea a{f, kind, p, n, seed};
+      i64 ip = p;
+      if (kind == 1) {
+        if (seed % 2 == 0) {
+          dov::MDCI02(f, ip, n, -seed);
+        } else {
+          std::vector<i64> w(static_cast<std::size_t>(n));
+          for (i64 k = 0; k < n; ++k) w[static_cast<std::size_t>(k)] = seed * 1000003 + k;
+          dov::MAWI02(f, ip, n, w);
+        }
+      } else if (kind == 2) {
+        std::vector<std::int32_t> w(static_cast<std::size_t>(n));
+        for (i64 k = 0; k < n; ++k) w[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(single_of(a, k));
+        dov::MAWS02(f, ip, n, std::span<const std::int32_t>(w));
+      } else {
+        std::vector<double> w(static_cast<std::size_t>(n));
+        for (i64 k = 0; k < n; ++k) w[static_cast<std::size_t>(k)] = 0.5 * static_cast<double>(seed * 100000 + k);
+        dov::MAWT02(f, ip, n, std::span<const double>(w));
+      }
+      ASSERT_EQ(dov::Params().IERR, 0) << printed();
+      areas.push_back(a);
+      if (fallback) break;
+    }
+    dov::Params().IERR = 0;
+    dov::ALDU03(1);
+    dov::ALDU03(2);
+    std::ofstream out(dir + "/areas.txt");
+    out << account(1, 5) << " " << account(2, 5) << "\n";
+    for (const MdArea& a : areas) out << a.file << " " << a.kind << " " << a.pointer << " " << a.n << " " << a.seed << "\n";
+    out.close();
+    dov::MACL02(0);
+    ASSERT_EQ(dov::Params().IERR, 0) << printed();
+  }
+
+  // The byte offset of the "ALLOCATE" keyword in FILE.
+  static std::size_t allocate_at(const std::vector<unsigned char>& b) {
+    const std::string s(b.begin(), b.end());
+    return s.find("ALLOCATE");
+  }
+};
+
+TEST_F(Alloc, AreasOfAFreshAccountAndTheLimit) {
+  start();
+  ASSERT_EQ(open_md(1, path("A.DUV"), "NEW"), "EMPTY") << printed();
+  EXPECT_NE(printed().find("MD-FILE    1 ALLOCATION ACCOUNT OPENED"), std::string::npos);
+  EXPECT_EQ(account(1, 1), 2);            // saved in the file
+  EXPECT_EQ(account(1, 5), 1025);         // IPL1 = IPLU: the first block holds the header
+  set_account(1, 6, 100001);              // a limit of 100000 words
+  i64 f = 1;
+  EXPECT_EQ(dov::IAMI03(f, 100), 1025);
+  EXPECT_EQ(account(1, 5), 1125);
+  f = 1;
+  EXPECT_EQ(dov::IAMI03(f, 98877), 0);
+  EXPECT_EQ(ierr(), -3);
+  EXPECT_NE(paged().find("Previous allocation plus the present request will exceed"), std::string::npos);
+  EXPECT_NE(printed().find("Allocation not possible or space not available in file    1"),
+            std::string::npos);
+  EXPECT_NE(printed().find("Dump of allocation account of file    1 is attempted"), std::string::npos);
+  ierr() = 0;
+  EXPECT_EQ(account(1, 5), 1125);  // a refusal changes nothing
+  EXPECT_EQ(dov::IAMI03(f, 98876), 1125);
+  EXPECT_EQ(account(1, 5), 100001);
+  // Single-precision words, two to a file word; double-precision words, one each.
+  set_account(1, 6, 200001);
+  EXPECT_EQ(dov::IAMS03(f, 2049), 2 * 100000 + 1);
+  EXPECT_EQ(account(1, 5), 100001 + 1025);
+  EXPECT_EQ(dov::IAMD03(f, 10), 101026);
+  // Wrong arguments.
+  f = 0;
+  (void)dov::IAMI03(f, 1);
+  EXPECT_EQ(ierr(), -2);
+  ierr() = 0;
+  f = 3;
+  (void)dov::IAMS03(f, 1);
+  EXPECT_EQ(ierr(), -2);
+  ierr() = 0;
+}
+
+TEST_F(Alloc, ReleasesJoinFreeAreasAndRefuseTwice) {
+  start();
+  ASSERT_EQ(open_md(1, path("B.DUV"), "NEW"), "EMPTY");
+  i64 a[5];
+  for (i64& p : a) {
+    i64 f = 1;
+    p = dov::IAMI03(f, 100);
+  }
+  ASSERT_EQ(a[4], 1425);
+  // An area below the end: the current free area.
+  dov::REMI03(1, a[1], 100);
+  EXPECT_EQ(account(1, 3), 1125);
+  EXPECT_EQ(account(1, 4), 1225);
+  // Twice: a warning, nothing changes; silent with the switch negative.
+  dov::REMI03(1, a[1], 100);
+  EXPECT_EQ(ierr(), 1);
+  EXPECT_NE(printed().find("Attempt to release area that was not allocated."), std::string::npos);
+  ierr() = 0;
+  dov::Params().IPSWAL = -1;
+  const std::size_t before = printed().size();
+  dov::REMI03(1, a[1] + 50, 10);
+  EXPECT_EQ(ierr(), 1);
+  ierr() = 0;
+  dov::Params().IPSWAL = 0;
+  EXPECT_EQ(printed().size(), before);
+  // Another one higher up: the current area goes to the table.
+  dov::REMI03(1, a[3], 100);
+  EXPECT_EQ(account(1, 3), 1325);
+  // Below, touching the table entry from beneath: joined into one entry.
+  dov::REMI03(1, a[0], 100);
+  // Between the entry and the current area: all three join into the current area.
+  dov::REMI03(1, a[2], 100);
+  EXPECT_EQ(account(1, 3), 1025);
+  EXPECT_EQ(account(1, 4), 1425);
+  // The last one ends at the end mark: everything is free again.
+  dov::REMI03(1, a[4], 100);
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(account(1, 5), 1025);
+  EXPECT_EQ(account(1, 3), 0);
+  // The same areas come out again.
+  i64 f = 1;
+  EXPECT_EQ(dov::IAMI03(f, 300), 1025);
+  // The current area serves first, then the table, first fit.
+  i64 c[4];
+  for (i64& p : c) p = dov::IAMI03(f, 100);
+  dov::REMI03(1, c[0], 100);
+  dov::REMI03(1, c[2], 100);  // the current area goes to the table
+  EXPECT_EQ(dov::IAMI03(f, 50), c[2]);
+  EXPECT_EQ(dov::IAMI03(f, 60), c[0]);
+  ASSERT_EQ(ierr(), 0) << printed();
+}
+
+TEST_F(Alloc, AccountPrintAndTheHighestEntryBecomingCurrent) {
+  start();
+  ASSERT_EQ(open_md(1, path("C.DUV"), "NEW"), "EMPTY");
+  const i64 q = account(1, 8);
+  i64 p = q + 1;
+  const std::vector<i64> table{3, 100, 150, 0, 0, 300, 310};
+  dov::NCDW01(10, p, 7, table);
+  set_account(1, 3, 400);
+  set_account(1, 4, 1000);
+  dov::ALDU03(1);
+  const std::string out = printed();
+  const std::string pad(21, ' ');
+  using dov::I;
+  for (const std::string& line :
+       {std::string("     Main parameters:"), pad + I(400, 12) + I(600, 12) + "\n",
+        pad + I(100, 12) + I(50, 12) + I(100, 12), pad + I(300, 12) + I(10, 12) + I(300, 12),
+        "     Internal free areas total length:" + I(660, 10) + "   Number of empty entries" + I(1, 6)})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // The entry with the highest start becomes the current area; it was the last entry, so the
+  // count is cut back past the empty one.
+  dov::ALSQ03(1);
+  EXPECT_EQ(account(1, 3), 300);
+  EXPECT_EQ(account(1, 4), 310);
+  EXPECT_EQ(dov::ICDR00(10, q + 1), 1);
+  ierr() = -1;
+  dov::ALDU03(1);
+  EXPECT_NE(printed().find("Dump is prohibited by the error flag"), std::string::npos);
+  ierr() = 0;
+  set_account(2, 1, 0);
+  dov::ALDU03(2);
+  EXPECT_NE(printed().find("This is a Non-Allocation file"), std::string::npos);
+}
+
+TEST_F(Alloc, IntegerFillShortAndLongLeavesTheAccountAsItWas) {
+  start();
+  ASSERT_EQ(open_md(1, path("D.DUV"), "NEW"), "EMPTY");
+  i64 f = 1;
+  const i64 at = dov::IAMI03(f, 5000);
+  const i64 end_mark = account(1, 5);
+  i64 ip = at;
+  dov::MDCI02(1, ip, 2500, -4);  // the fill buffer: 1024, 1024, 452
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(ip, at + 2500);
+  i64 nwork = 100;
+  dov::IDHS00("NWORK", nwork, 1);
+  dov::MDCI02(1, ip, 2500, 9);  // the work array, saved in a scratch area meanwhile
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(ip, at + 5000);
+  EXPECT_EQ(account(1, 5), end_mark);
+  std::vector<i64> got(5000);
+  ip = at;
+  dov::MARI02(1, ip, 5000, got);
+  for (i64 k = 0; k < 5000; ++k) ASSERT_EQ(got[static_cast<std::size_t>(k)], k < 2500 ? -4 : 9) << k;
+  ip = 1;
+  dov::MDCI02(7, ip, 1, 0);
+  EXPECT_EQ(ierr(), -1);
+  ierr() = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Accounts saved in the file and read back in a new process.
+
+
+
+TEST_F(Alloc, ChildWritesTheChain) {
+  const char* dir = std::getenv(kChildEnv);
+  if (dir == nullptr) GTEST_SKIP() << "run by Alloc.AreasOfTheChainComeBackInANewProcess";
+  start();
+  write_chain(dir);
+  std::ofstream(std::string(dir) + "/child.print") << printed();
+}
+
+TEST_F(Alloc, AreasOfTheChainComeBackInANewProcess) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const std::string cmd = std::string(kChildEnv) + "='" + dir.string() + "' '" + self +
+                          "' --gtest_filter=Alloc.ChildWritesTheChain > '" + path("child.log") +
+                          "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_bytes(path("child.log")).size();
+  std::ifstream in(path("areas.txt"));
+  i64 end1 = 0, end2 = 0;
+  in >> end1 >> end2;
+  std::vector<MdArea> areas;
+  for (MdArea a{}; in >> a.file >> a.kind >> a.pointer >> a.n >> a.seed;) areas.push_back(a);
+  ASSERT_GT(areas.size(), 10u);
+  const auto child_bytes = read_bytes(path("child.print"));
+  const std::string child(child_bytes.begin(), child_bytes.end());
+  EXPECT_NE(child.find("Remaining space in MD-file   -1 is small."), std::string::npos);
+  EXPECT_NE(child.find("Internal free areas:   START      LENGTH    DISTANCE"), std::string::npos);
+  // The chain reached the second file, and the fall-back took the first beyond its reserve.
+  EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [](const MdArea& a) { return a.file == 2; }));
+  EXPECT_GT(end1, 16000);
+  EXPECT_GT(end2, 12000);
+
+  start();
+  ASSERT_EQ(open_md(1, path("F1.DUV"), "OLD"), "OLD") << printed();
+  ASSERT_EQ(open_md(2, path("F2.DUV"), "OLD"), "OLD") << printed();
+  EXPECT_EQ(account(1, 5), end1);
+  EXPECT_EQ(account(2, 5), end2);
+  dov::ALDU03(1);
+  for (const MdArea& a : areas) {
+    i64 ip = a.pointer;
+    if (a.kind == 1) {
+      std::vector<i64> w(static_cast<std::size_t>(a.n));
+      dov::MARI02(a.file, ip, a.n, w);
+      for (i64 k = 0; k < a.n; ++k)
+        ASSERT_EQ(w[static_cast<std::size_t>(k)], a.seed % 2 == 0 ? -a.seed : a.seed * 1000003 + k) << a.seed;
+    } else if (a.kind == 2) {
+      std::vector<std::int32_t> w(static_cast<std::size_t>(a.n));
+      dov::MARS02(a.file, ip, a.n, std::span<std::int32_t>(w));
+      for (i64 k = 0; k < a.n; ++k) ASSERT_EQ(w[static_cast<std::size_t>(k)], single_of(a, k)) << a.seed;
+    } else {
+      std::vector<double> w(static_cast<std::size_t>(a.n));
+      dov::MARD02(a.file, ip, a.n, std::span<double>(w));
+      for (i64 k = 0; k < a.n; ++k)
+        ASSERT_EQ(w[static_cast<std::size_t>(k)], 0.5 * static_cast<double>(a.seed * 100000 + k)) << a.seed;
+    }
+    ASSERT_EQ(ierr(), 0) << printed();
+  }
+  // The account goes on where the last run left it.
+  i64 f = 2;
+  EXPECT_EQ(dov::IAMI03(f, 10), end2);
+}
+
+TEST_F(Alloc, ReadOnlyOpensLeaveTheFileAsItWasAndRefuseAllocations) {
+  start();
+  const std::string file = path("E.DUV");
+  ASSERT_EQ(open_md(1, file, "NEW"), "EMPTY");
+  i64 f = 1;
+  const i64 p = dov::IAMI03(f, 3000);
+  fill(1, p, 3000, 5);
+  dov::MACL02(1);
+  ASSERT_EQ(ierr(), 0) << printed();
+  const auto before = read_bytes(file);
+  EXPECT_EQ(open_md(1, file, "DIVO"), "DIVO");
+  EXPECT_EQ(account(1, 1), 3);
+  dov::Params().IPSWAL = -1;
+  f = 1;
+  (void)dov::IAMI03(f, 10);
+  EXPECT_EQ(ierr(), -319);
+  EXPECT_NE(paged().find("File is protected against writing. IFILE=    1"), std::string::npos);
+  ierr() = 0;
+  dov::Params().IPSWAL = 0;
+  dov::MACL02(1);
+  EXPECT_EQ(read_bytes(file), before);
+  // Opened for writing, only read, closed: not rewritten either.
+  EXPECT_EQ(open_md(1, file, "OLD"), "OLD");
+  std::vector<i64> w(3000);
+  i64 ip = p;
+  dov::MARI02(1, ip, 3000, w);
+  EXPECT_EQ(w[2999], 5 * 1000003 + 2999);
+  dov::FLSH02(1);
+  dov::MACL02(0);
+  EXPECT_EQ(ierr(), 0);
+  EXPECT_EQ(read_bytes(file), before);
+}
+
+TEST_F(Alloc, DamagedAllocationRecordsGiveAStatusAndAMessage) {
+  start();
+  const std::string good = path("G.DUV");
+  ASSERT_EQ(open_md(1, good, "NEW"), "EMPTY");
+  i64 f = 1;
+  fill(1, dov::IAMI03(f, 3000), 3000, 1);  // data: the file is not empty when opened again
+  dov::MACL02(1);
+  const auto bytes = read_bytes(good);
+  const std::size_t at = allocate_at(bytes);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t count = at + 8, record = at + 12;  // count single word, then the words
+  struct Damage {
+    const char* name;
+    std::size_t offset;
+    std::int64_t value;
+    int size;
+    i64 ierr;
+  };
+  const Damage cases[] = {
+      {"count.duv", count, 99, 4, -209},        // a data part longer than any packet's
+      {"short.duv", count, 11, 4, -1},          // a record of another length
+      {"kind.duv", record, 7, 8, -1},           // an account kind that does not exist
+      {"mark.duv", record + 8 * 4, 3, 8, -1},   // end mark below the lowest word
+      {"current.duv", record + 8 * 2, 5000, 8, -1},            // current area inside out
+      {"huge.duv", record + 8 * 4, std::int64_t{1} << 62, 8, -1},  // end mark beyond the limit
+  };
+  for (const Damage& d : cases) {
+    auto b = bytes;
+    std::memcpy(b.data() + d.offset, &d.value, static_cast<std::size_t>(d.size));
+    const std::string file = path(d.name);
+    write_bytes(file, b);
+    ierr() = 0;
+    (void)open_md(2, file, "OLD");
+    EXPECT_EQ(ierr(), d.ierr) << d.name << printed();
+    ierr() = 0;
+    dov::MACL02(2);
+    ierr() = 0;
+    EXPECT_EQ(read_bytes(file), b) << d.name;  // a refused file is left alone
+  }
+  EXPECT_NE(printed().find("Allocation record of MD-file    2 is damaged."), std::string::npos);
+  EXPECT_NE(printed().find(" *** ERROR RETURN FROM ALMD03 ***"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dovtest
