@@ -416,6 +416,51 @@ TEST_F(StoreTest, DeletingTheMainDirectoryFreesItsRecordsAndItCanBeMadeAgain) {
   EXPECT_EQ(detail::dw(detail::kDirHighest), 4);
 }
 
+TEST_F(StoreTest, ExtendingTheFileWritesAZeroRecord) {
+  new_file();  // the main directory, with its non-zero header, sits in the pool's first buffer
+  std::int64_t rec = 0;
+  int b = 0, mb = 0, st = 0;
+  PoolPos pos = 0, mpos = 0;
+  detail::CREREC(kUnit, rec, -2, b, pos, mb, mpos, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(rec, 2);
+  ASSERT_EQ(plat::ru_flush(kUnit), 0);
+  const auto words = store_test::file_words(path_);
+  ASSERT_EQ(words.size(), 2u * kRecordWords);
+  EXPECT_TRUE(std::all_of(words.begin() + kRecordWords, words.end(),
+                          [](std::int32_t w) { return w == 0; }));
+}
+
+TEST(StoreMemory, AreasAreHandlesThatAreZeroedAndReused) {
+  bruvik_reset_for_tests();  // the pool is an area too
+  memarea_reset_for_tests();
+  std::int32_t none = 5;
+  EXPECT_EQ(IMEMAL(0, none), 0);
+  EXPECT_EQ(none, 0);
+  std::int32_t a = 0, b = 0, c = 0;
+  ASSERT_EQ(IMEMAL(10, a), 1);
+  MEMALO(5, b);
+  ASSERT_EQ(b, 2);
+  EXPECT_EQ(MEMWDS(a).size(), 10u);
+  std::fill(MEMWDS(a).begin(), MEMWDS(a).end(), 77);
+  MEMWDS(b)[4] = 9;
+  const std::int32_t old_a = a;
+  MEMFRE(a);
+  EXPECT_EQ(a, 0);
+  EXPECT_TRUE(MEMWDS(old_a).empty());
+  // The freed handle comes back first, with fresh zero words; the other area is untouched.
+  ASSERT_EQ(IMEMAL(3, c), old_a);
+  EXPECT_EQ(std::vector<std::int32_t>(MEMWDS(c).begin(), MEMWDS(c).end()),
+            std::vector<std::int32_t>(3, 0));
+  EXPECT_EQ(MEMWDS(b)[4], 9);
+  std::int32_t unknown = 99, zero = 0;
+  MEMFRE(unknown);
+  MEMFRE(zero);
+  EXPECT_EQ(unknown, 0);
+  EXPECT_EQ(MEMWDS(b).size(), 5u);
+  memarea_reset_for_tests();
+}
+
 TEST(StorePool, ReuseOrderFollowsThePseudoRandomSequence) {
   std::int32_t seed = 1;
   std::vector<int> got;
