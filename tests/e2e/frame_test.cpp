@@ -110,15 +110,21 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
   write("job.jnl",
         "% a comment that goes to the log\n"
         "DEF\n"
+        "cha\n"
+        "DEL SN-CURVE\n"
         "pri time-series-stat\n"
         "PRINT END\n"
         "DISP END\n"
-        "#\n");
-  // "#" inside the file hands input back to the terminal, which gives EXIT.
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /COMMAND-FILE=job.jnl", "EXIT\n"), 0)
+        "#\n"
+        "EXIT\n");
+  // "#" inside the file hands input to the terminal, whose "# ALL" gives it back for the EXIT.
+  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /COMMAND-FILE=job.jnl", "# ALL\n"), 0)
       << read("stdout.txt");
+  EXPECT_EQ(read("stdout.txt").find("FORCED EXIT"), std::string::npos) << read("stdout.txt");
   const std::string mlg = read("MARLINEX.MLG");
-  EXPECT_NE(mlg.find("NO INTERFACE FILES HAS BEEN DIVO BEFORE"), std::string::npos) << mlg;
+  // DEFINE, CHANGE and DELETE need a selection: refused, and the file goes on.
+  EXPECT_EQ(count(mlg, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 3) << mlg;
+  EXPECT_EQ(mlg.find("SYSTEM ERROR"), std::string::npos) << mlg;
   EXPECT_NE(mlg.find("PRINT TIME-SERIES-STATISTICS IS NOT AVAILABLE YET"), std::string::npos);
   const std::string log = read("MARLINEX.JNL");
   EXPECT_NE(log.find(" % A COMMENT THAT GOES TO THE LOG"), std::string::npos) << log;
