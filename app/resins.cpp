@@ -82,6 +82,24 @@ std::int32_t read_int(store::PoolPos pos, int offset, int size) {
   return value;
 }
 
+// The counts must fit the arrays: a count beyond them means a damaged data base (read) or a
+// caller's fault (write).
+void check_room(std::string_view what, int count, std::size_t room, std::string_view routine) {
+  if (count >= 0 && static_cast<std::size_t>(count) <= room) return;
+  store::TPGMSG(-9);
+  svc::MSGTXT(what);
+  svc::MSGINT(static_cast<std::int64_t>(room));
+  svc::MSGINT(count);
+  svc::MSGSYS(routine);
+}
+
+void check_rooms(int ni, int np, int nr, std::size_t idata, std::size_t pdata, std::size_t rdata,
+                 std::string_view routine) {
+  check_room("IDATA", ni, idata, routine);
+  check_room("PDATA", np, pdata, routine);
+  check_room("RDATA", nr, rdata, routine);
+}
+
 // Writes the whole instance; texts are blank-padded to 80 characters so that a shorter text
 // written over a longer one leaves nothing of the old one behind.
 void write_instance(store::PoolPos pos, int size, std::string_view keynam, std::string_view text,
@@ -110,16 +128,6 @@ void read_text(store::PoolPos pos, int offset, int size, std::string& out) {
   }
 }
 
-// The counts must fit the caller's arrays; a count beyond them means a damaged data base.
-void check_room(std::string_view what, int count, std::size_t room, std::string_view routine) {
-  if (count >= 0 && static_cast<std::size_t>(count) <= room) return;
-  store::TPGMSG(-9);
-  svc::MSGTXT(what);
-  svc::MSGINT(static_cast<std::int64_t>(room));
-  svc::MSGINT(count);
-  svc::MSGSYS(routine);
-}
-
 }  // namespace
 
 ResultWorkArrays& ResultWork() { return R().work; }
@@ -137,6 +145,7 @@ void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, st
   const int size = place_arrays(ni, np) + nr * R().layout.words_per_real;
   check_length("KEYNAM", keynam, "NEWRES");
   check_length("TEXT", text, "NEWRES");
+  check_rooms(ni, np, nr, idata.size(), pdata.size(), rdata.size(), "NEWRES");
   pointer = store::NEWDAT(type, size, status);
   if (status > 0) {
     store::STACHK(status, "NEWRES");
@@ -168,9 +177,7 @@ void GETRES(std::int32_t pointer, std::string& keynam, std::string& text, std::i
   ni = read_int(pos, kNiWord, size);
   np = read_int(pos, kNpWord, size);
   nr = read_int(pos, kNrWord, size);
-  check_room("IDATA", ni, idata.size(), "GETRES");
-  check_room("PDATA", np, pdata.size(), "GETRES");
-  check_room("RDATA", nr, rdata.size(), "GETRES");
+  check_rooms(ni, np, nr, idata.size(), pdata.size(), rdata.size(), "GETRES");
   const ResultLayout& l = R().layout;
   place_arrays(ni, np);
   if (ni > 0) store::GEINAR(pos, kIdataWord, size, idata.first(static_cast<std::size_t>(ni)));
@@ -203,6 +210,7 @@ void PUTRES(std::int32_t pointer, std::int32_t key, std::string_view keynam,
   }
   check_length("KEYNAM", keynam, "PUTRES");
   check_length("TEXT", text, "PUTRES");
+  check_rooms(ni, np, nr, idata.size(), pdata.size(), rdata.size(), "PUTRES");
   place_arrays(ni, np);
   write_instance(pos, size, keynam, text, type, ni, np, nr, idata, pdata, rdata);
   store::CNGKEY(type, pointer, 1, key);

@@ -129,6 +129,15 @@ TEST_F(ResultInstances, MisuseEndsTheRunNamingTheRoutine) {
   EXPECT_EXIT(app::NEWRES(1, "LONG", long_text, 71, 0, 0, 0, {}, {}, {}, p, status),
               ::testing::ExitedWithCode(1), "");
   EXPECT_NE(output().find("SYSTEM ERROR IN ROUTINE: NEWRES"), std::string::npos);
+
+  // Counts beyond the arrays handed in are never read past them.
+  const std::vector<std::int32_t> one = {1};
+  EXPECT_EXIT(app::NEWRES(1, "SHORT", "", 71, 2, 0, 0, one, {}, {}, p, status),
+              ::testing::ExitedWithCode(1), "");
+  out = output();
+  EXPECT_NE(out.find("PREVIOUS LENGTH OF IDATA  <> NEW, N=   1,M=   2"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("SYSTEM ERROR IN ROUTINE: NEWRES"), std::string::npos);
 }
 
 TEST(SortRows, AscendingByTheChosenColumnLaterEqualRowFirst) {
