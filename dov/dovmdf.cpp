@@ -245,7 +245,8 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
 void update_header(i64 ifile) {
   DovParams& p = Params();
   const i64 indx = kPacketLength * ifile;
-  if (PkMRC(indx) == mdf().header_mrc[static_cast<std::size_t>(ifile)]) return;
+  // A file with fewer than 6 words written holds no header to bring up to date.
+  if (PkMRC(indx) < 6 || PkMRC(indx) == mdf().header_mrc[static_cast<std::size_t>(ifile)]) return;
   std::vector<std::int32_t> w;
   if (!read_singles(ifile, 1, 6, w)) return;
   if (!sound_text(w[0]) || w[1] == 0) return;
@@ -332,6 +333,8 @@ i64 close_file(i64 indx) {
 }
 
 }  // namespace
+
+void dovmdf_reset_for_tests() { mdf() = MdfState{}; }
 
 void PackText(std::string_view text, std::vector<std::int32_t>& words) {
   std::string t(text.substr(0, std::min<std::size_t>(text.size(), 80)));

@@ -18,6 +18,7 @@
 #include "dov/dovcat.h"
 #include "dov/dovfil.h"
 #include "dov/dovio.h"
+#include "dov/dovmdf.h"
 #include "dov/dovopen.h"
 #include "dov/dovpar.h"
 #include "dov/dovpool.h"
@@ -48,6 +49,7 @@ class DovTest : public ::testing::Test {
     dov::dovpool_reset_for_tests();
     dov::dovcda_reset_for_tests();
     dov::dovalloc_reset_for_tests();
+    dov::dovmdf_reset_for_tests();
     plat::dov_reset_faults();
     std::random_device rd;
     dir = fs::temp_directory_path() / ("dovtest-" + std::to_string(rd()));
@@ -66,6 +68,11 @@ class DovTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The files of an open system are closed: the next test's scratch files take their names.
+    if (dov::Params().is_open) {
+      dov::Params().IERR = 0;
+      dov::MACL02(0);
+    }
     (void)plat::ru_close(kPrintUnit);
     (void)plat::ru_close(kPagedUnit);
     plat::dov_reset_faults();
