@@ -110,6 +110,7 @@ void BM_Store(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) {
       int rank = 0;
       const std::int32_t p = store::GPTKEY(kType, 1, keys[i], rank);
+      if (p == -1) state.SkipWithError("key not found");
       store::PoolPos pos = 0;
       int size = 0;
       store::BUFDAT(kType, p, pos, size);
@@ -119,13 +120,16 @@ void BM_Store(benchmark::State& state) {
     sum.find += ms_since(t0);
 
     auto walk = [&] {
+      int visited = 0;
       for (std::int32_t p = store::GPTNXT(kType, 1); p != -1; p = store::GPTNXT(kType, p)) {
+        ++visited;
         store::PoolPos pos = 0;
         int size = 0;
         store::BUFDAT(kType, p, pos, size);
         store::GEINAR(pos, 0, size, words);
         check += words[0];
       }
+      if (visited != kCount) state.SkipWithError("walk missed instances");
     };
     t0 = Clock::now();
     walk();
@@ -185,6 +189,8 @@ void BM_Sqlite(benchmark::State& state) {
       if (sqlite3_step(sel) == SQLITE_ROW) {
         const auto* v = static_cast<const std::int32_t*>(sqlite3_column_blob(sel, 0));
         check += v[kWords - 1];
+      } else {
+        state.SkipWithError("key not found");
       }
       sqlite3_reset(sel);
     }
@@ -195,11 +201,14 @@ void BM_Sqlite(benchmark::State& state) {
     auto walk = [&](sqlite3* d) {
       sqlite3_stmt* all = nullptr;
       sqlite3_prepare_v2(d, "SELECT k, v FROM t", -1, &all, nullptr);
+      int visited = 0;
       while (sqlite3_step(all) == SQLITE_ROW) {
+        ++visited;
         const auto* v = static_cast<const std::int32_t*>(sqlite3_column_blob(all, 1));
         check += v[0];
       }
       sqlite3_finalize(all);
+      if (visited != kCount) state.SkipWithError("walk missed rows");
     };
     t0 = Clock::now();
     walk(db);
