@@ -357,8 +357,9 @@ void check_value(std::string_view routine, PoolPos pos, int offset, int size, st
   ABCHEC(entry);
   const std::int64_t first = pos + offset;
   const std::int64_t b = pos >= 1 ? (pos - 1) / kRecordWords + 1 : 0;
+  // No words moved touch nothing, so only the offset is checked for them.
   if (offset < 0 || offset + words > size || b < 1 || b > s.nbuf ||
-      (first + words - 2) / kRecordWords + 1 != b) {
+      (words > 0 && (first + words - 2) / kRecordWords + 1 != b)) {
     FPGMSG(-1);
     svc::MSGSYS(routine);
   }

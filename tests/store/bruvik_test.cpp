@@ -337,6 +337,13 @@ TEST_F(StoreTest, ValueAccessBeyondTheInstanceEndsTheRun) {
   EXPECT_EXIT(PUINAR(pos, 1, size, std::vector<std::int32_t>(3)), ::testing::ExitedWithCode(1),
               "");
   EXPECT_EXIT(GEINVA(pos, -1, size, v), ::testing::ExitedWithCode(1), "");
+  // No words at all, even at the first word of a record (a type without a header), is fine.
+  NEWTYP(7, 1, 0, 0, 0, 0, 0, 0, st);
+  const std::int32_t q = NEWDAT(7, 2, st);
+  BUFDAT(7, q, pos, size);
+  ASSERT_EQ((pos - 1) % kRecordWords, 0);
+  GEINAR(pos, 0, 2, {});
+  PUREAR(pos, 2, 2, {});
 }
 
 TEST_F(StoreTest, CallerListsInsertAndRemove) {
