@@ -1,6 +1,7 @@
 // The named-data layer: the shape of a new file, the check of an old one (damaged, foreign and
 // truncated files are refused with -2000 and leave nothing in the pool), selections, global
 // values and the status check.
+#include <algorithm>
 #include <fstream>
 
 #include "store/bruvik_state.h"
@@ -132,7 +133,8 @@ TEST_F(LudraTest, FilesNotOfThisKindAreRefusedAndLeaveNothingInThePool) {
     std::string ident(10, ' ');
     std::int32_t version = 0;
     EXPECT_EQ(open_old(ident, version), kNotThisKind);
-    EXPECT_EQ(detail::find_buffer(kUnit, 1), 0);
+    const auto& units = detail::S().unit;
+    EXPECT_EQ(std::count(units.begin(), units.end(), kUnit), 0);
     EXPECT_EQ(detail::S().cur_buf, 0);
     ASSERT_EQ(plat::ru_close(kUnit), 0);
   }
