@@ -57,23 +57,7 @@ void back_to_selection(std::string_view routine) {
   if (L().sel_dir != -1) make_current(L().sel_dir, routine);
 }
 
-// The data words of an instance, ending the run when its size is unknown.
-struct Instance {
-  PoolPos pos = 0;
-  int size = 0;
-};
-
-Instance fetch(std::int32_t type, std::int32_t p, std::string_view routine) {
-  Instance in;
-  BUFDAT(type, p, in.pos, in.size);
-  if (in.size < 0) {
-    TPGMSG(-10);
-    svc::MSGSYS(routine);
-  }
-  return in;
-}
-
-std::int32_t get_int(const Instance& in, int offset) {
+std::int32_t get_int(const SizedData& in, int offset) {
   std::int32_t v = 0;
   GEINVA(in.pos, offset, in.size, v);
   return v;
@@ -84,7 +68,7 @@ std::int32_t find_selection(std::int32_t a, std::int32_t b) {
   int rank = 0;
   std::int32_t p = GPTKEY(kSelectionType, 1, a, rank);
   while (p != NULPTR()) {
-    if (get_int(fetch(kSelectionType, p, "FNDSEL"), 1) == b) return p;
+    if (get_int(FetchSized(kSelectionType, p, "FNDSEL"), 1) == b) return p;
     if (--rank < 1) break;
     std::int32_t value = 0;
     p = GPTSEQ(kSelectionType, 1, rank, value);
@@ -154,7 +138,7 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
     std::int32_t p = NEWDAT(kGlobalType, s.global_size(), status);
     STACHK(status, "NPGFIL");
     if (p == NULPTR()) return;
-    Instance in = fetch(kGlobalType, p, "NPGFIL");
+    SizedData in = FetchSized(kGlobalType, p, "NPGFIL");
     PUINVA(in.pos, 0, in.size, kFileIdentification);
     PUINVA(in.pos, 1, in.size, s.version);
     PUCHVA(in.pos, 2, in.size, s.ident, 20);
@@ -163,7 +147,7 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
     p = NEWDAT(kRecordType, s.record_size(), status);
     STACHK(status, "NPGFIL");
     if (p == NULPTR()) return;
-    in = fetch(kRecordType, p, "NPGFIL");
+    in = FetchSized(kRecordType, p, "NPGFIL");
     for (int offset : {0, s.l, 2 * s.l}) PUINVA(in.pos, offset, in.size, NULPTR());
     const std::int32_t values[5] = {0, 1, 0, 1, 0};
     for (int i = 0; i < 5; ++i) PUINVA(in.pos, 3 * s.l + i, in.size, values[i]);
@@ -232,7 +216,7 @@ void NEWSEL(std::int32_t a, std::int32_t b, int& status) {
     to_main("NEWSEL");
     const std::int32_t p = NEWDAT(kSelectionType, s.selection_size(), status);
     if (status == 0) {
-      const Instance in = fetch(kSelectionType, p, "NEWSEL");
+      const SizedData in = FetchSized(kSelectionType, p, "NEWSEL");
       PUINVA(in.pos, 0, in.size, a);
       PUINVA(in.pos, 1, in.size, b);
       PUINVA(in.pos, 2, in.size, d);
@@ -270,7 +254,7 @@ void CURSEL(std::int32_t a, std::int32_t b, int& status) {
     svc::MSGINT(b);
     svc::MSGSYS("CURSEL");
   }
-  const std::int32_t d = get_int(fetch(kSelectionType, p, "CURSEL"), 2);
+  const std::int32_t d = get_int(FetchSized(kSelectionType, p, "CURSEL"), 2);
   make_current(d, "CURSEL");
   s.sel_dir = d;
   s.sel_entry = p;
@@ -298,7 +282,7 @@ void GSELNO(int rank, std::int32_t& a, std::int32_t& b, int& status) {
   const std::int32_t p = GPTSEQ(kSelectionType, 1, rank, value);
   if (p == NULPTR()) illegal_value("ISELSQ", rank, "GSELNO");
   a = value;
-  b = get_int(fetch(kSelectionType, p, "GSELNO"), 1);
+  b = get_int(FetchSized(kSelectionType, p, "GSELNO"), 1);
   back_to_selection("GSELNO");
 }
 
@@ -309,7 +293,7 @@ void WHCSEL(std::int32_t& a, std::int32_t& b, int& status) {
   b = -1;
   if (s.sel_entry == -1) return;
   to_main("WHCSEL");
-  const Instance in = fetch(kSelectionType, s.sel_entry, "WHCSEL");
+  const SizedData in = FetchSized(kSelectionType, s.sel_entry, "WHCSEL");
   a = get_int(in, 0);
   b = get_int(in, 1);
   back_to_selection("WHCSEL");
@@ -323,7 +307,7 @@ void global_values(std::string_view routine, int iindex, int rindex, Action acti
   auto& s = L();
   to_main(routine);
   const std::int32_t p = GPTNXT(kGlobalType, 1);
-  const Instance in = fetch(kGlobalType, p, routine);
+  const SizedData in = FetchSized(kGlobalType, p, routine);
   const int tw = s.text_words();
   const std::int32_t ni = get_int(in, 3 + tw), nr = get_int(in, 4 + tw);
   if (iindex > 0 && iindex > ni) illegal_value("IXIARR", iindex, routine);
@@ -338,7 +322,7 @@ void global_values(std::string_view routine, int iindex, int rindex, Action acti
 
 void GDBVDT(std::int32_t& ivalue, int iindex, float& rvalue, int rindex, int& status) {
   status = 0;
-  global_values("GDBVDT", iindex, rindex, [&](const Instance& in, int ioff, int roff) {
+  global_values("GDBVDT", iindex, rindex, [&](const SizedData& in, int ioff, int roff) {
     if (ioff >= 0) GEINVA(in.pos, ioff, in.size, ivalue);
     if (roff >= 0) GEREVA(in.pos, roff, in.size, rvalue);
   });
@@ -346,7 +330,7 @@ void GDBVDT(std::int32_t& ivalue, int iindex, float& rvalue, int rindex, int& st
 
 void PDBVDT(std::int32_t ivalue, int iindex, float rvalue, int rindex, int& status) {
   status = 0;
-  global_values("PDBVDT", iindex, rindex, [&](const Instance& in, int ioff, int roff) {
+  global_values("PDBVDT", iindex, rindex, [&](const SizedData& in, int ioff, int roff) {
     if (ioff >= 0) PUINVA(in.pos, ioff, in.size, ivalue);
     if (roff >= 0) PUREVA(in.pos, roff, in.size, rvalue);
   });
@@ -396,6 +380,16 @@ void TPGMSG(int n) {
     }
   }
   svc::MSGILL("TPGMSG", "NO ERRROR MESSAGE CORRESPONDING TO I=", n);
+}
+
+SizedData FetchSized(std::int32_t type, std::int32_t p, std::string_view routine) {
+  SizedData in;
+  BUFDAT(type, p, in.pos, in.size);
+  if (in.size < 0) {
+    TPGMSG(-10);
+    svc::MSGSYS(routine);
+  }
+  return in;
 }
 
 void SetDefineTypesHook(void (*define_types)(int& status)) { L().define_types = define_types; }

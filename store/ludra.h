@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/bruvik.h"
+
 namespace store {
 
 // The status of a file that is not a data base of this kind.
@@ -45,6 +47,15 @@ void STACHK(int status, std::string_view routine);
 void NCMNAM(std::string_view text, int count1, int count2);
 // Puts message N (negative) of the layer's table into the message buffer.
 void TPGMSG(int n);
+
+// The data words of instance P of TYPE (a type with a size word) in the current directory: the
+// pool position of the first data word and the data size. An instance without a known size ends
+// the run under ROUTINE ("UNKOWN SIZE OF DATA INSTANCE").
+struct SizedData {
+  PoolPos pos = 0;
+  int size = 0;
+};
+[[nodiscard]] SizedData FetchSized(std::int32_t type, std::int32_t p, std::string_view routine);
 
 // The program's hook that defines its data types in a new selection's directory (called by
 // NEWSEL with that directory current; STATUS in and out). None set: nothing is defined.

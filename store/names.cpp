@@ -294,19 +294,10 @@ void DELBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
 
 std::int32_t tree_root() { return GPTNXT(kNameNodeType, 1); }
 
-struct NameEntry {
-  PoolPos pos = 0;
-  int size = 0;
-};
+using NameEntry = SizedData;
 
 NameEntry fetch_entry(std::int32_t entry, std::string_view routine) {
-  NameEntry e;
-  BUFDAT(kNameEntryType, entry, e.pos, e.size);
-  if (e.size < 0) {
-    TPGMSG(-10);
-    svc::MSGSYS(routine);
-  }
-  return e;
+  return FetchSized(kNameEntryType, entry, routine);
 }
 
 // The first N characters of NAME, blank-padded to whole words.
