@@ -18,6 +18,14 @@ void check_backup(std::string_view routine, int backup) {
   svc::MSGSYS(routine);
 }
 
+// The entry check and the backup check of a directory operation; STATUS starts at 0.
+void enter(std::string_view routine, int backup, int& status) {
+  int entry = 0;
+  ABCHEC(entry);
+  check_backup(routine, backup);
+  status = 0;
+}
+
 int fetch_directory(int unit, std::int64_t recno) {
   int b = 0, mode = 1;
   PoolPos p = 0;
@@ -34,10 +42,7 @@ void set_main_header(int b) {
 
 void NITFIL(int unit, int backup, int& status) {
   auto& s = S();
-  int entry = 0;
-  ABCHEC(entry);
-  check_backup("NITFIL", backup);
-  status = 0;
+  enter("NITFIL", backup, status);
   int b = 0;
   PoolPos pos = 0;
   FREBUF(0, b, pos);
@@ -60,10 +65,7 @@ void NITFIL(int unit, int backup, int& status) {
 
 std::int32_t NEWDIR(int unit, int backup, std::int32_t identifier, int& status) {
   auto& s = S();
-  int entry = 0;
-  ABCHEC(entry);
-  check_backup("NEWDIR", backup);
-  status = 0;
+  enter("NEWDIR", backup, status);
   std::int64_t rec = 0;
   int b = 0, mb = 0, st = 0;
   PoolPos pos = 0, mpos = 0;
@@ -107,10 +109,7 @@ std::int32_t NEWDIR(int unit, int backup, std::int32_t identifier, int& status) 
 void CURDIR(int unit, int backup, std::int32_t directory, std::int32_t& identifier,
             std::int32_t& previous, std::int32_t& next, int& status) {
   auto& s = S();
-  int entry = 0;
-  ABCHEC(entry);
-  check_backup("CURDIR", backup);
-  status = 0;
+  enter("CURDIR", backup, status);
   int b = 0, mode = 0;
   PoolPos pos = 0;
   GFIREC(unit, directory, kOwnerDirectory, b, pos, mode);
@@ -134,10 +133,7 @@ void CURDIR(int unit, int backup, std::int32_t directory, std::int32_t& identifi
 
 void DELDIR(int unit, int backup, std::int32_t directory, int& status) {
   auto& s = S();
-  int entry = 0;
-  ABCHEC(entry);
-  check_backup("DELDIR", backup);
-  status = 0;
+  enter("DELDIR", backup, status);
   int b = 0, mode = 0;
   PoolPos pos = 0;
   GFIREC(unit, directory, kOwnerDirectory, b, pos, mode);
