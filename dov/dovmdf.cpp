@@ -199,7 +199,10 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
       if (unit > 0 && p.NCDF != 0) {
         // A file that may not be written gets a read-only account.
         const bool read_only = PkMaxLength(indx) < 0;
-        const std::string as = read_only ? "DIVO" : (restart ? "RESTART" : (status == "EMPTY" ? "EMPTY" : word));
+        // An empty file gets a fresh account in place of its record, when the new record is
+        // as long as the old one (nothing behind it is overwritten).
+        const bool renew = status == "EMPTY" && n2 == 10 * p.NSPI + 1;
+        const std::string as = read_only ? "DIVO" : (restart ? "RESTART" : (renew ? "EMPTY" : word));
         i64 maxl = PkMaxLength(indx) < 0 ? -PkMaxLength(indx) : PkMaxLength(indx);
         i64 at = ip;
         ALMD03(ifile, p.NWR, 1, maxl, as, at);
