@@ -76,19 +76,8 @@ void ALTSEF(int iset, int maxalt, int& idef, std::string& prompt, std::vector<st
     svc::MSGUSE(5);
     return;
   }
-  nalt = static_cast<int>(set->alternatives.size());
   idef = set->deflt;
-  if (nalt > maxalt) {
-    svc::MSGPUT("NO. OF ALTERNATIVES TO LARGE");
-    svc::MSGUSE(5);
-    nalt = std::max(maxalt, 0);
-  }
-  alts.assign(static_cast<std::size_t>(nalt), std::string());
-  auto it = set->alternatives.begin();
-  for (int k = 0; k < nalt; ++k, ++it) {
-    if (entry_length > 0) alts[k].assign(static_cast<std::size_t>(entry_length), ' ');
-    svc::fill_fixed(alts[k], *it);
-  }
+  FillAltList(set->alternatives, maxalt, alts, nalt, entry_length);
 }
 
 void GETDAT(std::string& keyword, std::int32_t itype, std::string& text, int& ni, int& np,

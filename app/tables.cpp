@@ -445,15 +445,20 @@ void ALTSET(int set, int max, int& deflt, std::string& prompt, std::vector<std::
     svc::MSGUSE(5);
     return;
   }
-  count = static_cast<int>(e->alternatives.size());
   deflt = e->deflt;
+  FillAltList(e->alternatives, max, list, count, entry_length);
+}
+
+void FillAltList(std::initializer_list<std::string_view> alternatives, int max,
+                 std::vector<std::string>& list, int& count, int entry_length) {
+  count = static_cast<int>(alternatives.size());
   if (count > max) {
     svc::MSGPUT("NO. OF ALTERNATIVES TO LARGE");
     svc::MSGUSE(5);
     count = std::max(max, 0);
   }
   list.assign(static_cast<std::size_t>(count), std::string());
-  auto it = e->alternatives.begin();
+  auto it = alternatives.begin();
   for (int k = 0; k < count; ++k, ++it) store_entry(list[k], *it, entry_length);
 }
 

@@ -3,6 +3,7 @@
 // (MXPMSG), and alternative lists with prompt and default by set number (ALTSET).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ void GETPRO(int number, std::string& text);
 // does not issue them. Unknown number: "UNKNOWN ERROR MESSAGE NO ..." is issued (severity 5),
 // then the line "*** MISSING ***" is put for the caller.
 void MXPMSG(int number);
+// Copies ALTERNATIVES into LIST, at most MAX of them (more: "NO. OF ALTERNATIVES TO LARGE",
+// severity 5), each ENTRY_LENGTH characters long (0: as they stand); COUNT the number copied.
+void FillAltList(std::initializer_list<std::string_view> alternatives, int max,
+                 std::vector<std::string>& list, int& count, int entry_length);
 // Alternative set SET: PROMPT (as GETPRO), LIST resized to COUNT entries (each cut or padded to
 // ENTRY_LENGTH, 0 = as it stands), DEFLT the 1-based default position. More alternatives than
 // MAX: "NO. OF ALTERNATIVES TO LARGE" (severity 5) and the first MAX are returned. An unknown
