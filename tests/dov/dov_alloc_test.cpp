@@ -293,6 +293,7 @@ TEST_F(Alloc, AreasOfTheChainComeBackInANewProcess) {
   EXPECT_EQ(account(1, 5), end1);
   EXPECT_EQ(account(2, 5), end2);
   dov::ALDU03(1);
+  EXPECT_NE(printed().find(" IPL1 =" + dov::I(end1, 15)), std::string::npos);
   for (const MdArea& a : areas) {
     i64 ip = a.pointer;
     if (a.kind == 1) {
