@@ -351,6 +351,26 @@ TEST_F(Alloc, ReadOnlyOpensLeaveTheFileAsItWasAndRefuseAllocations) {
   EXPECT_EQ(read_bytes(file), before);
 }
 
+TEST_F(Alloc, RestartTakesTheSavedAccountAndOtherKeywordsAreRefused) {
+  start();
+  const std::string file = path("H.DUV");
+  ASSERT_EQ(open_md(1, file, "NEW"), "EMPTY");
+  i64 f = 1;
+  fill(1, dov::IAMI03(f, 2000), 2000, 3);
+  dov::MACL02(1);
+  set_account(1, 5, 1025);  // the store forgets; the file remembers
+  EXPECT_EQ(open_md(1, file, "RESTART"), "RESTART") << printed();
+  EXPECT_EQ(account(1, 5), 3025);
+  EXPECT_NE(printed().find("MD-FILE    1 ALLOCATION ACCOUNT MODIFIED"), std::string::npos);
+  for (const char* word : {"EXTEND", "scratch"}) {
+    i64 maxl = 1000000, ipt = 1;
+    dov::ALMD03(1, 1024, 1, maxl, word, ipt);
+    EXPECT_EQ(ierr(), -2) << word;
+    EXPECT_NE(printed().find(std::string("UNKNOWN FILE STATUS KEYWORD:") + word), std::string::npos);
+    ierr() = 0;
+  }
+}
+
 TEST_F(Alloc, DamagedAllocationRecordsGiveAStatusAndAMessage) {
   start();
   const std::string good = path("G.DUV");
