@@ -1,6 +1,7 @@
 // File level of the data handling system: transfers, counters, commit, close, message lines.
 #include "dov/dovio.h"
 
+#include <limits>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -110,11 +111,20 @@ i64 IOUT00(i64 indx, i64 nw, std::span<i64> buffer, i64 ipos, i64 indi) {
     report_check(header, "Negative number of words : ", I(nw, 10));
     return st.last_result = -1;
   }
+  if (nw > static_cast<i64>(buffer.size())) {
+    report_check(header, "Transfer longer than the buffer : ", I(nw, 10));
+    return st.last_result = -1;
+  }
   i64 count = nw;
   if (write && count % sector != 0) count += sector - count % sector;  // whole sectors
+  // Byte positions of the file stay within 64 bits.
+  if (count > std::numeric_limits<i64>::max() / 8 - ipos) {
+    report_check(header, "Transfer address outside the file : ", I(ipos, 10));
+    return st.last_result = -1;
+  }
   if (!write) {
     const i64 known = NWFILE(f);
-    if (known >= 0 && ipos + count > known) {
+    if (known >= 0 && count > known - ipos) {
       if (ipos >= known) return st.last_result = -3;
       count = known - ipos;
     }

@@ -4,6 +4,8 @@
 // of at least DIRTRA words that starts on a block goes straight between the caller's array and
 // the file, and the pool is kept consistent with it (a direct read lays changed buffers over
 // the words read, a direct write discards the buffers of the blocks it replaces).
+#include <cstdlib>
+#include <limits>
 #include <algorithm>
 #include <string>
 
@@ -14,6 +16,11 @@
 #include "services/tovrik.h"
 
 namespace dov {
+namespace {
+// The most words a file can address: its byte positions must stay within 64 bits.
+constexpr i64 kMaxFileWords = std::numeric_limits<i64>::max() / 8;
+}  // namespace
+
 namespace {
 
 i64 abs64(i64 v) { return v < 0 ? -v : v; }
@@ -182,7 +189,9 @@ i64 IBRD02(i64 indx, i64 nw, std::span<i64> a, i64& ip) {
   if (indx < kPacketLength || indx + 1 >= static_cast<i64>(area.ba.size()) || nwr <= 0)
     return fail(-4);
   if (nw < 0 || static_cast<i64>(a.size()) < nw) return fail(-4);
-  if (PkMRC(indx) - tw.IP - nw + 1 < 0) return fail(-20);
+  // Word pointers start at 1 and stay inside what a file can address.
+  if (ip < 1 || nw > kMaxFileWords - tw.IP) return fail(-4);
+  if (nw > PkMRC(indx) - tw.IP + 1) return fail(-20);
   while (tw.N > 0) {
     const i64 unit = PkUNIT(indx);
     const i64 off = tw.IP % nwr;
@@ -331,6 +340,10 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
   if (indx < kPacketLength || indx + 1 >= static_cast<i64>(area.ba.size()) || nwr <= 0)
     return fail(-4);
   if (nw < 0 || static_cast<i64>(a.size()) < nw) return fail(-4);
+  // Word pointers start at 1; a write never starts beyond the file's maximum length (a wild
+  // pointer would otherwise first clear every block up to it) nor beyond what a file can hold.
+  if (ip < 1 || nw > kMaxFileWords - tw.IP) return fail(-4);
+  if (PkMaxLength(indx) != 0 && tw.IP > std::abs(PkMaxLength(indx)) - nw) return fail(-4);
   // The file level writes from a mutable span; a write never changes the words.
   const std::span<i64> src(const_cast<i64*>(a.data()), a.size());
   while (tw.N > 0) {

@@ -88,7 +88,7 @@ TEST_F(ReviewCatalogue, AFailedCommitIsAFailure) {
 
 // A word address that cannot be a position of the file is an error status, never an overflow.
 // IOUT00 adds the request to IPOS before the file layer sees it (signed overflow).
-TEST_F(ReviewCatalogue, DISABLED_TransferAtTheLastWordAddressesIsRefused) {
+TEST_F(ReviewCatalogue, TransferAtTheLastWordAddressesIsRefused) {
   i64 mx = 0, istat = 1;
   ASSERT_EQ(dov::ICAT00(1, 1, mx, 11, path("o.dat"), istat, 2), 0);
   std::vector<i64> buf(4);
@@ -120,7 +120,7 @@ TEST_F(ReviewPool, ALookupFailureIsNotAMiss) {
 // refused before anything is copied: IBWT02 takes block 0 for pointers -NWR+2 .. 0 and copies
 // the words at a negative offset in front of the buffer's data, over its header and the
 // buffer below it.
-TEST_F(ReviewPool, DISABLED_WritesBelowPointerOneLeaveTheBufferAreaAlone) {
+TEST_F(ReviewPool, WritesBelowPointerOneLeaveTheBufferAreaAlone) {
   const std::vector<i64> before = dov::Area().ba;
   for (const i64 start : {i64{0}, i64{-99}}) {
     std::vector<i64> w{5, 6};
@@ -135,7 +135,7 @@ TEST_F(ReviewPool, DISABLED_WritesBelowPointerOneLeaveTheBufferAreaAlone) {
 // (LZERO 0 here, else the unchecked write first clears every block up to it, which for a
 // wild pointer does not end before the disk is full), and pointers so large that IP + NW
 // leaves the 64-bit range (the MRC check of IBRD02 subtracts them from MRC: signed overflow).
-TEST_F(ReviewPool, DISABLED_PointersOutsideTheFileAreRefusedWithoutOverflow) {
+TEST_F(ReviewPool, PointersOutsideTheFileAreRefusedWithoutOverflow) {
   i64 v = 0;
   dov::IDHS00("LZERO", v, 1);
   const i64 kmax = dov::PkMaxLength(19);
