@@ -41,10 +41,23 @@ bool directory_ok(int b, std::int64_t recno, bool fresh) {
   if (s3 != kDirFirstEntry + kEntryWords * n || bw(b, kDirFirstSlot) != s3 || s4 < s3 - 1 ||
       s4 > kRecordWords)
     return false;
+  // Each type's counters must fit its slots: the data records its words need and, with search
+  // keys, equal index groups large enough for every instance made.
   std::int32_t prev = s3;
   for (int i = 0; i < n; ++i) {
-    const std::int32_t end = bw(b, kDirFirstEntry + kEntryWords * i + kTeSlotEnd);
+    const int e = kDirFirstEntry + kEntryWords * i;
+    const std::int32_t end = bw(b, e + kTeSlotEnd);
     if (end < prev || end > s4 + 1) return false;
+    const std::int32_t attr = bw(b, e + kTeAttr), c = bw(b, e + kTeCreated),
+                       x = bw(b, e + kTeDeleted), w = bw(b, e + kTeWords);
+    if (attr < 0 || attr > 1023 || c < 0 || x < 0 || x > c || w < 0) return false;
+    const int slots = end - prev, keys = attr >> 4;
+    const int d = w >= 1 ? (w - 1) / kRecordWords + 1 : 0;
+    if (d > slots) return false;
+    if (keys > 0 && ((slots - d) % keys != 0 ||
+                     2 * static_cast<std::int64_t>(c) >
+                         static_cast<std::int64_t>((slots - d) / keys) * kRecordWords))
+      return false;
     prev = end;
   }
   if (n != 0 && prev != s4 + 1) return false;

@@ -47,7 +47,7 @@ Node load(std::int32_t ptr, std::string_view routine) {
   PoolPos pos = 0;
   int size = 0;
   BUFDAT(kNameNodeType, ptr, pos, size);
-  if (size < kNodeHeader) {
+  if (size < kNodeHeader || size > kRecordWords) {
     TPGMSG(-10);
     svc::MSGSYS(routine);
   }

@@ -106,12 +106,14 @@ TEST_F(LudraTest, FilesNotOfThisKindAreRefusedAndLeaveNothingInThePool) {
   const auto at = other_id.find(id_bytes);
   ASSERT_NE(at, std::string::npos);
   other_id[at] = 1;
-  // The first slot word of the main directory (after its 11 header words and 4 type entries).
-  auto with_first_slot = [&](std::int32_t v) {
+  // The good file with word WORD (from 1) of the main directory replaced.
+  auto with_word = [&](int word, std::int32_t v) {
     std::string bytes = good;
-    for (int i = 0; i < 4; ++i) bytes[(11 + 36) * 4 + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; ++i) bytes[(word - 1) * 4 + i] = static_cast<char>((v >> (8 * i)) & 0xff);
     return bytes;
   };
+  constexpr int kFirstSlot = 11 + 4 * 9 + 1;  // after the header and the four type entries
+  constexpr int kFirstTypeWords = 12 + 6;     // words in use of the first type (1000)
   const struct {
     const char* what;
     std::string bytes;
@@ -120,8 +122,9 @@ TEST_F(LudraTest, FilesNotOfThisKindAreRefusedAndLeaveNothingInThePool) {
       {"truncated", good.substr(0, 1000)},
       {"cut after the main directory", good.substr(0, 65536)},
       {"last record cut short", good.substr(0, good.size() - 100)},
-      {"slot beyond the file", with_first_slot(99999)},
-      {"negative slot", with_first_slot(-2147483647 - 1)},
+      {"slot beyond the file", with_word(kFirstSlot, 99999)},
+      {"negative slot", with_word(kFirstSlot, -2147483647 - 1)},
+      {"words in use beyond the type's records", with_word(kFirstTypeWords, 0x7ffffff0)},
       {"empty", ""},
       {"another kind", std::string(70000, 'x')},
       {"another identification", other_id},
