@@ -8,4 +8,4 @@ jobs=$(nproc)
 bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
 (cd "$top/build/release" && ctest --output-on-failure -j "$jobs")
 bash "$top/scripts/build.sh" "$top/build/sanitize" -DMARLINEX_SANITIZE=ON
-(cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
+(cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=0:exitcode=66 UBSAN_OPTIONS=exitcode=66:print_stacktrace=1 ctest --output-on-failure -j "$jobs")
