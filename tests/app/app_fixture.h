@@ -41,15 +41,8 @@ class AppTest : public FrameTest {
   }
 
   static void reset_all() {
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    svc::tovrik_reset_for_tests();
-    svc::grenot_reset_for_tests();
-    svc::files_reset_for_tests();
-    svc::switches_reset_for_tests();
-    svc::grenot_util_reset_for_tests();
+    reset_services();
     svc::wikora_reset_for_tests();
-    fe::frontend_reset_for_tests();
     cmd::cmdinput_reset_for_tests();
     app::partab_reset_for_tests();
     app::resins_reset_for_tests();

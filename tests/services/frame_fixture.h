@@ -29,6 +29,10 @@ class FrameTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    reset_services();
+  }
+  // The program services and the front end back in their state at program start.
+  static void reset_services() {
     plat::ru_reset_for_tests();
     svc::teluma_reset_for_tests();
     svc::tovrik_reset_for_tests();
