@@ -253,6 +253,38 @@ TEST_F(Alloc, IntegerFillShortAndLongLeavesTheAccountAsItWas) {
   ierr() = 0;
 }
 
+TEST_F(Alloc, LongFillOnAFileOfFourByteIntegersStaysWithinTheConversionLimit) {
+  start();
+  ASSERT_EQ(open_md(1, path("N.DUV"), "NEW"), "EMPTY") << printed();
+  dov::PkPrecision(19) = 1001;  // integers kept in single words
+  i64 f = 1;
+  const i64 at = dov::IAMI03(f, 25000);
+  ASSERT_EQ(ierr(), 0) << printed();
+  i64 nwork = 2000;  // a work array above the 1024 words one converted transfer takes
+  dov::IDHS00("NWORK", nwork, 1);
+  i64 ip = at;
+  dov::MDCI02(1, ip, 25000, -3);
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(ip, at + 25000);
+  std::vector<i64> got(1000);
+  for (ip = at; ip < at + 25000;) {
+    dov::MARI02(1, ip, 1000, got);
+    ASSERT_EQ(ierr(), 0) << printed();
+    ASSERT_EQ(got, std::vector<i64>(1000, -3)) << ip;
+  }
+}
+
+TEST_F(Alloc, AFileNotOpenHasNoGranuleAndIsRefused) {
+  start();
+  for (i64 kind = 1; kind <= 3; ++kind) {
+    i64 f = 2;
+    const i64 p = kind == 1 ? dov::IAMI03(f, 5) : (kind == 2 ? dov::IAMS03(f, 5) : dov::IAMD03(f, 5));
+    EXPECT_EQ(p, 0) << kind;
+    EXPECT_EQ(ierr(), -3) << kind;
+    ierr() = 0;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accounts saved in the file and read back in a new process.
 

@@ -162,5 +162,18 @@ TEST_F(MdWords, DirectModeMovesWholeSectors) {
   EXPECT_EQ(ipt, 1025);
 }
 
+TEST_F(MdWords, StorageSizesAreFixedOnceTheSystemIsOpen) {
+  for (const char* name : {"LENGT", "NWR", "NSPI"}) {
+    i64 before = 0;
+    dov::IDHS00(name, before, 2);
+    i64 v = before + 1;
+    dov::IDHS00(name, v, 1);
+    EXPECT_NE(printed().find(std::string("     Not allowed to change parameter: ") + name), std::string::npos) << name;
+    i64 after = 0;
+    dov::IDHS00(name, after, 2);
+    EXPECT_EQ(after, before) << name;
+  }
+}
+
 }  // namespace
 }  // namespace dovtest
