@@ -33,8 +33,13 @@ AreaState& area_state() {
   svc::MSGSYS("BA    ");
 }
 
-void print_range_error(const char* routine) {
-  PrintErrorReturn(routine, Params().IERR);
+// A file number outside 1..NMDF: IERR -1 and the error return of ROUTINE. True when refused.
+bool refuse_file_number(i64 ifile, const char* routine) {
+  DovParams& p = Params();
+  if (ifile >= 1 && ifile <= p.NMDF) return false;
+  p.IERR = -1;
+  PrintErrorReturn(routine, p.IERR);
+  return true;
 }
 
 }  // namespace
@@ -93,9 +98,7 @@ i64* BAWords(i64 k, i64 n) {
 i64 NWSI02(i64 ifile) {
   DovParams& p = Params();
   if (p.IERR < 0) return 0;
-  if (ifile < 1 || ifile > p.NMDF) {
-    p.IERR = -1;
-    print_range_error("NWSI02");
+  if (refuse_file_number(ifile, "NWSI02")) {
     PrintBlank();
     PrintLine("      IFILE=" + I(ifile, 5));
     return 0;
@@ -111,11 +114,7 @@ i64 NWSI02(i64 ifile) {
 i64 MDPR02(i64 ifile) {
   DovParams& p = Params();
   if (p.IERR < 0) return 0;
-  if (ifile < 1 || ifile > p.NMDF) {
-    p.IERR = -1;
-    print_range_error("MDPR02");
-    return 0;
-  }
+  if (refuse_file_number(ifile, "MDPR02")) return 0;
   return PkPrecision(kPacketLength * ifile) % 1000;
 }
 

@@ -511,10 +511,7 @@ i64 MDIP02(i64 ifile) {
   if (p.IERR < 0) return 0;
   if (!valid_file(ifile)) {
     p.IERR = -1;
-    PrintBlank(3);
-    PrintLine(" *** ERROR RETURN FROM MDIP02 ***");
-    PrintBlank();
-    PrintLine("     ERROR FLAG =" + I(p.IERR, 3));
+    PrintErrorReturn("MDIP02", p.IERR);
     return 0;
   }
   return PkPrecision(kPacketLength * ifile) / 1000;
