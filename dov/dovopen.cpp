@@ -77,7 +77,7 @@ void open_cd_files(i64 ncda, i64& nwr, i64 master, i64 cdfile, bool existing, bo
     if (!first) {
       PrintLine("     **** ERROR **** BLOCKSIZE ON MD-FILES DO NOT CORRESPOND TO MASTER FILE AND "
                 "CD-FILE BLOCKSIZE");
-      PrintLine("      OR MASTER FILE AND CD-FILE BLOCKSIZE DO NOT CORRESPOND");
+      PrintLine(" OR MASTER FILE AND CD-FILE BLOCKSIZE DO NOT CORRESPOND");
       return fail(-5);
     }
     if (p.IPSWCD >= 0) PrintLine("     BLOCKSIZE CHANGED FROM " + I(nwr, 6) + " TO" + I(bs, 6));
