@@ -19,19 +19,6 @@
 namespace dov {
 namespace {
 
-struct AreaState {
-  DovArea a;
-};
-AreaState& area_state() {
-  static AreaState s;
-  return s;
-}
-
-[[noreturn]] void bad_index(i64 k) {
-  svc::MSGPUT("Word $ outside the buffer area of the data handling system.");
-  svc::MSGINT(k);
-  svc::MSGSYS("BA    ");
-}
 
 // A file number outside 1..NMDF: IERR -1 and the error return of ROUTINE. True when refused.
 bool refuse_file_number(i64 ifile, const char* routine) {
@@ -44,9 +31,13 @@ bool refuse_file_number(i64 ifile, const char* routine) {
 
 }  // namespace
 
-DovArea& Area() { return area_state().a; }
+void BadAreaIndex(i64 k) {
+  svc::MSGPUT("Word $ outside the buffer area of the data handling system.");
+  svc::MSGINT(k);
+  svc::MSGSYS("BA    ");
+}
 
-void dovarea_reset_for_tests() { area_state() = AreaState{}; }
+void dovarea_reset_for_tests() { Area() = DovArea{}; }
 
 bool ClearArea() {
   DovArea& a = Area();
@@ -83,15 +74,9 @@ bool AddExtendedArea(i64 words) {
   return true;
 }
 
-i64& BA(i64 k) {
-  auto& ba = Area().ba;
-  if (k < 1 || k >= static_cast<i64>(ba.size())) bad_index(k);
-  return ba[static_cast<std::size_t>(k)];
-}
-
 i64* BAWords(i64 k, i64 n) {
   auto& ba = Area().ba;
-  if (k < 1 || n < 0 || k + n > static_cast<i64>(ba.size())) bad_index(k);
+  if (k < 1 || n < 0 || k + n > static_cast<i64>(ba.size())) BadAreaIndex(k);
   return ba.data() + k;
 }
 

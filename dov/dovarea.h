@@ -36,7 +36,11 @@ struct DovArea {
   TransferWords tw;
 };
 
-[[nodiscard]] DovArea& Area();
+// The one buffer area of the run. Inline, with BA below: every word access goes through them.
+[[nodiscard]] inline DovArea& Area() {
+  static DovArea area;
+  return area;
+}
 void dovarea_reset_for_tests();
 
 // Clears BA(2..LENGT+1) (keeping an extended area), BA(1) = 19, NEXT = 1. False when the
@@ -46,7 +50,13 @@ void dovarea_reset_for_tests();
 [[nodiscard]] bool AddExtendedArea(i64 words);
 
 // Word K of the buffer area; an index outside it is an impossible state (system error).
-[[nodiscard]] i64& BA(i64 k);
+[[noreturn]] void BadAreaIndex(i64 k);
+[[nodiscard]] inline i64& BA(i64 k) {
+  auto& ba = Area().ba;
+  if (k < 1 || k >= static_cast<i64>(ba.size())) [[unlikely]]
+    BadAreaIndex(k);
+  return ba[static_cast<std::size_t>(k)];
+}
 // N consecutive words from K, checked once.
 [[nodiscard]] i64* BAWords(i64 k, i64 n);
 

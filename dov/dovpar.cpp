@@ -7,14 +7,6 @@
 namespace dov {
 namespace {
 
-struct ParState {
-  DovParams p;
-};
-ParState& par_state() {
-  static ParState s;
-  return s;
-}
-
 std::string trimmed(std::string_view name) {
   std::size_t n = name.size();
   while (n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\0')) --n;
@@ -125,9 +117,7 @@ const i64* get_parameter(DovParams& p, const std::string& name) {
 
 }  // namespace
 
-DovParams& Params() { return par_state().p; }
-
-void dovpar_reset_for_tests() { par_state() = ParState{}; }
+void dovpar_reset_for_tests() { Params() = DovParams{}; }
 
 void IDHS00(std::string_view cpar, i64& value, i64 iop) {
   DovParams& p = Params();

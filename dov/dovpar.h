@@ -48,7 +48,11 @@ struct DovParams {
   std::array<i64, 26> md_limit{};  // md_limit[j]: maximum length of MD-file j
 };
 
-[[nodiscard]] DovParams& Params();
+// The parameters of the run (inline: the transfers read them on every call).
+[[nodiscard]] inline DovParams& Params() {
+  static DovParams params;
+  return params;
+}
 void dovpar_reset_for_tests();
 
 // IOP 1 sets the parameter NAME to VALUE (with its echo line), 2 returns it in VALUE. Names of
