@@ -322,6 +322,15 @@ void check_live(std::string_view routine, const TypeLayout& t, std::int32_t p) {
   if (t.ptr_check && rd(t.index, p + t.off_ptr) != p) fail(routine, 1, -20, t.type, p, 2);
 }
 
+// The store's state check (ENTRY its call number), then TYPE's entry in the current
+// directory; false (status set) when there is no current directory.
+bool check_and_find_type(std::int32_t type, int& entry, bool& found, int& index, int& status) {
+  ABCHEC(entry);
+  status = 0;
+  FNDTYP(type, found, index, status);
+  return status == 0;
+}
+
 // The type's layout, or a fatal -9; false (status set) when there is no current directory.
 bool find_layout(std::string_view routine, std::int32_t type, TypeLayout& t, int& status) {
   bool found = false;
@@ -373,12 +382,9 @@ void NEWTYP(std::int32_t type, int option, int f0, int f1, int f2, int f3, int k
             int& status) {
   auto& s = S();
   int entry = 0;
-  ABCHEC(entry);
-  status = 0;
   bool found = false;
   int index = 0;
-  FNDTYP(type, found, index, status);
-  if (status != 0) return;
+  if (!check_and_find_type(type, entry, found, index, status)) return;
   if (found && option == 1) fail("NEWTYP", entry, -10, type, 0, 1);
   if (!found && option == 0) fail("NEWTYP", entry, -9, type, 0, 1);
   if (split != 0) fail("NEWTYP", entry, -8);
@@ -417,12 +423,9 @@ void NEWTYP(std::int32_t type, int option, int f0, int f1, int f2, int f3, int k
 void INFTYP(std::int32_t type, int& not_found, std::array<bool, 4>& flags, int& keys,
             int& status) {
   int entry = 0;
-  ABCHEC(entry);
-  status = 0;
   bool found = false;
   int index = 0;
-  FNDTYP(type, found, index, status);
-  if (status != 0) return;
+  if (!check_and_find_type(type, entry, found, index, status)) return;
   not_found = found ? 0 : 1;
   if (!found) return;
   const std::int32_t attr = te(index, kTeAttr);
