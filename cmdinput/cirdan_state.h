@@ -97,6 +97,9 @@ CommandInputState& state();
 // After a real typed without a decimal point, its answer in the accepted-input line becomes
 // the REATXT form, so the command log always shows a real with a point.
 void log_real_as_understood(std::string_view typed, float value);
+// A command given up after the last failed try: its refused answer leaves the accepted-input
+// line and the give-up mark ".." takes its place, so the log record replays as given up.
+void log_given_up();
 // A typed text answer (the last token) that was not typed in quotes and must be quoted in the
 // log (LOGSCN: a "$" after a quote earlier in the line, a leading "%" or "!") is put into the
 // accepted-input line in quotes, inner quotes doubled: as typed, its record would not replay.

@@ -35,8 +35,12 @@ void CIRINI(int maxtry, std::int32_t largest, int inunit, int outunit);
 void CIRMOD(int mode);
 // Reads the next answer into the token buffer (TokenText()); HELP = 1 for a help request "?".
 void GETPAR(std::string_view prompt, int& help);
+// IOSTAT of GETLIN for a line it refused with a message: a line holding a control character
+// other than a tab, or an operating-system command longer than the line limit.
+inline constexpr int kIosLineRefused = -2;
 // Reads one line from UNIT (or the menu) into LINE (512 characters, upper-cased unless the case
-// option is "INPUT"; a "!" line as typed). EOF 1 at the end of input; IOSTAT a read error.
+// option is "INPUT"; a "!" line as typed). EOF 1 at the end of input; IOSTAT a read error or
+// kIosLineRefused.
 void GETLIN(int unit, std::string& line, int& eof, int& iostat);
 // Next significant character of the input line; separators folded, quotes counted.
 void GETCAI(char& ch, int& quotes, int& inquote);

@@ -147,6 +147,23 @@ void FULLOG(std::string& text) {
   s.fill = static_cast<int>(line.size());
 }
 
+void log_given_up() {
+  auto& s = state();
+  s.fill = std::clamp(std::min(s.token_start, s.fill), 0, kLineLength);
+  while (s.fill > 0 && (s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ' ||
+                        s.accepted[static_cast<std::size_t>(s.fill - 1)] == ','))
+    --s.fill;
+  if (s.fill > kLineLength - 3) {
+    s.token_end = s.fill;
+    WRILOG();
+  }
+  std::string mark = (s.fill > 0 ? " " : "") + s.abort_command;
+  s.accepted.replace(static_cast<std::size_t>(s.fill), mark.size(), mark);
+  s.fill += static_cast<int>(mark.size());
+  s.token_start = s.fill - static_cast<int>(s.abort_command.size());
+  s.token_end = s.fill;
+}
+
 void log_typed_text() {
   auto& s = state();
   std::string_view token = TokenText();
@@ -169,8 +186,9 @@ int LOGSCN(std::string_view text) {
   if (t.find(s.abort_line) != std::string_view::npos) return 1;
   if (t.find(s.abort_command) != std::string_view::npos) return 1;
   if (t.find(s.all_defaults) != std::string_view::npos) return 1;
-  std::size_t first = t.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 1;
+  // The first significant character as the line reader finds it (blanks and NULs skipped).
+  std::size_t first = static_cast<std::size_t>(svc::FSTCHR(t) - 1);
+  if (first >= t.size()) return 1;
   // At the start of a record these would make a comment or an operating-system command of it.
   if (t[first] == '%' || t[first] == '!') return 1;
   std::size_t inner = t.find(' ', first);

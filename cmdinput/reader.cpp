@@ -44,6 +44,17 @@ bool skip_blanks() {
   return true;
 }
 
+// Code of the first control character of LINE other than a tab (NUL, DEL and the codes below
+// 32 included), or -1. Such a line is refused: what the reader skips and what the command log
+// writes would no longer agree, and a replay could run a line as another command.
+int control_character(std::string_view line) {
+  for (char c : line) {
+    const auto code = static_cast<unsigned char>(c);
+    if ((code < 32 && c != '\t') || code == 127) return code;
+  }
+  return -1;
+}
+
 // The comment line of the input as a command log record: without its first character when
 // that is a blank, up to the last non-blank, behind one blank.
 void copy_comment_to_log(std::string_view line) {
@@ -81,6 +92,13 @@ void take_new_line(std::string_view prompt) {
         taken = true;
         break;
       }
+      continue;
+    }
+    if (ios == kIosLineRefused) {
+      // Told why in GETLIN; like a read error, the line is not used and a command input
+      // file is left.
+      ++count;
+      SETTRM();
       continue;
     }
     if (ios != 0) {
@@ -237,6 +255,15 @@ void GETLIN(int unit, std::string& line, int& eof, int& iostat) {
       return;
     }
     if (ios == plat::kIosRecordTooLong) {
+      int first = svc::FSTCHR(read);
+      if (first <= static_cast<int>(read.size()) && read[static_cast<std::size_t>(first - 1)] == '!') {
+        // A cut operating-system command would be another command: it is not run at all.
+        svc::MSGPUT("OPERATING SYSTEM COMMAND LONGER THAN $$$ CHARACTERS, NOT RUN");
+        svc::MSGINT(kLineLength);
+        svc::MSGUSE(2);
+        iostat = kIosLineRefused;
+        return;
+      }
       // Not cut silently: the first 512 characters are used, and the user is told.
       svc::MSGPUT("INPUT LINE LONGER THAN $$$ CHARACTERS, THE REST IS IGNORED");
       svc::MSGINT(kLineLength);
@@ -249,6 +276,13 @@ void GETLIN(int unit, std::string& line, int& eof, int& iostat) {
     line.resize(kLineLength, ' ');
   }
   line.resize(kLineLength, ' ');
+  if (int code = control_character(line); code >= 0) {
+    svc::MSGPUT("INPUT LINE WITH CONTROL CHARACTER CODE $$$ REFUSED");
+    svc::MSGINT(code);
+    svc::MSGUSE(2);
+    iostat = kIosLineRefused;
+    return;
+  }
   int first = svc::FSTCHR(line);
   if (first <= kLineLength && line[first - 1] == '!') return;
   if (g_state.case_option == 1) svc::UPCASE(line);

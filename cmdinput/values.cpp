@@ -61,6 +61,7 @@ bool read_free_value(std::string_view routine, Kind kind, std::string_view promp
     if (tries >= s.max_tries) break;
     allow_retry();
   }
+  if (!accepted && tries >= s.max_tries) log_given_up();
   if (!accepted) s.alive = 0;
   s.input_state = 0;
   SETNXF();

@@ -358,6 +358,7 @@ void NXTALT(int& ialt, int idef, std::string_view prompt, CommandTable alttab) {
       ECHLIN(std::string(7 + token.size(), ' ') + reason);
     allow_retry();
   }
+  if (!done && tries >= s.max_tries) log_given_up();
   if (!done) s.alive = 0;
   s.input_state = 0;
   SETNXF();

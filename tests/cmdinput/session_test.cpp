@@ -432,3 +432,57 @@ TEST_F(CmdSession, AskingAgainTakesBackSeveralAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines a hostile or careless user may type: a control character anywhere (a NUL before "!"
+// made a text answer a system command on replay) and an operating-system command longer than
+// a line are refused whole with a message; a command given up after the last failed try is
+// logged with the give-up mark instead of its refused answer. Each log replays as typed.
+TEST_F(CmdSession, HostileLinesAreRefusedAndTheLogReplaysAsTyped) {
+  const std::string nul(1, '\0');
+  const std::string long_command = "!echo " + std::string(520, 'x') + " && touch cut.txt";
+  struct Case {
+    std::vector<std::string> lines;
+    std::string shown;
+    Answers records;
+  };
+  std::vector<std::string> ten_bad_types = {"DEF"};
+  std::vector<std::string> ten_bad_counts = {"DEF SN X"};
+  for (int k = 0; k < 10; ++k) {
+    ten_bad_types.push_back("NO-SUCH-TYPE");
+    ten_bad_counts.push_back("Q");
+  }
+  ten_bad_types.push_back("DIVO");
+  ten_bad_counts.push_back("DIVO");
+  const Case cases[] = {
+      {{"DEF SN", nul + "!>X.MOD", "X 1 1.0"}, "CONTROL CHARACTER CODE   0 REFUSED",
+       {" DEFINE SN-CURVE X", "  1 1.0"}},
+      {{"DEF SN\x01 X 1 1.0", "DIVO"}, "CONTROL CHARACTER CODE   1 REFUSED", {" DIVO"}},
+      {{long_command, "DIVO"}, "OPERATING SYSTEM COMMAND LONGER THAN 512 CHARACTERS, NOT RUN",
+       {" DIVO"}},
+      {ten_bad_types, "END COMMAND", {" DEFINE ..", " DIVO"}},
+      {ten_bad_counts, "END COMMAND", {" DEFINE SN-CURVE X ..", " DIVO"}},
+  };
+  for (const auto& c : cases) {
+    cmd::cmdinput_reset_for_tests();
+    (void)plat::ru_close(kIn);
+    std::filesystem::remove(dir_ / "log.jnl");
+    std::vector<std::string> lines = c.lines;
+    lines.push_back("EXIT");
+    start(lines);
+    auto first = run_loop();
+    EXPECT_TRUE(out_has(c.shown)) << out();
+    Answers records;
+    for (const auto& l : log())
+      if (l.rfind("%", 0) != 0 && l != " EXIT") records.push_back(l);
+    EXPECT_EQ(records, c.records) << c.shown;
+    auto second = replay_log();
+    EXPECT_EQ(second.answers, first.answers) << c.shown;
+    EXPECT_EQ(second.last_command, 5) << c.shown;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "cut.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "X.MOD"));
+}
+
+}  // namespace
