@@ -1,4 +1,4 @@
-// Unit-based record I/O over POSIX file descriptors.
+// Unit-based record I/O over the owning files of platform/sysfile.
 //
 // Rules that always hold:
 //  1. A unit number is in the table only while it is connected; units 0, 5 and 6 are always
@@ -10,10 +10,10 @@
 //  4. A record length taken from a file is checked against the bytes the file holds before any
 //     memory is set aside for it.
 //  5. No call throws or ends the program; every failure is an I/O status.
+//  6. Every system call goes through platform/sysfile; a unit's file keeps its first write error,
+//     which the close reports.
 #include "platform/recio.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +27,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/sysfile.h"
+
 namespace plat {
 
 namespace {
@@ -36,14 +38,14 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr std::size_t kRecordChunk = 1 << 20;
 
 struct Unit {
-  int fd = -1;
+  File file;
   bool standard = false;     // one of the process's standard streams (never closed here)
   bool seekable = false;
   bool read_only = false;
   bool scratch = false;
   std::string name;          // as given at the open; "" for standard streams and scratch files
-  dev_t dev = 0;
-  ino_t ino = 0;
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
   Form form = Form::Formatted;
   Access access = Access::Sequential;
   std::int64_t record_length = 0;
@@ -61,7 +63,6 @@ struct Unit {
 
 struct RecioState {
   std::map<int, Unit> units;
-  int injected_write_errno = 0;  // tests: every write system call fails with this errno
 };
 
 Unit standard_unit(int unit);
@@ -78,14 +79,14 @@ RecioState& state() {
 
 Unit standard_unit(int unit) {
   Unit u;
-  u.fd = unit == 5 ? 0 : unit == 6 ? 1 : 2;
+  u.file = File::borrowed(unit == 5 ? 0 : unit == 6 ? 1 : 2);
   u.standard = true;
   u.read_only = unit == 5;
   u.seekable = false;  // standard streams are read and written as streams even when redirected
-  struct stat st {};
-  if (fstat(u.fd, &st) == 0) {
-    u.dev = st.st_dev;
-    u.ino = st.st_ino;
+  FileInfo info;
+  if (u.file.info(info) == 0) {
+    u.dev = info.device;
+    u.ino = info.inode;
   }
   return u;
 }
@@ -126,52 +127,10 @@ int map_errno(int err, int fallback) {
 
 int write_error(int err) { return err == EBADF ? kIosReadOnly : map_errno(err, kIosWriteError); }
 
-// Writes all of DATA at OFFSET (offset < 0: at the descriptor's position); 0 or errno.
-int write_all(int fd, const char* data, std::size_t size, std::int64_t offset) {
-  if (state().injected_write_errno != 0 && size > 0) return state().injected_write_errno;
-  while (size > 0) {
-    ssize_t n = offset >= 0 ? ::pwrite(fd, data, size, static_cast<off_t>(offset)) : ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-    if (offset >= 0) offset += n;
-  }
-  return 0;
-}
-
-// Reads up to SIZE bytes at OFFSET (offset < 0: at the descriptor's position), fewer only at the
-// end of the file; the count, or -errno.
-std::int64_t read_some(int fd, char* data, std::size_t size, std::int64_t offset) {
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = offset >= 0 ? ::pread(fd, data + got, size - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)))
-                            : ::read(fd, data + got, size - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -errno;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-    if (offset < 0) break;  // a stream (terminal, pipe) gives what it has; do not wait for more
-  }
-  return static_cast<std::int64_t>(got);
-}
-
-int truncate_at(int fd, std::int64_t size) {
-  while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
-}
-
 std::int64_t file_size(const Unit& u) {
-  struct stat st {};
-  if (fstat(u.fd, &st) != 0) return -1;
-  return static_cast<std::int64_t>(st.st_size);
+  FileInfo info;
+  if (u.file.info(info) != 0) return -1;
+  return info.size;
 }
 
 // ---- Buffers.
@@ -179,14 +138,14 @@ std::int64_t file_size(const Unit& u) {
 int flush_writes(Unit& u) {
   if (u.truncate_pending) {
     u.truncate_pending = false;
-    if (int err = truncate_at(u.fd, u.wbuf_off); err != 0) {
+    if (int err = u.file.truncate(u.wbuf_off); err != 0) {
       u.wbuf.clear();
       return write_error(err);
     }
   }
   if (u.wbuf.empty()) return kIosOk;
   if (u.standard) std::fflush(nullptr);  // keep order with anything written through stdio
-  int err = write_all(u.fd, u.wbuf.data(), u.wbuf.size(), u.seekable ? u.wbuf_off : -1);
+  int err = u.file.write(u.wbuf.data(), u.wbuf.size(), u.seekable ? u.wbuf_off : -1);
   u.wbuf.clear();
   return err == 0 ? kIosOk : write_error(err);
 }
@@ -211,7 +170,7 @@ bool fill(Unit& u, int& err) {
   if (u.seekable && u.rbeg < u.rend && u.rbuf_off + static_cast<std::int64_t>(u.rbeg) == u.pos) return true;
   if (!u.seekable && u.rbeg < u.rend) return true;
   if (u.rbuf.size() < kBufferSize) u.rbuf.resize(kBufferSize);
-  std::int64_t n = read_some(u.fd, u.rbuf.data(), u.rbuf.size(), u.seekable ? u.pos : -1);
+  std::int64_t n = u.file.read(u.rbuf.data(), u.rbuf.size(), u.seekable ? u.pos : -1);
   if (n < 0) {
     err = map_errno(static_cast<int>(-n), kIosReadError);
     u.rbeg = u.rend = 0;
@@ -286,22 +245,27 @@ Unit* lookup(int unit, Access access, std::optional<Form> form, int& status) {
 int close_unit(Unit& u, bool delete_file) {
   int ios = flush_writes(u);
   if (u.standard) return ios;
-  if (::close(u.fd) != 0 && ios == kIosOk && errno != EINTR) ios = errno == EIO ? kIosWriteError : kIosCloseError;
-  u.fd = -1;
+  // The file reports the first write error of its life, else the error of closing.
+  const int first_write_error = u.file.error();
+  const int err = u.file.close();
+  if (ios == kIosOk && err != 0) {
+    ios = first_write_error != 0 ? write_error(first_write_error) : err == EIO ? kIosWriteError : kIosCloseError;
+  }
   if (delete_file && !u.scratch && !u.name.empty()) {
-    if (::unlink(u.name.c_str()) != 0 && ios == kIosOk) ios = kIosCloseError;
+    if (sys_unlink(u.name) != 0 && ios == kIosOk) ios = kIosCloseError;
   }
   return ios;
 }
 
 // Creates an unnamed file in $TMPDIR (else /tmp), mode 0600, gone once closed.
-int open_scratch(int& fd) {
+int open_scratch(File& file) {
   std::string dir = "/tmp";
   if (const char* t = std::getenv("TMPDIR"); t && *t) dir = t;
   std::string templ = dir + "/marlinexXXXXXX";
-  fd = ::mkostemp(templ.data(), O_CLOEXEC);
-  if (fd < 0) return map_errno(errno, kIosOpenFailure);
-  ::unlink(templ.c_str());
+  const int fd = sys_open_temp(templ);
+  if (fd < 0) return map_errno(-fd, kIosOpenFailure);
+  file = File(fd);
+  (void)sys_unlink(templ);
   return kIosOk;
 }
 
@@ -318,7 +282,7 @@ std::uint32_t get_u32le(const char* p) {
 // Reads the 4-byte marker at OFFSET of a seekable unit; false when it is not all there.
 bool marker_at(Unit& u, std::int64_t offset, std::uint32_t& value) {
   char b[4];
-  if (read_some(u.fd, b, 4, offset) != 4) return false;
+  if (u.file.read(b, 4, offset) != 4) return false;
   value = get_u32le(b);
   return true;
 }
@@ -334,12 +298,12 @@ int ru_open(int unit, const OpenSpec& spec) {
   if (spec.file.find('\0') != std::string::npos) return kIosFileName;
 
   auto& units = state().units;
-  struct stat named {};
-  const bool exists = spec.status != OpenStatus::Scratch && ::stat(spec.file.c_str(), &named) == 0;
+  FileInfo named;
+  const bool exists = spec.status != OpenStatus::Scratch && sys_stat(spec.file, named) == 0;
   if (exists) {
     // Two units on one file would each buffer their own view of it.
     for (auto& [number, u] : units) {
-      if (u.fd < 0 || u.standard || u.dev != named.st_dev || u.ino != named.st_ino) continue;
+      if (!u.file.is_open() || u.standard || u.dev != named.device || u.ino != named.inode) continue;
       return number == unit ? kIosOk : kIosUnitOpen;  // the same unit: left as it is
     }
   }
@@ -350,48 +314,41 @@ int ru_open(int unit, const OpenSpec& spec) {
     if (ios != kIosOk) return ios;
   }
 
-  int fd = -1;
+  File file;
   bool read_only = spec.read_only;
   if (spec.status == OpenStatus::Scratch) {
-    if (int ios = open_scratch(fd); ios != kIosOk) return ios;
+    if (int ios = open_scratch(file); ios != kIosOk) return ios;
   } else {
-    int flags = O_CLOEXEC | (read_only ? O_RDONLY : O_RDWR);
-    if (spec.status == OpenStatus::New) flags |= O_CREAT | O_EXCL;
-    if (spec.status == OpenStatus::Unknown) flags |= O_CREAT;
-    while ((fd = ::open(spec.file.c_str(), flags, 0666)) < 0 && errno == EINTR) {
-    }
+    OpenMode mode;
+    mode.write = !read_only;
+    mode.create = spec.status == OpenStatus::New || spec.status == OpenStatus::Unknown;
+    mode.exclusive = spec.status == OpenStatus::New;
+    int err = 0;
+    file = File::open(spec.file, mode, err);
     // An existing file the process may only read is opened for reading (writes give 47).
-    if (fd < 0 && !read_only && (errno == EACCES || errno == EROFS) && spec.status != OpenStatus::New) {
-      int err = errno;
-      while ((fd = ::open(spec.file.c_str(), O_CLOEXEC | O_RDONLY)) < 0 && errno == EINTR) {
-      }
-      if (fd >= 0) read_only = true;
-      else errno = err;
+    if (!file.is_open() && !read_only && (err == EACCES || err == EROFS) && spec.status != OpenStatus::New) {
+      int err_read = 0;
+      file = File::open(spec.file, OpenMode{}, err_read);
+      if (file.is_open()) read_only = true;
     }
-    if (fd < 0) return map_errno(errno, kIosOpenFailure);
+    if (!file.is_open()) return map_errno(err, kIosOpenFailure);
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return kIosOpenFailure;
-  }
+  FileInfo info;
+  if (file.info(info) != 0 || info.directory) return kIosOpenFailure;
 
   Unit u;
-  u.fd = fd;
-  u.seekable = S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+  u.seekable = info.regular || info.block_device;
   u.read_only = read_only;
   u.scratch = spec.status == OpenStatus::Scratch;
   u.name = u.scratch ? std::string() : spec.file;
-  u.dev = st.st_dev;
-  u.ino = st.st_ino;
+  u.dev = info.device;
+  u.ino = info.inode;
   u.form = spec.form;
   u.access = spec.access;
   u.record_length = spec.record_length;
-  if (spec.access == Access::Direct && !u.seekable) {
-    ::close(fd);
-    return kIosMixedAccess;
-  }
-  if (spec.append && u.seekable) u.pos = static_cast<std::int64_t>(st.st_size);
+  if (spec.access == Access::Direct && !u.seekable) return kIosMixedAccess;
+  u.file = std::move(file);
+  if (spec.append && u.seekable) u.pos = info.size;
   units[unit] = std::move(u);
   return kIosOk;
 }
@@ -434,10 +391,10 @@ int ru_flush(int unit) {
 bool ru_connected(int unit) { return state().units.count(unit) > 0; }
 
 int ru_unit_of(std::string_view name) {
-  struct stat st {};
-  if (::stat(std::string(name).c_str(), &st) != 0) return -1;
+  FileInfo info;
+  if (sys_stat(std::string(name), info) != 0) return -1;
   for (auto& [number, u] : state().units) {
-    if (!u.standard && u.dev == st.st_dev && u.ino == st.st_ino) return number;
+    if (!u.standard && u.dev == info.device && u.ino == info.inode) return number;
   }
   return -1;
 }
@@ -449,7 +406,7 @@ std::string ru_name(int unit) {
 
 bool ru_is_terminal(int unit) {
   auto it = state().units.find(unit);
-  return it != state().units.end() && ::isatty(it->second.fd) == 1;
+  return it != state().units.end() && ::isatty(it->second.file.fd()) == 1;
 }
 
 int ru_free_unit() {
@@ -612,12 +569,12 @@ int ru_write_direct(int unit, std::int64_t recno, std::span<const std::byte> dat
   if (!record_offset(*u, recno, offset)) return kIosRecordRange;
   int err;
   if (static_cast<std::int64_t>(data.size()) == u->record_length) {
-    err = write_all(u->fd, reinterpret_cast<const char*>(data.data()), data.size(), offset);
+    err = u->file.write(reinterpret_cast<const char*>(data.data()), data.size(), offset);
   } else {
     // A shorter record is filled out with zero bytes to the record length.
     std::vector<char> record(static_cast<std::size_t>(u->record_length), '\0');
     if (!data.empty()) std::memcpy(record.data(), data.data(), data.size());
-    err = write_all(u->fd, record.data(), record.size(), offset);
+    err = u->file.write(record.data(), record.size(), offset);
   }
   return err == 0 ? kIosOk : write_error(err);
 }
@@ -632,7 +589,7 @@ int ru_read_direct(int unit, std::int64_t recno, std::span<std::byte> data) {
   const std::int64_t size = file_size(*u);
   if (size < 0) return kIosReadError;
   if (offset + u->record_length > size) return kIosNoRecord;
-  std::int64_t n = read_some(u->fd, reinterpret_cast<char*>(data.data()), data.size(), offset);
+  std::int64_t n = u->file.read(reinterpret_cast<char*>(data.data()), data.size(), offset);
   if (n < 0) return map_errno(static_cast<int>(-n), kIosReadError);
   if (static_cast<std::size_t>(n) < data.size()) return kIosNoRecord;
   return kIosOk;
@@ -674,14 +631,14 @@ int ru_backspace(int unit) {
   // Formatted: back to the character after the line end that precedes the last record.
   std::int64_t end = u->pos;
   char last;
-  if (read_some(u->fd, &last, 1, end - 1) != 1) return kIosBackspace;
+  if (u->file.read(&last, 1, end - 1) != 1) return kIosBackspace;
   if (last == '\n') --end;
   std::vector<char> block(4096);
   std::int64_t scan = end;
   while (scan > 0) {
     const std::int64_t from = std::max<std::int64_t>(0, scan - static_cast<std::int64_t>(block.size()));
     const std::size_t len = static_cast<std::size_t>(scan - from);
-    if (read_some(u->fd, block.data(), len, from) != static_cast<std::int64_t>(len)) return kIosBackspace;
+    if (u->file.read(block.data(), len, from) != static_cast<std::int64_t>(len)) return kIosBackspace;
     for (std::size_t i = len; i > 0; --i) {
       if (block[i - 1] == '\n') return reposition(*u, from + static_cast<std::int64_t>(i));
     }
@@ -697,16 +654,13 @@ int ru_endfile(int unit) {
   if (u->read_only) return kIosReadOnly;
   if (int f = flush_writes(*u); f != kIosOk) return f;
   if (!u->seekable) return u->standard ? kIosOk : kIosEndfile;
-  if (int err = truncate_at(u->fd, u->pos); err != 0) return err == EBADF || err == EINVAL ? kIosEndfile : write_error(err);
+  if (int err = u->file.truncate(u->pos); err != 0) return err == EBADF || err == EINVAL ? kIosEndfile : write_error(err);
   drop_reads(*u);
   u->at_end = true;
   return kIosOk;
 }
 
-void ru_inject_write_error_for_tests(int error_number) { state().injected_write_errno = error_number; }
-
 void ru_reset_for_tests() {
-  state().injected_write_errno = 0;
   auto& units = state().units;
   for (auto& [number, u] : units) (void)close_unit(u, false);
   units.clear();

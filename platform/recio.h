@@ -68,7 +68,8 @@ struct OpenSpec {
 [[nodiscard]] int ru_open(int unit, const OpenSpec& spec);
 // Closes UNIT; a scratch file, or delete_file, removes it. Closing an unconnected unit is 0.
 // Units 0, 5 and 6 closed while on a file return to their standard stream; on the stream itself
-// a close only flushes. The status reports a write that failed in the final flush.
+// a close only flushes. The status reports the first write to the file that failed in its
+// life (also one already reported by its own call), else a failed close.
 [[nodiscard]] int ru_close(int unit, bool delete_file = false);
 // Closes every unit (flushing standard output), as at the end of the run.
 void ru_close_all();
@@ -110,7 +111,5 @@ void ru_close_all();
 
 // Resets the unit table to the three preconnected units (for tests).
 void ru_reset_for_tests();
-// Makes every write to a file fail with the errno ERROR_NUMBER (0 ends it; for tests).
-void ru_inject_write_error_for_tests(int error_number);
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 // each misuse. Every test works in its own temporary folder.
 #include "platform/recio.h"
 
+#include "platform/sysfile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,12 +27,14 @@ using plat::OpenStatus;
 class RecioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::clear_faults();
     plat::ru_reset_for_tests();
     std::string templ = (fs::temp_directory_path() / "recio_test_XXXXXX").string();
     ASSERT_NE(::mkdtemp(templ.data()), nullptr);
     dir_ = templ;
   }
   void TearDown() override {
+    plat::clear_faults();
     plat::ru_reset_for_tests();
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -261,7 +265,8 @@ TEST_F(RecioTest, WriteErrorsAreReported) {
   ASSERT_EQ(plat::ru_open(30, spec("/dev/full", OpenStatus::Old)), 0);
   EXPECT_EQ(plat::ru_write_line(30, "lost"), plat::kIosNoSpace);
   EXPECT_EQ(plat::ru_write_prompt(30, "lost"), plat::kIosNoSpace);
-  EXPECT_EQ(plat::ru_close(30), plat::kIosOk);
+  // The close reports the first write error of the file's life once more.
+  EXPECT_EQ(plat::ru_close(30), plat::kIosNoSpace);
   EXPECT_FALSE(plat::ru_connected(30));
 }
 
@@ -276,32 +281,82 @@ TEST_F(RecioTest, BufferedWriteErrorsReachFlushAndClose) {
   for (const Case& c : cases) {
     ASSERT_EQ(plat::ru_open(30, spec(f, OpenStatus::Unknown)), 0);
     EXPECT_EQ(plat::ru_write_line(30, "buffered"), 0);
-    plat::ru_inject_write_error_for_tests(c.error_number);
+    plat::fail_always(plat::Sys::Write, c.error_number);
     EXPECT_EQ(plat::ru_flush(30), c.status) << c.error_number;
     EXPECT_EQ(plat::ru_write_line(30, "buffered"), 0);
     EXPECT_EQ(plat::ru_close(30), c.status) << c.error_number;
     EXPECT_FALSE(plat::ru_connected(30));
-    plat::ru_inject_write_error_for_tests(0);
+    plat::clear_faults();
   }
   // Direct-access writes are not buffered.
   ASSERT_EQ(plat::ru_open(31, spec(path("d.bin"), OpenStatus::New, Form::Unformatted, Access::Direct, 4)), 0);
-  plat::ru_inject_write_error_for_tests(ENOSPC);
+  plat::fail_next(plat::Sys::Write, ENOSPC);
   EXPECT_EQ(plat::ru_write_direct(31, 1, bytes("abcd")), plat::kIosNoSpace);
 }
 
 TEST_F(RecioTest, ReadOnlyFileOpensForReading) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   const std::string f = path("locked.txt");
   write_file(f, "data\n");
-  fs::permissions(f, fs::perms::owner_read);
+  // The open for writing is refused, as for a file of mode 0400: the file opens for reading.
+  plat::fail_next(plat::Sys::Open, EACCES);
   ASSERT_EQ(plat::ru_open(31, spec(f, OpenStatus::Old)), 0);
   std::string line;
   EXPECT_EQ(plat::ru_read_line(31, line), 0);
   EXPECT_EQ(plat::ru_write_line(31, "x"), plat::kIosReadOnly);
-  fs::permissions(f, fs::perms::none);
   EXPECT_EQ(plat::ru_open(32, spec(f, OpenStatus::Old)), plat::kIosUnitOpen);
   ASSERT_EQ(plat::ru_close(31), 0);
+  // Refused for reading as well: the open reports the refusal of the first attempt.
+  plat::fail_next(plat::Sys::Open, EACCES, 2);
   EXPECT_EQ(plat::ru_open(32, spec(f, OpenStatus::Old)), plat::kIosAccessDenied);
+  EXPECT_EQ(contents(f), "data\n");
+}
+
+// Each system call of the record layer failing once, and the status its caller sees.
+TEST_F(RecioTest, FailedSystemCallsReachTheCaller) {
+  const std::string f = path("f.txt");
+  const std::string d = path("d.bin");
+  write_file(f, "one\ntwo\n");
+  std::vector<char> record(8, 'r');
+  write_file(d, std::string(record.begin(), record.end()));
+  std::string line;
+  std::vector<std::byte> buf(4);
+
+  plat::fail_next(plat::Sys::Open, EMFILE);
+  EXPECT_EQ(plat::ru_open(40, spec(f, OpenStatus::Old)), plat::kIosTooManyFiles);
+  EXPECT_FALSE(plat::ru_connected(40));
+  plat::fail_next(plat::Sys::Open, EACCES);
+  EXPECT_EQ(plat::ru_open(40, spec(path("new.txt"), OpenStatus::New)), plat::kIosAccessDenied);
+  plat::fail_next(plat::Sys::Open, ENOSPC);
+  EXPECT_EQ(plat::ru_open(40, spec("", OpenStatus::Scratch)), plat::kIosNoSpace);
+
+  ASSERT_EQ(plat::ru_open(40, spec(f, OpenStatus::Old)), 0);
+  plat::fail_next(plat::Sys::Read, EIO);
+  EXPECT_EQ(plat::ru_read_line(40, line), plat::kIosReadError);
+  // An interrupted read is retried.
+  plat::fail_next(plat::Sys::Read, EINTR, 3);
+  EXPECT_EQ(plat::ru_read_line(40, line), 0);
+  EXPECT_EQ(line, "one");
+  ASSERT_EQ(plat::ru_close(40), 0);
+
+  ASSERT_EQ(plat::ru_open(41, spec(d, OpenStatus::Old, Form::Unformatted, Access::Direct, 4)), 0);
+  plat::fail_next(plat::Sys::Read, EIO);
+  EXPECT_EQ(plat::ru_read_direct(41, 1, buf), plat::kIosReadError);
+  plat::fail_next(plat::Sys::Write, EDQUOT);
+  EXPECT_EQ(plat::ru_write_direct(41, 2, bytes("abcd")), plat::kIosNoSpace);
+  EXPECT_EQ(plat::ru_write_direct(41, 2, bytes("abcd")), 0);
+  // The write that failed earlier is the close's status, though later writes went through.
+  EXPECT_EQ(plat::ru_close(41), plat::kIosNoSpace);
+
+  struct CloseCase {
+    int error_number;
+    int status;
+  };
+  for (const CloseCase c : {CloseCase{EIO, plat::kIosWriteError}, CloseCase{EBADF, plat::kIosCloseError}}) {
+    ASSERT_EQ(plat::ru_open(42, spec(f, OpenStatus::Old)), 0);
+    plat::fail_next(plat::Sys::Close, c.error_number);
+    EXPECT_EQ(plat::ru_close(42), c.status) << c.error_number;
+    EXPECT_FALSE(plat::ru_connected(42));
+  }
 }
 
 TEST_F(RecioTest, InquiryAndReconnection) {
