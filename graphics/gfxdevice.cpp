@@ -122,6 +122,8 @@ void NITDEV(int idev) {
   slot.own_patterns = flag_field(flags, 7);
   slot.own_hatches = flag_field(flags, 11);
   slot.window = 1;
+  slot.hatch_defined = {};
+  slot.pattern_defined = {};
   slot.colour_codes = kDefaultColourCodes;
   k.iopt.fill(0);
   k.ropt.fill(0);

@@ -20,6 +20,26 @@ Kernel& K() {
   return k;
 }
 
+std::array<FillPattern, kFillStyles> default_fill_patterns() {
+  struct Entry {
+    int nx, ny;
+    std::array<int, 7> set;   // cell numbers from 1 that hold 1 (0 ends the list)
+  };
+  static constexpr Entry kOnes[kFillStyles] = {
+      {2, 2, {2, 3}},           {2, 2, {2, 4}},       {2, 2, {}},
+      {4, 4, {1, 6, 8, 11}},    {4, 4, {1, 6, 11, 14}}, {4, 4, {3, 7, 9, 10, 11, 12, 15}},
+      {4, 4, {1, 11}},          {4, 4, {6, 9, 10, 11, 14}}};
+  std::array<FillPattern, kFillStyles> out{};
+  for (int s = 0; s < kFillStyles; ++s) {
+    out[s].nx = kOnes[s].nx;
+    out[s].ny = kOnes[s].ny;
+    for (int cell : kOnes[s].set)
+      if (cell > 0) out[s].cells[cell - 1] = 1;
+  }
+  out[2].cells = {1, 2, 3, 4};   // style 5: four colours
+  return out;
+}
+
 void gfx_reset_for_tests() {
   K() = Kernel{};
   drvcom_reset_for_tests();

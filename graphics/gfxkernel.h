@@ -52,11 +52,22 @@ struct StoreHooks {
   int (*picture_buffer)(int code, int value) = nullptr;
 };
 
+// Fill styles 3..10 have hatch angles and patterns of their own (index style - 3).
+inline constexpr int kFillStyles = 8;
+inline constexpr int kPatternCells = 256;
+struct FillPattern {
+  int nx = 0, ny = 0;                          // cells per row, rows
+  std::array<int, kPatternCells> cells{};      // colour indices, row by row, row 1 first
+};
+[[nodiscard]] std::array<FillPattern, kFillStyles> default_fill_patterns();
+
 struct DeviceSlot {
   int code = 0;                  // driver code, 0 = free
   int segment_class = 0, capability = 0, flags = 0, own_patterns = 0, own_hatches = 0;
   int window = 0;                // current device window
   std::array<int, 8> colour_codes{};
+  // Hatch and pattern definitions already sent to the device of this slot (styles 3..10).
+  std::array<std::uint8_t, kFillStyles> hatch_defined{}, pattern_defined{};
 };
 
 struct TextDefaults {            // the text routines' words the first call sets
@@ -108,6 +119,10 @@ struct Kernel {
   TextDefaults text;
   int software_polygon = 1;
   float cell_x = 0.01f, cell_y = 0.01f, hatch_ref_x = 0, hatch_ref_y = 0, hatch_space = 0.01f;
+  // Hatch angles of styles 3..10 in radians, and their patterns.
+  std::array<float, kFillStyles> hatch_angle{2.35619f, 1.5708f, 0.785398f, 0.0f,
+                                             2.74889f, 1.9635f, 1.1781f,   0.392699f};
+  std::array<FillPattern, kFillStyles> pattern = default_fill_patterns();
 
   // Transformations, window and viewport.
   int mat_active = 0;

@@ -5,6 +5,7 @@
 #include "services/host.h"
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -34,6 +35,7 @@ struct Recorded {
   int flags = 0;                                // device flags answered at the open
   int segment_class = 0;
   int pending_error = 0;                        // answered to the status query
+  std::array<float, 6> reals{1, 2, 3, 4, 5, 6};  // answered to the characteristics inquiry
   bool say_end_on_stderr = false;               // for death tests
 };
 inline Recorded& rec(int code) {
@@ -61,7 +63,7 @@ void recorder(int function_code) {
       d.CP(1) = r.pending_error;
       r.pending_error = 0;
     } else if (code == 1) {
-      for (int i = 1; i <= 6 && i <= d.CP(3); ++i) d.set_rw(i, static_cast<float>(i));
+      for (int i = 1; i <= 6 && i <= d.CP(3); ++i) d.set_rw(i, r.reals[i - 1]);
     }
   } else if (function_code == gfx::kDrvEnd) {
     r.ends += 1;
