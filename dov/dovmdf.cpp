@@ -24,6 +24,7 @@
 #include "dov/dovio.h"
 #include "dov/dovmdw.h"
 #include "dov/dovpool.h"
+#include "dov/dovtext.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
 
@@ -340,31 +341,20 @@ i64 close_file(i64 indx) {
 void dovmdf_reset_for_tests() { mdf() = MdfState{}; }
 
 void PackText(std::string_view text, std::vector<std::int32_t>& words) {
-  std::string t(text.substr(0, std::min<std::size_t>(text.size(), 80)));
-  if (t.empty()) t = " ";
-  const i64 nch = static_cast<i64>(t.size());
-  const i64 nwd = (nch - 1) / 4 + 2;
-  words.assign(static_cast<std::size_t>(nwd), 0);
-  words[0] = static_cast<std::int32_t>(256 * nch + nwd);
-  t.resize(static_cast<std::size_t>(4 * (nwd - 1)), ' ');
-  for (i64 k = 1; k < nwd; ++k) {
-    std::uint32_t v = 0;
-    for (int b = 0; b < 4; ++b) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(t[4 * (k - 1) + b])) << (8 * b);
-    words[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(v);
-  }
+  std::string t(text.substr(0, std::min<std::size_t>(text.size(), kTextItemChars)));
+  words.assign(21, 0);
+  i64 nchar = 0, nword = 0;
+  CHRINT(t, nchar, std::span<std::int32_t>(words), nword, 1);
+  words.resize(static_cast<std::size_t>(nword));
 }
 
 std::string UnpackText(std::span<const std::int32_t> words) {
   if (words.empty()) return "";
-  const i64 nwd = std::min<i64>(words[0] % 256, static_cast<i64>(words.size()));
-  const i64 nch = std::clamp<i64>(words[0] / 256, 0, 4 * std::max<i64>(nwd - 1, 0));
-  std::string t;
-  for (i64 k = 1; k < nwd; ++k) {
-    const auto v = static_cast<std::uint32_t>(words[static_cast<std::size_t>(k)]);
-    for (int b = 0; b < 4; ++b) t.push_back(static_cast<char>((v >> (8 * b)) & 0xff));
-  }
-  t.resize(static_cast<std::size_t>(nch));
-  t.resize(std::max<std::size_t>(t.size(), 8), ' ');
+  std::vector<std::int32_t> item(words.begin(), words.begin() + std::min<std::size_t>(words.size(), 21));
+  const i64 nwd = std::clamp<i64>(item[0] % 256, 2, 21);
+  std::string t(static_cast<std::size_t>(std::max<i64>(4 * (nwd - 1), 8)), ' ');
+  i64 nchar = 0, nword = 0;
+  CHRINT(t, nchar, std::span<std::int32_t>(item), nword, 2);
   return t;
 }
 

@@ -26,9 +26,9 @@ void FLSH02(i64 ifile);
 // 0 closes every MD-file; 1..NMDF one. IERR +209 when the file was not open.
 void MACL02(i64 ifil);
 
-// Text packing of control packets: word 1 = 256 NCH + NW, then the characters four to a word,
-// the first in the lowest byte, blank-padded. TEXT is packed as given (trailing blanks count),
-// at most 80 characters.
+// Text items of control packets, through CHRINT (dov/dovtext.h): TEXT is packed as given
+// (trailing blanks count), at most 80 characters; unpacking gives every character of a sound
+// item (at least 8, blank-padded) and blanks for an item that is not sound.
 void PackText(std::string_view text, std::vector<std::int32_t>& words);
 [[nodiscard]] std::string UnpackText(std::span<const std::int32_t> words);
 

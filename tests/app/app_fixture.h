@@ -21,7 +21,18 @@
 #include "pictures/menu_handover.h"
 #include "pictures/vemo_standin.h"
 #include "platform/recio.h"
-#include "results/duxtol_standin.h"
+#include "dov/dovalloc.h"
+#include "dov/dovarea.h"
+#include "dov/dovcat.h"
+#include "dov/dovcda.h"
+#include "dov/dovfil.h"
+#include "dov/dovio.h"
+#include "dov/dovmdf.h"
+#include "dov/dovpar.h"
+#include "dov/dovpool.h"
+#include "platform/dovfile.h"
+#include "results/duxtol.h"
+#include "results/reslayer.h"
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/grenot_util.h"
@@ -41,6 +52,12 @@ class AppTest : public FrameTest {
   }
 
   static void reset_all() {
+    // The data handling system's files of the run before are closed, then the system and the
+    // toolkit start afresh.
+    if (dov::Params().is_open) {
+      dov::Params().IERR = 0;
+      dov::MACL02(0);
+    }
     reset_services();
     svc::wikora_reset_for_tests();
     cmd::cmdinput_reset_for_tests();
@@ -52,7 +69,18 @@ class AppTest : public FrameTest {
     store::memarea_reset_for_tests();
     pic::picture_standin_reset_for_tests();
     pic::menu_handover_reset_for_tests();
-    res::duxtol_standin_reset_for_tests();
+    dov::dovpar_reset_for_tests();
+    dov::dovarea_reset_for_tests();
+    dov::dovfil_reset_for_tests();
+    dov::dovcat_reset_for_tests();
+    dov::dovio_reset_for_tests();
+    dov::dovpool_reset_for_tests();
+    dov::dovcda_reset_for_tests();
+    dov::dovalloc_reset_for_tests();
+    dov::dovmdf_reset_for_tests();
+    plat::dov_reset_faults();
+    res::duxtol_reset_for_tests();
+    res::reslayer_reset_for_tests();
     gfx::gfx_reset_for_tests();
   }
 

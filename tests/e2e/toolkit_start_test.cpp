@@ -1,0 +1,58 @@
+// The real marlinex binary: the results-file toolkit starts the data handling system on every
+// run, with one line of its own in the output log and none of the system's start-up report.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class ToolkitStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  int run(const std::string& input, const std::string& args) {
+    std::string command = "cd '" + dir_.string() + "' && printf '" + input + "' | '" MARLINEX_BINARY "' " +
+                          args + " >stdout.txt 2>stderr.txt; echo $? >rc.txt";
+    if (std::system(command.c_str()) != 0) return -1;
+    return std::stoi(read("rc.txt"));
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(ToolkitStart, ExitRunHasOneBannerAndTheToolkitLineOnce) {
+  ASSERT_EQ(run("EXIT\\n", "/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_EQ(count(log, "M A R L I N E X"), 1) << log;
+  EXPECT_EQ(count(log, " Reredez    version 8.3-06   10-MAR-2009"), 1) << log;
+  EXPECT_EQ(count(log, "CONTROL INFORMATION"), 0) << log;
+  EXPECT_EQ(count(log, "Subroutine library version"), 0) << log;
+  EXPECT_EQ(read("stderr.txt"), "");
+}
+
+TEST_F(ToolkitStart, MessagesAfterTheStartStillReachTheTerminal) {
+  ASSERT_EQ(run("EX\\nEXIT\\n", "/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
+  EXPECT_NE(read("stdout.txt").find("* EXIT command may not be abbreviated"), std::string::npos);
+}
+
+}  // namespace
