@@ -10,6 +10,7 @@
 #include "app/partab.h"
 #include "app/resins.h"
 #include "cmdinput/cmdinput.h"
+#include "devices/drivers.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/vemo_standin.h"
 #include "results/duxtol.h"
@@ -148,6 +149,8 @@ void DUXINI() {
   store::SetDefineTypesHook(&DEFTYP);
   SetResultLayout(ident, integer_parameter(131), integer_parameter(132));
   store::NCMNAM(ident, integer_parameter(131), integer_parameter(132));
+  // The drivers join the graphics dispatch table before the first device opens.
+  dev::install_drivers();
   gfx::QELD();
 
   const float colours[] = {0.5F, -1.0F, 0.5F};

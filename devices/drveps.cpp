@@ -8,8 +8,8 @@
 // Rules that always hold:
 //  1. The polyline buffer holds the points of one unwritten chunk; its first point is the pen
 //     position the chunk starts from.
-//  2. An attribute is written only when it differs from the value last written on the page
-//     (-1, or 999 for the line type, = not yet written).
+//  2. An attribute is written only when it differs from the value last written on the page;
+//     a page starts from values no request can have (kUnwritten, kUnwrittenLineType).
 //  3. After a write error nothing more reaches the file and the error waits in the status word.
 #include "devices/drveps.h"
 
@@ -20,88 +20,40 @@
 #include <vector>
 
 #include "devices/epsprolog.h"
+#include "devices/epsstate.h"
 #include "graphics/drvcom.h"
+#include "graphics/drvops.h"
 #include "platform/gfxfile.h"
 
 namespace dev {
 namespace {
 
 constexpr int kBufferCapacity = 300;
-constexpr int kChunkPoints = 100;
 constexpr int kPathSegments = 501;   // segments after which a path is stroked and begun anew
 constexpr int kFileAccessError = 342;   // message 34, severity 2: no plot file to write
 constexpr int kWriteError = 352;        // message 35, severity 2: the plot file is incomplete
+constexpr int kOpenFlags = 683;         // indices 3 up are patterns; the device fills polygons
 
-struct Rgb {
-  int r, g, b;
-};
 constexpr Rgb kDefaultColours[16] = {
     {255, 255, 255}, {0, 0, 0},       {255, 0, 0},    {0, 255, 0},     {0, 0, 255},
     {0, 255, 255},   {255, 0, 255},   {255, 255, 0},  {219, 147, 112}, {35, 107, 142},
     {255, 127, 0},   {219, 112, 219}, {204, 127, 50}, {204, 50, 50},   {142, 35, 107},
     {165, 42, 42}};
 
-constexpr std::array<int, 24> kCharacteristics = {0, 0, 0, 0, 0, 0, 0,   0, 0, 1, 0, 1,
-                                                  33, 20, 1, 3, 1, 255, 1, 2, 5, 0, 1, 0};
+// The integer words answered to the inquiry; the monochrome word is set from the open.
+constexpr gfx::DeviceCharacteristics kCharacteristics{
+    .word10 = 1, .word12 = 1, .word13 = 33, .word14 = 20, .word15 = 1, .device_class = 3,
+    .monochrome = 1, .colours = 255, .palette = 1, .word20 = 2, .word21 = 5, .word23 = 1};
+constexpr int kCharacteristicWords = 24;
+constexpr int kGeometryReals = 6;
 
-struct EpsState {
-  // Output.
-  int fd = -1;
-  std::string buf;
-  int column = 0;
-  int status = 0;          // pending error code for the status query
-  bool write_failed = false;
+// Short name of the state block inside this file.
+EpsState& st() { return eps_state(); }
 
-  // Page.
-  int x0 = 0, y0 = 0, ph = 0, pb = 0;
-  bool landscape = false, encapsulated = false, colour = false;
-  float s = 2.0f;          // device units per raster pixel
-  float e = 0;             // device units per library unit
-  int pages = 0;
-  std::array<float, 6> geometry{};
-
-  // Mapping: rectangles as (width, centre x, height, centre y).
-  std::array<float, 4> dev_rect{1, 0.5f, 1, 0.5f}, lib_rect{1, 0.5f, 1, 0.5f};
-  float xs = 0, ys = 0, xo = 0, yo = 0;
-  bool map_valid = false;
-
-  // Points in device units.
-  float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;
-
-  // Path.
-  int path_state = 0;      // 0 polyline being drawn, 1 text may continue, 2 new path next
-  std::array<float, kChunkPoints> px{}, py{};
-  int count = 0;
-  int kind = -1;           // -1 none, 0 new path, 1 continuation, 2 with relative move, 10/11
-  int segments = 0;
-  float lx = 0, ly = 0;    // last point of the previous chunk
-  bool arc_open = false, pixel_run_open = false;
-
-  // Bounding box of the file in device units.
-  float bxmin = 0, bymin = 0, bxmax = 0, bymax = 0;
-
-  // Attributes: requested and last written.
-  int colour_req = 1, colour_last = -1;
-  int ltype_req = 1, ltype_last = 999;
-  float dash_req = 1, dash_last = -1;
-  float width_req = 1.5f, width_last = -1;
-  float width_base = 1.5f;
-  int cap = 0, join = 0;
-  float miter = 2.613f;
-  float marker_half = 14.7f;
-  float just = 0, char_w_ratio = 0, char_h_ratio = 0;
-  int language = 0, font = 0;
-
-  std::array<int, 256> grey{};
-  std::array<Rgb, 256> rgb{};
-};
-EpsState& st() {
-  static EpsState s;
-  return s;
-}
-
+// V rounded to a tenth of a device unit.
 float round_tenth(float v) { return std::trunc(10 * v + 0.5f) * 0.1f; }
 
+// A flag or code 0-9 as one character.
 void digit(int d) { EPSCHR(static_cast<char>('0' + std::clamp(d, 0, 9))); }
 
 // An integer without its trailing blank (the comment lines).
@@ -114,6 +66,7 @@ void int_no_blank(std::int64_t v) {
   }
 }
 
+// Extends the file's bounding box by the point (X, Y) with PAD on each side.
 void extend_box(float x, float y, float pad) {
   EpsState& s = st();
   s.bxmin = std::min(s.bxmin, x - pad);
@@ -129,6 +82,7 @@ float line_pad() {
   return 0.5f * std::max(s.width_last, s.width_req) * std::max(s.miter, 1.0f) + 1;
 }
 
+// Builds the mapping from library to device units when it is not valid.
 void EPSTRF() {
   EpsState& s = st();
   if (s.map_valid) return;
@@ -139,6 +93,7 @@ void EPSTRF() {
   s.map_valid = true;
 }
 
+// Resets mapping, path, buffer, line cap and join and the bounding box at the open.
 void EPSRES() {
   EpsState& s = st();
   s.dev_rect = s.lib_rect = {1, 0.5f, 1, 0.5f};
@@ -157,11 +112,13 @@ void EPSRES() {
   s.pixel_run_open = s.arc_open = false;
 }
 
+// One line of the prolog.
 void prolog_line(std::string_view text) {
   EPSPUT(text);
   EPSPUT("^");
 }
 
+// Writes the header comments and the prolog in its landscape, encapsulated and colour forms.
 void EPSPRO() {
   EpsState& s = st();
   auto answer = [](int selector) {
@@ -213,6 +170,7 @@ void EPSPRO() {
   }
 }
 
+// Writes the requested colour as grey or as red, green and blue.
 void write_colour() {
   EpsState& s = st();
   const int c = s.colour_req;
@@ -227,6 +185,7 @@ void write_colour() {
   }
 }
 
+// Ends the page (V >= 0) and begins the next, or with 255 writes the trailer.
 void EPSPAG(int v) {
   EpsState& s = st();
   EPSEND();
@@ -275,26 +234,23 @@ void EPSPAG(int v) {
     EPSPUT(" SlJ ");
     EPSREA(s.miter, 3);
     EPSPUT("SmL^");
-    s.width_last = s.dash_last = -1;
-    s.colour_last = -1;
-    s.ltype_last = 999;
+    s.width_last = s.dash_last = kUnwritten;
+    s.colour_last = kUnwritten;
+    s.ltype_last = kUnwrittenLineType;
   }
   EPSFLU();
 }
 
-void EPSOPN() {
+// Opens the device: page geometry from the options, prolog and page 1.
+gfx::OpenAnswer EPSOPN(const gfx::OpenRequest& r) {
   EpsState& s = st();
-  gfx::DriverBlock& d = gfx::DRVCOM();
-  auto option = [&](int k) { return d.CP(6 + k); };
+  auto option = [&](int k) { return r.option(k); };
   // Paper sizes and margins in millimetres; beyond 100 m they stand for 100 m, so that the
   // page extents in points stay integers.
   auto millimetres = [&](int k) { return std::min(option(k), 100000); };
   // The plot file is the one PLFNAM opened; without it nothing is written (and it is said).
   s.fd = plat::gf_is_open(option(1)) ? option(1) : -1;
-  s.language = d.CP(3) & 255;
-  d.CP(4) = 0;
-  d.CP(5) = 0;
-  d.CP(6) = 683;
+  s.language = r.language;
   s.encapsulated = option(2) == 1;
   s.colour = option(3) == 1;
   int paper = option(4);
@@ -325,35 +281,38 @@ void EPSOPN() {
   }
   const int m = std::max(1, std::min(s.ph, s.pb));
   s.e = std::trunc(static_cast<float>(m) / 72 * 300);
-  s.geometry = {static_cast<float>(s.ph) / m, static_cast<float>(s.pb) / m, 10000.0f,
-                s.e / 300 * 0.0254f, s.s / (s.e + 0.1f), 5.0f};
+  s.geometry = {.width = static_cast<float>(s.ph) / m,
+                .height = static_cast<float>(s.pb) / m,
+                .real3 = 10000.0f,
+                .metres_per_unit = s.e / 300 * 0.0254f,
+                .unit_x = s.s / (s.e + 0.1f),
+                .real6 = 5.0f};
   s.write_failed = false;
   EPSRES();
   if (s.fd < 0) s.status = kFileAccessError;
   EPSPRO();
   EPSPAG(-1);
+  return {.segment_class = 0, .capability = 0, .flags = kOpenFlags};
 }
 
-void EPSINQ() {
-  gfx::DriverBlock& d = gfx::DRVCOM();
+// Answers the inquiry: the characteristics and the page geometry of the open.
+void EPSINQ(gfx::DriverBlock& d) {
   const EpsState& s = st();
-  const int n = std::min(d.CP(1), 24);
-  for (int i = 1; i <= n; ++i) d.iw(i) = kCharacteristics[i - 1];
-  if (n >= 17) d.iw(17) = s.colour ? 0 : 1;
-  const int k = std::min(d.CP(3), 6);
-  for (int i = 1; i <= k; ++i) d.set_rw(i, s.geometry[i - 1]);
+  gfx::DeviceCharacteristics c = kCharacteristics;
+  c.monochrome = s.colour ? 0 : 1;
+  gfx::answer_inquiry(d, c, kCharacteristicWords, s.geometry, kGeometryReals);
 }
 
-void EPSESC() {
+// Serves the escapes: line cap, line join and miter limit.
+void EPSESC(gfx::DriverBlock& d) {
   EpsState& s = st();
-  gfx::DriverBlock& d = gfx::DRVCOM();
   s.status = 0;
   EPSEND();
-  if (d.CP(1) == 2335 && d.CP(2) >= 1) {
+  if (d.CP(1) == gfx::esc::kLineCap && d.CP(2) >= 1) {
     s.cap = std::clamp(d.iw(1), 0, 2);
     EPSINT(s.cap);
     EPSPUT("SlC^");
-  } else if (d.CP(1) == 2336) {
+  } else if (d.CP(1) == gfx::esc::kLineJoin) {
     if (d.CP(2) >= 1) {
       s.join = std::clamp(d.iw(1), 0, 2);
       EPSINT(s.join);
@@ -367,30 +326,28 @@ void EPSESC() {
   }
 }
 
-void EPSCTL() {
+// Takes the pending error code away for the status query.
+int eps_status() {
   EpsState& s = st();
-  const int code = gfx::DRVCOM().ctl % 64;
-  if (code <= 0) {
-    EPSOPN();
-  } else if (code == 1) {
-    EPSINQ();
-  } else if (code == 3) {
-    gfx::DRVCOM().CP(1) = s.status;
-    s.status = 0;
-  } else if (code == 7) {
-    EPSEND();
-    s.path_state = 2;
-    EPSFLU();
-  } else if (code == 9) {
-    EPSESC();
-  }
+  const int status = s.status;
+  s.status = 0;
+  return status;
 }
 
+// Update: ends the current path and writes the buffer.
+void eps_update() {
+  EPSEND();
+  st().path_state = 2;
+  EPSFLU();
+}
+
+// Whether a full chunk ends its path: dotted lines and paths of many segments.
 bool stroke_now() {
   const EpsState& s = st();
   return s.ltype_last == 2 || s.segments >= kPathSegments;
 }
 
+// Starts the polyline buffer again at (X, Y).
 void restart_buffer(float x, float y) {
   EpsState& s = st();
   s.px[0] = round_tenth(x);
@@ -398,6 +355,7 @@ void restart_buffer(float x, float y) {
   s.count = 1;
 }
 
+// Draws to (X, Y): the point joins the polyline buffer, which is flushed when full.
 void EPSDRT(float x, float y) {
   EpsState& s = st();
   if (s.path_state == 0) {
@@ -437,6 +395,7 @@ void EPSDRT(float x, float y) {
   s.path_state = 0;
 }
 
+// Direction of (X, Y) in degrees, 0 up to 360.
 float angle_of(float x, float y) {
   float a = std::atan2(y, x) * 57.29577951f;
   if (a < 0) a += 360;
@@ -444,6 +403,7 @@ float angle_of(float x, float y) {
   return a;
 }
 
+// An arc from the current point to point A about point B.
 void EPSARC(int clockwise) {
   EpsState& s = st();
   int new_path = 1;
@@ -507,6 +467,7 @@ void EPSARC(int clockwise) {
   s.arc_open = true;
 }
 
+// A marker of TYPE at the current point.
 void EPSMRK(int type) {
   EpsState& s = st();
   EPSEND();
@@ -522,26 +483,28 @@ void EPSMRK(int type) {
   s.path_state = 2;
 }
 
-void EPSCOL() {
+// Colour-table entries FIRST.. from red, green, blue triples; a changed current colour is
+// written again.
+void EPSCOL(int first, gfx::Words rgb) {
   EpsState& s = st();
-  gfx::DriverBlock& d = gfx::DRVCOM();
-  const int first = d.iw(2);
   if (first < 0 || first > 255) return;
-  const int last = std::min(first + (d.nw - 2) / 3 - 1, 255);
+  const int last = std::min(first + static_cast<int>(rgb.size()) / 3 - 1, 255);
   for (int i = first; i <= last; ++i) {
-    const int base = 3 + 3 * (i - first);
-    s.rgb[i] = Rgb{d.iw(base), d.iw(base + 1), d.iw(base + 2)};
+    const std::size_t base = 3 * static_cast<std::size_t>(i - first);
+    s.rgb[i] = Rgb{rgb[base], rgb[base + 1], rgb[base + 2]};
     s.grey[i] = 30 * s.rgb[i].r + 59 * s.rgb[i].g + 11 * s.rgb[i].b;
   }
   if (s.colour_last >= first && s.colour_last <= last) {
-    s.colour_last = -1;
+    s.colour_last = kUnwritten;
     EPSEND();
     EPSATT(1);
     EPSFLU();
   }
 }
 
-void segment_begin() {
+// A picture segment begins: the attributes go back to their defaults, written where they
+// differ from the page's.
+void eps_segment_begin(int) {
   EpsState& s = st();
   EPSTRF();
   s.width_req = s.width_base;
@@ -555,123 +518,147 @@ void segment_begin() {
   s.segments = 0;
 }
 
-void EPSDRW() {
+// A picture segment ends: the path is ended and the buffer written.
+void eps_segment_end() {
+  EPSEND();
+  EPSFLU();
+}
+
+// Text justification: the x factor places the text along its baseline.
+void eps_justify(float x, float) { st().just = x; }
+
+// Marker half-size in device units; a size too small to see gets the standard one.
+void eps_marker_size(float size) {
   EpsState& s = st();
-  gfx::DriverBlock& d = gfx::DRVCOM();
-  const std::int32_t word = d.iw(1);
-  if (word == -1) return;
-  const int cls = word & 15;
-  const int sub = (word >> 4) & 15;
-  const int arg = cls == 7 ? word / 256 : word >> 8;
-  switch (cls) {
-    case 4:
-      if (sub == 4) {
-        s.just = d.iwr(2);
-      } else if (sub == 6) {
-        s.marker_half = s.e * d.iwr(2) * 0.5f;
-        if (s.marker_half < 3.0f) s.marker_half = 14.7f;
-      } else if (sub == 7) {
-        s.char_w_ratio = d.iwr(2);
-        s.char_h_ratio = d.iwr(3);
-      } else if (sub == 8 || sub == 9) {
-        s.dev_rect = {d.iwr(2), d.iwr(3), d.iwr(4), d.iwr(5)};
-        s.map_valid = false;
-      } else if (sub == 10 || sub == 11) {
-        s.lib_rect = {d.iwr(2), d.iwr(3), d.iwr(4), d.iwr(5)};
-        s.map_valid = false;
-        EPSTRF();
-      }
-      break;
-    case 5: {
-      EPSTRF();
-      const float x = s.xs * d.iwr(2) + s.xo;
-      const float y = s.ys * d.iwr(3) + s.yo;
-      if (sub == 3) {
-        EPSDRT(x, y);
-      } else if (sub <= 2) {
-        s.path_state = 2;
-      } else if (sub == 5) {
-        s.ax = x;
-        s.ay = y;
-      } else if (sub == 9) {
-        s.bx = x;
-        s.by = y;
-      }
-      if (sub <= 3) {
-        s.cx = x;
-        s.cy = y;
-        extend_box(x, y, sub == 3 ? line_pad() : 0);
-        if (sub == 3 && s.count == 2) extend_box(s.px[0], s.py[0], line_pad());
-      }
-      break;
-    }
-    case 8:
-      switch (sub) {
-        case 0: EPSMRK(arg); break;
-        case 1:
-          s.ltype_req = arg <= 9 && arg >= 0 ? arg : 1;
-          if (s.ltype_req != s.ltype_last) {
-            EPSEND();
-            EPSATT(2);
-          }
-          break;
-        case 2: {
-          const float w = arg < 128 ? std::max(0.01f, arg * s.width_base / 128)
-                                    : s.width_base + (arg - 128) * (12 - s.width_base) / 127;
-          s.width_req = w;
-          if (std::fabs(w - s.width_last) > 0.1f) {
-            EPSEND();
-            EPSATT(3);
-          }
-          break;
-        }
-        case 4: EPSPAG(arg); break;
-        case 8: case 9: EPSARC(arg); break;
-        case 12: s.language = std::min(arg, 11); break;
-        case 13: s.font = arg < 20 ? arg : 0; break;
-        default: break;
-      }
-      break;
-    case 10:
-      if ((word >> 4) > 0) {
-        segment_begin();
-      } else {
-        EPSEND();
-        EPSFLU();
-      }
-      break;
-    case 11:
-      if (sub == 0) {
-        const int c = d.iw(2);
-        s.colour_req = c >= 0 && c <= 255 ? c : 1;
-        if (s.colour_req != s.colour_last) {
-          EPSEND();
-          EPSATT(1);
-        }
-      } else if (sub == 1) {
-        EPSCOL();
-      }
-      break;
-    case 12:
-      if (sub == 2) {
-        s.width_req = arg == 0 ? 0.01f : arg / 10.0f * s.width_base;
-        if (s.width_req != s.width_last) {
-          EPSEND();
-          EPSATT(3);
-        }
-      } else if (sub == 3) {
-        s.dash_req = arg == 0 ? 1.0f : arg / 10.0f;
-        if (s.ltype_req > 2 && s.dash_req != s.dash_last) {
-          EPSEND();
-          EPSATT(2);
-        }
-      }
-      break;
-    default:
-      break;
+  s.marker_half = s.e * size * 0.5f;
+  if (s.marker_half < 3.0f) s.marker_half = 14.7f;
+}
+
+// Width and height of a letter within its character box.
+void eps_letter_fractions(float width, float height) {
+  EpsState& s = st();
+  s.char_w_ratio = width;
+  s.char_h_ratio = height;
+}
+
+// The viewport block gives the device rectangle of the mapping.
+void eps_viewport(const gfx::Block& b) {
+  EpsState& s = st();
+  s.dev_rect = {b[0], b[1], b[2], b[3]};
+  s.map_valid = false;
+}
+
+// The window block gives the library rectangle; the mapping is rebuilt at once.
+void eps_window(const gfx::Block& b) {
+  EpsState& s = st();
+  s.lib_rect = {b[0], b[1], b[2], b[3]};
+  s.map_valid = false;
+  EPSTRF();
+}
+
+// A window point in device units.
+std::array<float, 2> device_point(gfx::Point p) {
+  EpsState& s = st();
+  EPSTRF();
+  return {s.xs * p.x + s.xo, s.ys * p.y + s.yo};
+}
+
+// Move: the next draw begins a new path at the new current point.
+void eps_move(gfx::Point p) {
+  EpsState& s = st();
+  const auto [x, y] = device_point(p);
+  s.path_state = 2;
+  s.cx = x;
+  s.cy = y;
+  extend_box(x, y, 0);
+}
+
+// Draw a line from the current point to the new one.
+void eps_draw(gfx::Point p) {
+  EpsState& s = st();
+  const auto [x, y] = device_point(p);
+  EPSDRT(x, y);
+  s.cx = x;
+  s.cy = y;
+  extend_box(x, y, line_pad());
+  if (s.count == 2) extend_box(s.px[0], s.py[0], line_pad());
+}
+
+// Point A: text baseline end, arc end.
+void eps_second_point(gfx::Point p) {
+  EpsState& s = st();
+  const auto [x, y] = device_point(p);
+  s.ax = x;
+  s.ay = y;
+}
+
+// Point B: text up point, arc centre.
+void eps_third_point(gfx::Point p) {
+  EpsState& s = st();
+  const auto [x, y] = device_point(p);
+  s.bx = x;
+  s.by = y;
+}
+
+// Line type 0-9 (others count as 1), written when it changes.
+void eps_line_type(int type) {
+  EpsState& s = st();
+  s.ltype_req = type <= 9 && type >= 0 ? type : 1;
+  if (s.ltype_req != s.ltype_last) {
+    EPSEND();
+    EPSATT(2);
   }
 }
 
+// Line width by index: below 128 a fraction of the base width, from 128 up to 12 units.
+void eps_line_width(int index) {
+  EpsState& s = st();
+  const float w = index < 128 ? std::max(0.01f, index * s.width_base / 128)
+                              : s.width_base + (index - 128) * (12 - s.width_base) / 127;
+  s.width_req = w;
+  if (std::fabs(w - s.width_last) > 0.1f) {
+    EPSEND();
+    EPSATT(3);
+  }
+}
+
+// Line width in tenths of the base width, written when it changes at all.
+void eps_width_tenths(int tenths) {
+  EpsState& s = st();
+  s.width_req = tenths == 0 ? 0.01f : tenths / 10.0f * s.width_base;
+  if (s.width_req != s.width_last) {
+    EPSEND();
+    EPSATT(3);
+  }
+}
+
+// Dash scale in tenths; a dashed line type is written again with it.
+void eps_dash_scale(int tenths) {
+  EpsState& s = st();
+  s.dash_req = tenths == 0 ? 1.0f : tenths / 10.0f;
+  if (s.ltype_req > 2 && s.dash_req != s.dash_last) {
+    EPSEND();
+    EPSATT(2);
+  }
+}
+
+// Colour index 0-255 (others count as 1), written when it changes.
+void eps_colour(int index) {
+  EpsState& s = st();
+  s.colour_req = index >= 0 && index <= 255 ? index : 1;
+  if (s.colour_req != s.colour_last) {
+    EPSEND();
+    EPSATT(1);
+  }
+}
+
+// National character set of the text, at most 11.
+void eps_language(int language) { st().language = std::min(language, 11); }
+
+// Text font 0-19; others count as 0.
+void eps_font(int font) { st().font = font < 20 ? font : 0; }
+
+// End of output (the release): the buffer is written and the plot file closed.
 void end_of_output() {
   EpsState& s = st();
   EPSFLU();
@@ -684,8 +671,47 @@ void end_of_output() {
   if (s.write_failed) s.status = kWriteError;
 }
 
+// Text, fill areas, user patterns and pixel data are not drawn yet: their entries stay empty.
+constexpr gfx::DriverOps kEps{
+    .end = end_of_output,
+    .open = EPSOPN,
+    .inquire = EPSINQ,
+    .status = eps_status,
+    .flush = eps_update,
+    .escape = EPSESC,
+    .justify = eps_justify,
+    .marker_size = eps_marker_size,
+    .letter_fractions = eps_letter_fractions,
+    .viewport = eps_viewport,
+    .window = eps_window,
+    .move = eps_move,
+    .draw = eps_draw,
+    .second_point = eps_second_point,
+    .third_point = eps_third_point,
+    .marker = EPSMRK,
+    .line_type = eps_line_type,
+    .line_width = eps_line_width,
+    .clear = EPSPAG,
+    .arc = EPSARC,
+    .language = eps_language,
+    .font = eps_font,
+    .segment_begin = eps_segment_begin,
+    .segment_end = eps_segment_end,
+    .colour = eps_colour,
+    .colour_table = EPSCOL,
+    .width_tenths = eps_width_tenths,
+    .dash_scale = eps_dash_scale,
+};
+
 }  // namespace
 
+// The driver's one state block.
+EpsState& eps_state() {
+  static EpsState s;
+  return s;
+}
+
+// Appends one character; a full buffer is written.
 void EPSCHR(char c) {
   EpsState& s = st();
   s.buf.push_back(c);
@@ -693,6 +719,7 @@ void EPSCHR(char c) {
   if (static_cast<int>(s.buf.size()) >= kBufferCapacity) EPSFLU();
 }
 
+// A line break when the column is past LIMIT.
 void EPSBRK(int limit) {
   EpsState& s = st();
   if (s.column > limit) {
@@ -701,6 +728,7 @@ void EPSBRK(int limit) {
   }
 }
 
+// Appends a literal piece; "^" breaks the line.
 void EPSPUT(std::string_view text) {
   for (char c : text) {
     if (c == '^') {
@@ -711,12 +739,14 @@ void EPSPUT(std::string_view text) {
   }
 }
 
+// Appends an integer and one blank.
 void EPSINT(std::int64_t value) {
   // Coordinates of any size keep all their digits.
   EPSPUT(std::to_string(value));
   EPSCHR(' ');
 }
 
+// Appends a real with 1 to 3 decimals, trailing zeros dropped, and one blank.
 void EPSREA(float value, int decimals) {
   if (!std::isfinite(value)) value = 0;
   decimals = std::clamp(decimals, 1, 3);
@@ -745,12 +775,14 @@ void EPSREA(float value, int decimals) {
   EPSCHR(' ');
 }
 
+// Appends a byte as two lower-case hexadecimal digits.
 void EPSHEX(int byte) {
   static constexpr char kHex[] = "0123456789abcdef";
   EPSCHR(kHex[(byte >> 4) & 15]);
   EPSCHR(kHex[byte & 15]);
 }
 
+// Writes the buffer to the plot file.
 void EPSFLU() {
   EpsState& s = st();
   if (s.buf.empty()) return;
@@ -764,6 +796,7 @@ void EPSFLU() {
   s.buf.clear();
 }
 
+// Ends the current path: polyline, arc or pixel run.
 void EPSEND() {
   EpsState& s = st();
   if (s.count >= 2) {
@@ -778,6 +811,7 @@ void EPSEND() {
   }
 }
 
+// Writes the polyline buffer as one chunk of the path; FLAG 1 strokes it.
 void EPSFLP(int flag) {
   EpsState& s = st();
   const int n = s.count;
@@ -839,6 +873,7 @@ void EPSFLP(int flag) {
   }
 }
 
+// Writes attribute KIND: 1 colour, 2 line type, 3 line width.
 void EPSATT(int kind) {
   EpsState& s = st();
   if (kind == 1) {
@@ -872,15 +907,13 @@ void EPSATT(int kind) {
   }
 }
 
-void DRVEPS(int function_code) {
-  if (function_code == gfx::kDrvDraw) EPSDRW();
-  if (function_code == gfx::kDrvControl) EPSCTL();
-  // The end of output is the release of the device: the plot file is complete and closed.
-  if (function_code == gfx::kDrvEnd) end_of_output();
-}
+// The driver entry: every call goes through the operation table.
+void DRVEPS(int function_code) { gfx::run_driver(kEps, function_code); }
 
+// Resets the driver state (tests).
 void drveps_reset_for_tests() { st() = EpsState{}; }
 
+// The unwritten text of the buffer, taken out (tests).
 std::string drveps_take_buffer_for_tests() {
   std::string out;
   out.swap(st().buf);

@@ -5,8 +5,6 @@
 #include <map>
 #include <string>
 
-#include "devices/drveps.h"
-#include "devices/drvmem.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "platform/gfxfile.h"
@@ -24,10 +22,10 @@ struct DriverRow {
 
 void no_driver(int) {}
 
-// Drivers with a name but no tag are real drivers of their own modules, which install them
-// with set_driver; until they do, their row answers like a stub under the driver's name.
+// The real drivers live in the driver library, which installs them with set_driver at the
+// start-up; until it does, each row answers like a stub under its tag or driver name.
 constexpr DriverRow kRows[kDriverCodes] = {
-    {0, "", dev::DRVMEM},  {1, "", no_driver},  {2, "SNAP", nullptr},  {3, "META", nullptr},
+    {0, "DRVMEM", nullptr},  {1, "", no_driver},  {2, "SNAP", nullptr},  {3, "META", nullptr},
     {4, "DRVH05", nullptr}, {5, "HP20", nullptr}, {6, "DRVWPR", nullptr}, {7, "NA68", nullptr},
     {8, "DRVREC", nullptr}, {9, "DRVH10", nullptr}, {10, "TX63", nullptr}, {11, "HP21", nullptr},
     {12, "TX62", nullptr},  {13, "DRVPLF", nullptr}, {14, "KING", nullptr}, {15, "VERS", nullptr},
@@ -41,7 +39,7 @@ constexpr DriverRow kRows[kDriverCodes] = {
     {81, "CPCI", nullptr},  {82, "CNA2", nullptr},  {83, "DRVH47", nullptr}, {84, "TA10", nullptr},
     {85, "VCOL", nullptr},  {86, "CC81", nullptr},  {87, "LASR", nullptr}, {70, "TPAZ", nullptr},
     {88, "CCOL", nullptr},  {71, "RUBY", nullptr},  {89, "TX45", nullptr}, {35, "DRVCGM", nullptr},
-    {72, "DRVWSC", nullptr}, {90, "", dev::DRVEPS}, {74, "REGI", nullptr}, {92, "GTEC", nullptr},
+    {72, "DRVWSC", nullptr}, {90, "DRVEPS", nullptr}, {74, "REGI", nullptr}, {92, "GTEC", nullptr},
     {91, "NDLA", nullptr},  {34, "UISD", nullptr},  {93, "DRVHG2", nullptr}, {46, "IBGD", nullptr},
 };
 

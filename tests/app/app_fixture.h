@@ -16,6 +16,7 @@
 #include "app/resins.h"
 #include "app/start.h"
 #include "cmdinput/cmdinput.h"
+#include "devices/drivers.h"
 #include "devices/frontend/frontend.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/menu_handover.h"
@@ -82,6 +83,7 @@ class AppTest : public FrameTest {
     res::duxtol_reset_for_tests();
     res::reslayer_reset_for_tests();
     gfx::gfx_reset_for_tests();
+    dev::install_drivers();
   }
 
   // Every module back to its start state, as at the start of another run; the output unit on

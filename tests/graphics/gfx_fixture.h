@@ -11,11 +11,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "devices/drivers.h"
 #include "devices/drveps.h"
 #include "devices/drvmem.h"
 #include "graphics/drvcom.h"
+#include "graphics/drvops.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "platform/gfxfile.h"
@@ -43,32 +46,33 @@ inline Recorded& rec(int code) {
   return r[code];
 }
 
+// The recording driver: a table of a few operations that keep what reached the device.
+template <int Code>
+inline constexpr gfx::DriverOps kRecorder{
+    .end = [] {
+      rec(Code).ends += 1;
+      if (rec(Code).say_end_on_stderr) std::fprintf(stderr, "END %d\n", Code);
+    },
+    .open = [](const gfx::OpenRequest&) {
+      return gfx::OpenAnswer{.segment_class = rec(Code).segment_class, .flags = rec(Code).flags};
+    },
+    .inquire = [](gfx::DriverBlock& d) {
+      const std::array<float, 6>& r = rec(Code).reals;
+      gfx::answer_inquiry(d, {}, 0, {r[0], r[1], r[2], r[3], r[4], r[5]}, 6);
+    },
+    .status = [] { return std::exchange(rec(Code).pending_error, 0); },
+    .record = [](const gfx::DriverBlock& d) {
+      rec(Code).ins.emplace_back(d.w.begin(), d.w.begin() + d.nw);
+      if (rec(Code).say_end_on_stderr &&
+          d.iw(1) == gfx::instruction_word(gfx::ins::kAttribute, gfx::atr::kClear,
+                                           gfx::atr::kRelease))
+        std::fprintf(stderr, "CLEAR255 %d\n", Code);
+    },
+    .record_control = [](const gfx::DriverBlock& d) { rec(Code).ctl.push_back(d.ctl); },
+};
 template <int Code>
 void recorder(int function_code) {
-  Recorded& r = rec(Code);
-  gfx::DriverBlock& d = gfx::DRVCOM();
-  if (function_code == gfx::kDrvDraw) {
-    if (d.iw(1) == 0) return;  // presence probe
-    r.ins.emplace_back(d.w.begin(), d.w.begin() + d.nw);
-    if (r.say_end_on_stderr && d.iw(1) == 8 + 16 * 4 + 256 * 255)
-      std::fprintf(stderr, "CLEAR255 %d\n", Code);
-  } else if (function_code == gfx::kDrvControl) {
-    r.ctl.push_back(d.ctl);
-    const int code = d.ctl & 63;
-    if (code == 0) {
-      d.CP(4) = r.segment_class;
-      d.CP(5) = 0;
-      d.CP(6) = r.flags;
-    } else if (code == 3) {
-      d.CP(1) = r.pending_error;
-      r.pending_error = 0;
-    } else if (code == 1) {
-      for (int i = 1; i <= 6 && i <= d.CP(3); ++i) d.set_rw(i, r.reals[i - 1]);
-    }
-  } else if (function_code == gfx::kDrvEnd) {
-    r.ends += 1;
-    if (r.say_end_on_stderr) std::fprintf(stderr, "END %d\n", Code);
-  }
+  gfx::run_driver(kRecorder<Code>, function_code);
 }
 
 inline std::vector<std::int32_t> words(std::initializer_list<std::int32_t> w) { return w; }
@@ -153,6 +157,7 @@ class GfxTest : public ::testing::Test {
     dev::drvmem_reset_for_tests();
     plat::gf_reset_for_tests();
     gfx::set_fatal_exit(nullptr);
+    dev::install_drivers();
     for (int i = 0; i < 8; ++i) rec(i) = Recorded{};
     gfx::set_driver(3, recorder<3>);
     gfx::set_driver(4, recorder<4>);

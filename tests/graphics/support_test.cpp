@@ -75,3 +75,54 @@ TEST_F(Support, WordCopyStaysInsideItsBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the decoder handed to a table of a few operations.
+struct Seen {
+  std::vector<std::string> calls;
+};
+Seen& seen() {
+  static Seen s;
+  return s;
+}
+
+TEST_F(Support, OperationTableGetsDecodedInstructions) {
+  seen() = Seen{};
+  static constexpr gfx::DriverOps kOps{
+      .status = [] { return 7; },
+      .draw = [](gfx::Point p) { seen().calls.push_back("draw " + std::to_string(p.x)); },
+      .text = [](int kind, std::string_view t) {
+        seen().calls.push_back("text " + std::to_string(kind) + " " + std::string(t));
+      },
+      .segment_begin = [](int id) { seen().calls.push_back("begin " + std::to_string(id)); },
+      .segment_end = [] { seen().calls.push_back("end"); },
+  };
+  gfx::DriverBlock& d = gfx::DRVCOM();
+  auto send = [&](std::vector<std::int32_t> w) {
+    std::copy(w.begin(), w.end(), d.w.begin());
+    d.nw = static_cast<int>(w.size());
+    gfx::run_driver(kOps, gfx::kDrvDraw);
+  };
+  // Three characters: the low byte of the second word is not part of the text.
+  send({gfx::instruction_word(gfx::ins::kText, gfx::txt::kDevice, 3), 'A' * 256 + 'B', 'C' * 256 + 'D'});
+  send({gfx::one_value_word(gfx::ins::kSegment, 300)});
+  send(pos(gfx::pos::kDraw, 0.5f, 0.25f));
+  send(pos(gfx::pos::kMove, 0.5f, 0.25f));           // no move entry: ignored
+  send({gfx::instruction_word(gfx::ins::kAttribute, gfx::atr::kFont, 3)});
+  send({gfx::one_value_word(gfx::ins::kSegment, 0)});
+  send({0});                                          // the presence probe stays 0
+  EXPECT_EQ(d.iw(1), 0);
+  EXPECT_EQ(seen().calls, (std::vector<std::string>{"text 1 ABC", "begin 300", "draw 0.500000",
+                                                    "end"}));
+  d.CP(1) = 0;
+  d.ctl = gfx::ctl::letter(gfx::ctl::kStatus) + 256;
+  gfx::run_driver(kOps, gfx::kDrvControl);
+  EXPECT_EQ(d.CP(1), 7);
+  d.CP(1) = 5;  // an inquiry without inquire entry leaves the words as they were
+  d.ctl = gfx::ctl::letter(gfx::ctl::kInquire) + 4 * 256;
+  gfx::run_driver(kOps, gfx::kDrvControl);
+  EXPECT_EQ(d.CP(1), 5);
+}
+
+}  // namespace

@@ -1,0 +1,15 @@
+// Installation of the drivers into the dispatch table.
+#include "devices/drivers.h"
+
+#include "devices/drveps.h"
+#include "devices/drvmem.h"
+#include "graphics/drvcom.h"
+
+namespace dev {
+
+void install_drivers() {
+  gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
+  gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
+}
+
+}  // namespace dev

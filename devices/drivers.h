@@ -1,0 +1,14 @@
+// The drivers of this library join the graphics dispatch table: the start-up calls
+// install_drivers once, after which each driver's device number reaches its driver.
+#pragma once
+
+namespace dev {
+
+// Device numbers (mod 100) of the drivers here.
+inline constexpr int kMemoryDevice = 0;
+inline constexpr int kPostScriptDevice = 90;
+
+// Puts every driver of this library into the dispatch table under its device number's code.
+void install_drivers();
+
+}  // namespace dev

@@ -1,0 +1,73 @@
+// The run-wide state of the PostScript driver, shared by its files (lines and pages, text,
+// fills and pixels). Only the PostScript driver's own files include it.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "graphics/drvins.h"
+
+namespace dev {
+
+inline constexpr int kChunkPoints = 100;        // points of one polyline chunk
+inline constexpr int kUnwritten = -1;           // no colour, width or dash written on the page
+inline constexpr int kUnwrittenLineType = 999;  // no line type written on the page
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct EpsState {
+  // Output.
+  int fd = -1;
+  std::string buf;
+  int column = 0;
+  int status = 0;          // pending error code for the status query
+  bool write_failed = false;
+
+  // Page.
+  int x0 = 0, y0 = 0, ph = 0, pb = 0;
+  bool landscape = false, encapsulated = false, colour = false;
+  float s = 2.0f;          // device units per raster pixel
+  float e = 0;             // device units per library unit
+  int pages = 0;
+  gfx::DeviceGeometry geometry{};
+
+  // Mapping: rectangles as (width, centre x, height, centre y).
+  std::array<float, 4> dev_rect{1, 0.5f, 1, 0.5f}, lib_rect{1, 0.5f, 1, 0.5f};
+  float xs = 0, ys = 0, xo = 0, yo = 0;
+  bool map_valid = false;
+
+  // Points in device units: current point, point A, point B.
+  float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+
+  // Path.
+  int path_state = 0;      // 0 polyline being drawn, 1 text may continue, 2 new path next
+  std::array<float, kChunkPoints> px{}, py{};
+  int count = 0;
+  int kind = -1;           // -1 none, 0 new path, 1 continuation, 2 with relative move, 10/11
+  int segments = 0;
+  float lx = 0, ly = 0;    // last point of the previous chunk
+  bool arc_open = false, pixel_run_open = false;
+
+  // Bounding box of the file in device units.
+  float bxmin = 0, bymin = 0, bxmax = 0, bymax = 0;
+
+  // Attributes: requested and last written.
+  int colour_req = 1, colour_last = kUnwritten;
+  int ltype_req = 1, ltype_last = kUnwrittenLineType;
+  float dash_req = 1, dash_last = kUnwritten;
+  float width_req = 1.5f, width_last = kUnwritten;
+  float width_base = 1.5f;
+  int cap = 0, join = 0;
+  float miter = 2.613f;
+  float marker_half = 14.7f;
+  float just = 0, char_w_ratio = 0, char_h_ratio = 0;
+  int language = 0, font = 0;
+
+  std::array<int, 256> grey{};
+  std::array<Rgb, 256> rgb{};
+};
+EpsState& eps_state();
+
+}  // namespace dev
