@@ -178,6 +178,7 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
         mrc = (static_cast<i64>(d[1]) + 1) / ln;
         prec = d[2] + 1000;
       } else if (n2 > 4 && d[3] == 2) {
+        if (n2 < 6) return damaged(ifile, "header packet too short for its written length", status);
         file_nspi = 2;
         prec = 2000 + d[2];
         // The two halves combine unsigned.

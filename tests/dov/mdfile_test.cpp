@@ -146,6 +146,7 @@ TEST_F(MdFile, DamagedControlPacketsGiveAStatusAndAMessage) {
       {"count.duv", 1, {9999}, -1},  // refused by the catalogue's header check
       {"length.duv", 4, {500}, -209},
       {"width.duv", 4, {11}, -204},
+      {"half.duv", 4, {5}, -209},   // two-half written length, but only one half in the packet
       {"loop.duv", 11, {2051, 0x54584549, 0x20202020, 4, 0, 1, 0}, -209},  // "IEXT" back to 1
       {"extend.duv", 11, {2051, 0x45545845, 0x2020444e, 6, 99, 0, 0, 0, 2}, -7},
       {"short.duv", 0, {}, -209},
