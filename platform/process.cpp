@@ -13,6 +13,8 @@ namespace plat {
 
 namespace {
 
+bool processes_refused = false;
+
 int wait_for(pid_t pid) {
   int st = 0;
   while (waitpid(pid, &st, 0) < 0) {
@@ -25,6 +27,10 @@ int wait_for(pid_t pid) {
 
 SpawnResult spawn(const std::string& program, const std::vector<std::string>& argv, bool wait) {
   SpawnResult r;
+  if (processes_refused) {
+    r.error = EPERM;
+    return r;
+  }
   // The system takes terminated texts: a NUL inside would start a shorter, other command.
   bool has_nul = program.find('\0') != std::string::npos;
   for (const auto& a : argv) has_nul = has_nul || a.find('\0') != std::string::npos;
@@ -48,6 +54,8 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
 }
 
 }  // namespace
+
+void refuse_processes_for_tests(bool on) { processes_refused = on; }
 
 SpawnResult run_shell(std::string_view command, bool wait) {
   return spawn("/bin/sh", {"sh", "-c", std::string(command)}, wait);

@@ -21,6 +21,9 @@ struct SpawnResult {
 // Runs PROGRAM (a path, not searched) with ARGV (argv[0] included).
 [[nodiscard]] SpawnResult run_program(std::string_view program, const std::vector<std::string>& argv,
                                       bool wait);
+// While ON, no process is started (error EPERM): fuzzing and tests that must never run a
+// command the input names.
+void refuse_processes_for_tests(bool on);
 // The system's text for an errno value.
 [[nodiscard]] std::string error_text(int error);
 

@@ -19,9 +19,14 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_interrupt(int) { interrupt_pending.store(1); }
 
+ExitHook exit_hook = nullptr;
+
 }  // namespace
 
+void set_exit_hook_for_tests(ExitHook hook) { exit_hook = hook; }
+
 void exit_process(int code) {
+  if (exit_hook != nullptr) exit_hook(code);
   std::fflush(nullptr);
   std::exit(code);
 }

@@ -9,6 +9,10 @@ namespace plat {
 
 // Ends the process with CODE after the C library's clean-up (streams flushed).
 [[noreturn]] void exit_process(int code);
+// A routine exit_process calls first, for a harness that runs the program's code many times in
+// one process (it throws to leave the run; should it return, the process ends). None: 0.
+using ExitHook = void (*)(int code);
+void set_exit_hook_for_tests(ExitHook hook);
 // Processor time used by the process so far, in hundredths of a second (truncated).
 [[nodiscard]] std::int64_t cpu_hundredths();
 // Catches SIGINT from now on: a press is remembered instead of ending the process. Interrupted

@@ -57,8 +57,8 @@ inline void store(float* p, V v) {
 }
 
 // The real and imaginary parts of each complex number exchanged.
-inline v4 swap_parts(v4 x) { return __builtin_shuffle(x, v4i{1, 0, 3, 2}); }
-inline v8 swap_parts(v8 x) { return __builtin_shuffle(x, v8i{1, 0, 3, 2, 5, 4, 7, 6}); }
+inline v4 swap_parts(v4 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2); }
+inline v8 swap_parts(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2, 5, 4, 7, 6); }
 
 template <typename V>
 inline V splat(float a, float b) {
@@ -191,8 +191,8 @@ void bit_reverse(float* data, std::size_t n) {
 void radix2_pass(float* data, std::size_t n) {
   for (std::size_t k = 0; k < n; k += 2) {
     const v4 v = load<v4>(data + 2 * k);
-    const v4 lo = __builtin_shuffle(v, v4i{0, 1, 0, 1});
-    const v4 hi = __builtin_shuffle(v, v4i{2, 3, 2, 3});
+    const v4 lo = __builtin_shufflevector(v, v, 0, 1, 0, 1);
+    const v4 hi = __builtin_shufflevector(v, v, 2, 3, 2, 3);
     store(data + 2 * k, lo + hi * v4{1.0f, 1.0f, -1.0f, -1.0f});
   }
 }
@@ -204,12 +204,12 @@ void radix4_first(float* data, std::size_t n) {
     float* p = data + 2 * k;
     const v4 ab = load<v4>(p);
     const v4 cd = load<v4>(p + 4);
-    const v4 ac = __builtin_shuffle(ab, cd, v4i{0, 1, 4, 5});
-    const v4 bd = __builtin_shuffle(ab, cd, v4i{2, 3, 6, 7});
+    const v4 ac = __builtin_shufflevector(ab, cd, 0, 1, 4, 5);
+    const v4 bd = __builtin_shufflevector(ab, cd, 2, 3, 6, 7);
     const v4 sum = ac + bd;  // s1, s2
     const v4 dif = ac - bd;  // d1, c - d
-    const v4 lhs = __builtin_shuffle(sum, dif, v4i{0, 1, 4, 5});            // s1, d1
-    const v4 rhs = __builtin_shuffle(sum, rotate<Plus>(dif), v4i{2, 3, 6, 7});  // s2, t
+    const v4 lhs = __builtin_shufflevector(sum, dif, 0, 1, 4, 5);            // s1, d1
+    const v4 rhs = __builtin_shufflevector(sum, rotate<Plus>(dif), 2, 3, 6, 7);  // s2, t
     store(p, lhs + rhs);      // a', b'
     store(p + 4, lhs - rhs);  // c', d'
   }

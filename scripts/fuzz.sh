@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# fuzz.sh SECONDS [TARGET...]: builds the fuzz targets of tests/fuzz with clang into build/fuzz
+# and runs each (all by default) for SECONDS from its seed corpus, in parallel. New inputs go
+# to build/fuzz/corpus/<target>; a failing input is kept as build/fuzz/<target>-crash-*. Any
+# failing target fails the run.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+seconds=$1; shift
+dir=$top/build/fuzz
+CC=clang CXX=clang++ cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMARLINEX_FUZZ=ON >/dev/null
+cmake --build "$dir" -j "$(nproc)" >/dev/null
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for src in "$top"/tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
+fi
+pids=()
+for t in "${targets[@]}"; do
+  mkdir -p "$dir/corpus/$t"
+  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+     "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     -artifact_prefix="$dir/$t-" -print_final_stats=1 \
+     "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t" >"$dir/$t.log" 2>&1) &
+  pids+=($!)
+done
+failed=0
+for i in "${!pids[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$t.log" | grep -o '[0-9]*$') runs, no failure"
+  else
+    echo "fuzz $t FAILED (log: $dir/$t.log)"; tail -40 "$dir/$t.log"; failed=1
+  fi
+done
+exit $failed
