@@ -1,168 +1,126 @@
-// Raw descriptor files of the data handling system over POSIX open/pread/pwrite.
+// Raw descriptor files of the data handling system over the owning files of platform/sysfile.
+//
+// Rules that always hold:
+//  1. A handle is the descriptor of exactly one open File in the table; closing takes it out.
+//  2. A failed write is reported to its caller at once and not kept: the pool holds the block
+//     and writes it again at its own offset, so a later close does not report it twice.
 #include "platform/dovfile.h"
 
-#include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <unordered_map>
+
+#include "platform/sysfile.h"
 
 namespace plat {
 namespace {
 
-struct Fault {
-  int err = 0;
-  int count = 0;
-};
-
 struct DovFileState {
-  std::array<Fault, 6> faults{};
+  std::unordered_map<int, File> files;  // by descriptor
 };
 DovFileState& state() {
   static DovFileState s;
   return s;
 }
 
-// True (with ERR) when a test asked OP to fail.
-bool injected(DovOp op, int& err) {
-  Fault& f = state().faults[static_cast<std::size_t>(op)];
-  if (f.count <= 0) return false;
-  --f.count;
-  err = f.err;
-  return true;
+File* file_of(int fd) {
+  auto it = state().files.find(fd);
+  return it == state().files.end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
-void dov_fail_next(DovOp op, int err, int count) {
-  state().faults[static_cast<std::size_t>(op)] = Fault{err, count};
-}
-
-void dov_reset_faults() { state().faults = {}; }
-
 int dov_open(const std::string& path, DovOpen mode, int& err) {
   err = 0;
-  if (injected(DovOp::Open, err)) return -1;
-  int flags = O_CLOEXEC;
-  mode_t perm = 0666;
+  OpenMode how;
+  how.write = mode != DovOpen::ReadOnly;
   switch (mode) {
-    case DovOpen::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-    case DovOpen::Existing: flags |= O_RDWR; break;
-    case DovOpen::CreateOrOpen: flags |= O_RDWR | O_CREAT; break;
-    case DovOpen::Scratch: flags |= O_RDWR | O_CREAT | O_EXCL; perm = 0600; break;
-    case DovOpen::ReadOnly: flags |= O_RDONLY; break;
+    case DovOpen::CreateNew: how.create = how.exclusive = true; break;
+    case DovOpen::Existing: break;
+    case DovOpen::CreateOrOpen: how.create = true; break;
+    case DovOpen::Scratch: how.create = how.exclusive = true; how.permissions = 0600; break;
+    case DovOpen::ReadOnly: break;
   }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags, perm);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    err = errno;
-    return -1;
-  }
+  File file = File::open(path, how, err);
+  if (!file.is_open()) return -1;
   // A scratch file lives only as long as its descriptor.
-  if (mode == DovOpen::Scratch && ::unlink(path.c_str()) != 0) {
-    err = errno;
-    ::close(fd);
-    return -1;
+  if (mode == DovOpen::Scratch) {
+    if (int r = sys_unlink(path); r != 0) {
+      err = -r;
+      return -1;
+    }
   }
+  const int fd = file.fd();
+  state().files[fd] = std::move(file);
   return fd;
 }
 
 std::int64_t dov_size(int fd, int& err) {
   err = 0;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    err = errno;
-    return -1;
-  }
-  return static_cast<std::int64_t>(st.st_size);
+  File* f = file_of(fd);
+  FileInfo info;
+  err = f == nullptr ? EBADF : f->info(info);
+  return err != 0 ? -1 : info.size;
 }
 
 std::int64_t dov_pread(int fd, void* buf, std::int64_t bytes, std::int64_t offset, int& err) {
   err = 0;
-  if (injected(DovOp::Read, err)) return -1;
-  if (bytes < 0 || offset < 0) {
-    err = EINVAL;
+  File* f = file_of(fd);
+  if (f == nullptr || bytes < 0 || offset < 0) {
+    err = f == nullptr ? EBADF : EINVAL;
     return -1;
   }
-  auto* p = static_cast<char*>(buf);
-  std::int64_t done = 0;
-  while (done < bytes) {
-    ssize_t n = ::pread(fd, p + done, static_cast<std::size_t>(bytes - done), offset + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return -1;
-    }
-    if (n == 0) break;  // end of file
-    done += n;
+  const std::int64_t n = f->read(buf, static_cast<std::size_t>(bytes), offset);
+  if (n < 0) {
+    err = static_cast<int>(-n);
+    return -1;
   }
-  return done;
+  return n;
 }
 
 std::int64_t dov_pwrite(int fd, const void* buf, std::int64_t bytes, std::int64_t offset,
                         int& err) {
   err = 0;
-  if (injected(DovOp::Write, err)) return -1;
-  if (bytes < 0 || offset < 0) {
-    err = EINVAL;
+  File* f = file_of(fd);
+  if (f == nullptr || bytes < 0 || offset < 0) {
+    err = f == nullptr ? EBADF : EINVAL;
     return -1;
   }
-  const auto* p = static_cast<const char*>(buf);
-  std::int64_t done = 0;
-  while (done < bytes) {
-    ssize_t n = ::pwrite(fd, p + done, static_cast<std::size_t>(bytes - done), offset + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return -1;
-    }
-    if (n == 0) {  // no progress: treat as a full device rather than spin
-      err = ENOSPC;
-      return -1;
-    }
-    done += n;
+  if (int e = f->write(buf, static_cast<std::size_t>(bytes), offset); e != 0) {
+    err = f->take_error();
+    return -1;
   }
-  return done;
+  return bytes;
 }
 
 int dov_fsync(int fd, int& err) {
-  err = 0;
-  if (injected(DovOp::Fsync, err)) return -1;
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) err = errno;
-  return rc == 0 ? 0 : -1;
+  File* f = file_of(fd);
+  err = f == nullptr ? EBADF : f->sync();
+  return err == 0 ? 0 : -1;
 }
 
 int dov_close(int fd, int& err) {
-  err = 0;
-  if (injected(DovOp::Close, err)) {
-    ::close(fd);
+  auto it = state().files.find(fd);
+  if (it == state().files.end()) {
+    err = EBADF;
     return -1;
   }
-  // close(2) is not retried on EINTR: the descriptor is gone either way on Linux.
-  if (::close(fd) != 0) {
-    err = errno;
-    return -1;
-  }
-  return 0;
+  err = it->second.close();
+  state().files.erase(it);
+  return err == 0 ? 0 : -1;
 }
 
 int dov_rename(const std::string& old_path, const std::string& new_path, int& err) {
-  err = 0;
-  if (injected(DovOp::Rename, err)) return -1;
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
-    err = errno;
-    return -1;
-  }
-  return 0;
+  const int r = sys_rename(old_path, new_path);
+  err = r < 0 ? -r : 0;
+  return r < 0 ? -1 : 0;
 }
 
-bool dov_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+bool dov_exists(const std::string& path) {
+  FileInfo info;
+  return sys_stat(path, info) == 0;
+}
 
 int dov_writable(const std::string& path, int& err) {
   err = 0;
@@ -172,5 +130,7 @@ int dov_writable(const std::string& path, int& err) {
   }
   return 0;
 }
+
+void dov_reset_for_tests() { state().files.clear(); }
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 // Raw descriptor files of the data handling system: open by mode, positioned reads and writes
 // with 64-bit byte offsets (EINTR and partial transfers looped), flush, close, atomic rename.
 // Every call returns its result and leaves the failing call's errno in ERR (0 on success).
+// The system calls pass the seam of platform/sysfile, through which tests make them fail.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +40,7 @@ inline constexpr int kDovNoSpace = 28;
 [[nodiscard]] bool dov_exists(const std::string& path);
 // 0 when PATH may be written, else -1 with ERR.
 [[nodiscard]] int dov_writable(const std::string& path, int& err);
-
-// Fault injection for tests: the next COUNT calls of OP fail with ERR without touching the file.
-enum class DovOp { Open, Read, Write, Fsync, Close, Rename };
-void dov_fail_next(DovOp op, int err, int count = 1);
-void dov_reset_faults();
+// Closes every file still open (tests).
+void dov_reset_for_tests();
 
 }  // namespace plat

@@ -19,6 +19,7 @@ namespace plat {
 [[nodiscard]] bool gf_is_open(int handle);
 // Appends BYTES to the file (0 or 1: standard output). Interrupted writes are retried. The
 // first error is kept and later writes to that handle do nothing; returns 0 or that error.
+// The system calls pass the seam of platform/sysfile, through which tests make them fail.
 [[nodiscard]] int gf_write(int handle, std::span<const char> bytes);
 // The kept write error of HANDLE (an errno value; 0 when none or not open).
 [[nodiscard]] int gf_error(int handle);
@@ -41,10 +42,7 @@ struct LocalTime {
 // Sleeps MS milliseconds (interrupted sleeps are resumed).
 void gf_sleep_ms(int ms);
 
-// Closes every file still open and clears an injected error (tests).
+// Closes every file still open (tests).
 void gf_reset_for_tests();
-// Makes every later write to a file fail with ERROR (an errno value; 0 to stop), as a full
-// disk would (tests).
-void gf_fail_writes_for_tests(int error);
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace plat {
 
@@ -80,6 +81,10 @@ class File {
   [[nodiscard]] int fd() const { return fd_; }
   // The first write error of this file (an errno value), 0 when none.
   [[nodiscard]] int error() const { return error_; }
+
+  // The kept write error, forgotten: for a caller that reported the failure itself and still
+  // holds the bytes to write again (a pool of blocks written back at their own offsets).
+  [[nodiscard]] int take_error() { return std::exchange(error_, 0); }
 
   // Reads as sys_read does: the count, or -errno.
   [[nodiscard]] std::int64_t read(void* data, std::size_t size, std::int64_t offset = -1) const;

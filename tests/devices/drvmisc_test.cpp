@@ -68,7 +68,7 @@ TEST_F(PlotFile, WriteErrorIsReportedAtTheRelease) {
     gfx::NITOPT(opt, 2);
     gfx::NITDEV(90);
     gfx::BGNPIC(1);
-    plat::gf_fail_writes_for_tests(ENOSPC);
+    plat::fail_next(plat::Sys::Write, ENOSPC);  // the next write is the plot file's
     gfx::LINE(0, 0, 0);
     gfx::LINE(1, 1, 1);
     gfx::ENDPIC();

@@ -23,6 +23,7 @@
 #include "dov/dovpar.h"
 #include "dov/dovpool.h"
 #include "platform/dovfile.h"
+#include "platform/sysfile.h"
 #include "platform/recio.h"
 #include "services/files.h"
 #include "services/teluma.h"
@@ -50,7 +51,8 @@ class DovTest : public ::testing::Test {
     dov::dovcda_reset_for_tests();
     dov::dovalloc_reset_for_tests();
     dov::dovmdf_reset_for_tests();
-    plat::dov_reset_faults();
+    plat::clear_faults();
+    plat::dov_reset_for_tests();
     std::random_device rd;
     dir = fs::temp_directory_path() / ("dovtest-" + std::to_string(rd()));
     fs::create_directories(dir);
@@ -75,7 +77,7 @@ class DovTest : public ::testing::Test {
     }
     (void)plat::ru_close(kPrintUnit);
     (void)plat::ru_close(kPagedUnit);
-    plat::dov_reset_faults();
+    plat::clear_faults();
     std::error_code ec;
     fs::remove_all(dir, ec);
   }

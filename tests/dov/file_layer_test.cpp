@@ -80,7 +80,7 @@ TEST_F(FileLayer, OpenModesNamesAndRename) {
   EXPECT_EQ(read_bytes(path("new")).size(), 3u);
   // A failed rename leaves the old target as it was.
   write_bytes(path("a"), {1});
-  plat::dov_fail_next(plat::DovOp::Rename, EIO);
+  plat::fail_next(plat::Sys::Rename, EIO);
   dov::FilRename(path("a"), path("new"), err, st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(err, EIO);
@@ -273,13 +273,42 @@ TEST_F(Catalogue, TransfersCutAtTheEndCountAndReportFullDisk) {
   // A transfer larger than the caller's buffer is refused, not overrun.
   std::vector<i64> small(10);
   EXPECT_EQ(dov::IINP00(1, 10, small, 0, 1), -1);
-  plat::dov_fail_next(plat::DovOp::Write, plat::kDovNoSpace);
+  plat::fail_next(plat::Sys::Write, plat::kDovNoSpace);
   EXPECT_EQ(dov::IINP00(1, 1024, buf, 0, 1), -7);
   EXPECT_EQ(dov::Params().IERR, -7);
   dov::Params().IERR = 0;
   EXPECT_EQ(dov::ICOM00(1), 0);
-  plat::dov_fail_next(plat::DovOp::Close, EIO);
+  plat::fail_next(plat::Sys::Close, EIO);
   EXPECT_LT(dov::ICLO00(1), 0);  // a failed close is a failure
+}
+
+// Each system call of the file level failing once: the call fails and says why.
+TEST_F(Catalogue, FailedSystemCallsReachTheCaller) {
+  i64 mx = 0, istat = 1;
+  plat::fail_next(plat::Sys::Open, EACCES);
+  EXPECT_EQ(dov::ICAT00(1, 1024, mx, 11, path("f.dat"), istat, 2), -1);
+  EXPECT_NE(printed().find("Direct access CIO OPEN failed"), std::string::npos);
+  EXPECT_NE(printed().find("Permission denied"), std::string::npos);
+  ASSERT_EQ(dov::ICAT00(1, 1024, mx, 11, path("f.dat"), istat, 2), 0);
+  std::vector<i64> buf(1024, 7);
+  ASSERT_EQ(dov::IINP00(1, 1024, buf, 0, 1), 1024);
+  struct Case {
+    plat::Sys call;
+    const char* text;
+    i64 (*run)(std::vector<i64>&);
+  };
+  const Case cases[] = {
+      {plat::Sys::Read, "Error status from direct access CIO read:", [](std::vector<i64>& b) { return dov::IOUT00(1, 1024, b, 0, 1); }},
+      {plat::Sys::Write, "Error status from direct access CIO write:", [](std::vector<i64>& b) { return dov::IINP00(1, 1024, b, 1024, 1); }},
+      {plat::Sys::Close, "Error status from direct access CIO close:", [](std::vector<i64>&) { return dov::ICLO00(1); }},
+  };
+  for (const Case& c : cases) {
+    plat::fail_next(c.call, EIO);
+    EXPECT_EQ(c.run(buf), -1) << c.text;
+    EXPECT_NE(printed().find(c.text), std::string::npos);
+    dov::Params().IERR = 0;
+  }
+  EXPECT_NE(printed().find("Input/output error"), std::string::npos);
 }
 
 TEST_F(Catalogue, MessageLines) {

@@ -260,7 +260,7 @@ TEST_F(Pool, FailedWriteBackKeepsTheBufferChangedAndLinked) {
     ASSERT_EQ(dov::IBWT02(19, 1, one, ip), 1);
   }
   // The next block needs a steal; its write-back meets a full disk.
-  plat::dov_fail_next(plat::DovOp::Write, plat::kDovNoSpace);
+  plat::fail_next(plat::Sys::Write, plat::kDovNoSpace);
   one[0] = 999;
   i64 ip = nbuf * 1024 + 1;
   EXPECT_EQ(dov::IBWT02(19, 1, one, ip), -6);
@@ -269,7 +269,7 @@ TEST_F(Pool, FailedWriteBackKeepsTheBufferChangedAndLinked) {
   for (i64 x : list_of(19)) EXPECT_EQ(dov::BufOwner(x), 19);
   dov::Params().IERR = 0;
   // The pool close tries every buffer, keeps the one that failed and reports the failure.
-  plat::dov_fail_next(plat::DovOp::Write, EIO);
+  plat::fail_next(plat::Sys::Write, EIO);
   dov::CLOS02();
   EXPECT_EQ(dov::Params().IERR, -1);
   std::size_t kept = 0;

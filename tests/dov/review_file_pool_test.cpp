@@ -80,7 +80,7 @@ TEST_F(ReviewCatalogue, DefaultScratchNameAndTheBackupOfASequentialNewFile) {
 TEST_F(ReviewCatalogue, AFailedCommitIsAFailure) {
   i64 mx = 0, istat = 1;
   ASSERT_EQ(dov::ICAT00(1, 1, mx, 11, path("c.dat"), istat, 2), 0);
-  plat::dov_fail_next(plat::DovOp::Fsync, EIO);
+  plat::fail_next(plat::Sys::Fsync, EIO);
   EXPECT_LT(dov::ICOM00(1), 0);
   EXPECT_EQ(dov::ICOM00(1), 0);
   EXPECT_EQ(dov::ICLO00(1), 0);

@@ -23,6 +23,7 @@
 #include "graphics/gfxkernel.h"
 #include "platform/gfxfile.h"
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "services/grenot.h"
 
 namespace gfxtest {
@@ -156,6 +157,7 @@ class GfxTest : public ::testing::Test {
     dev::drveps_reset_for_tests();
     dev::drvmem_reset_for_tests();
     plat::gf_reset_for_tests();
+    plat::clear_faults();
     gfx::set_fatal_exit(nullptr);
     dev::install_drivers();
     for (int i = 0; i < 8; ++i) rec(i) = Recorded{};

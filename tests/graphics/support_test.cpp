@@ -1,5 +1,6 @@
 // The drivers' support routines: creator and date texts, character output and line input on
 // descriptors, and the word copy into the library's memory blocks.
+#include <cerrno>
 #include <cstdio>
 #include <regex>
 
@@ -57,6 +58,35 @@ TEST_F(Support, CharactersOutAndLinesIn) {
   }
   ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
   std::remove(path.c_str());
+}
+
+// Each system call of a plot file failing once, and what the driver sees.
+TEST_F(Support, FailedSystemCallsOfAPlotFile) {
+  const std::string path = ::testing::TempDir() + "gfx_support_failing.txt";
+  std::remove(path.c_str());
+  plat::fail_next(plat::Sys::Open, EACCES);
+  EXPECT_EQ(gfx::OPNWRT(path), -1);
+  const int fd = gfx::OPNWRT(path);
+  ASSERT_GE(fd, 3);
+  const std::vector<std::int32_t> line{'a', 'b', '\n'};
+  plat::fail_next(plat::Sys::Write, ENOSPC);
+  EXPECT_EQ(gfx::WRTCHR(fd, line), -ENOSPC);
+  // The first error ends the file: later writes do nothing and the close reports it.
+  EXPECT_EQ(gfx::WRTCHR(fd, line), -ENOSPC);
+  EXPECT_EQ(plat::gf_close(fd), ENOSPC);
+  EXPECT_EQ(read_file(path), "");
+  const int again = gfx::OPNWRT(path);
+  ASSERT_GE(again, 3);
+  plat::fail_next(plat::Sys::Close, EIO);
+  EXPECT_EQ(plat::gf_close(again), EIO);
+  // A failed read of the line input is an empty line.
+  ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
+  plat::fail_next(plat::Sys::Read, EIO);
+  std::vector<std::int32_t> buf(10, -1);
+  EXPECT_EQ(gfx::REDLIN(1, buf), 0);
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  std::remove(path.c_str());
+  std::remove((path + ".bak").c_str());
 }
 
 TEST_F(Support, WordCopyStaysInsideItsBlock) {
