@@ -22,6 +22,7 @@
 #include "pictures/menu_handover.h"
 #include "pictures/vemo_standin.h"
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
@@ -79,7 +80,7 @@ class AppTest : public FrameTest {
     dov::dovcda_reset_for_tests();
     dov::dovalloc_reset_for_tests();
     dov::dovmdf_reset_for_tests();
-    plat::dov_reset_faults();
+    plat::clear_faults();
     res::duxtol_reset_for_tests();
     res::reslayer_reset_for_tests();
     gfx::gfx_reset_for_tests();
