@@ -33,6 +33,8 @@ struct DovArea {
   i64 cdb = 0;            // CD-array descriptor base: CD-array k at CDB + 4 k
   i64 master_blocks = 0;  // blocks in use on the master file (one directory block an array)
   i64 cd_blocks = 0;      // blocks in use on the CD-file
+  i64 spare_first = 0;    // packet index of the first spare IO packet (0: none)
+  i64 spare_count = 0;    // spare packets, 19 words apart, claimed by the MD-file transfers
   TransferWords tw;
 };
 

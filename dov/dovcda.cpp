@@ -317,7 +317,7 @@ void transfer(i64 ia, i64& ip, i64 nw, i64* arr, std::size_t arr_size) {
     i64* words = BAWords(page + 7 + o, n);
     if (write) {
       std::copy_n(arr + j, n, words);
-      BufOwner(page) = cdb;
+      SetOwner(page, cdb);  // the mark change is counted by BUST02
     } else {
       std::copy_n(words, n, arr + j);
     }

@@ -320,7 +320,7 @@ i64 release_buffers(i64 indx) {
     Unlink(b);
     AppendFree(b);
     BufAddr(b) = 0;
-    BufOwner(b) = 0;
+    SetOwner(b, 0);
     BufStamp(b) = 0;
     b = next;
   }

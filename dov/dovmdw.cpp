@@ -10,8 +10,19 @@
 // (< 0 direct mode, > 0 buffered; 0, memory mode, is not set up by this system), KMAX (maximum
 // length, negative = read only, 0 = not open), INDF (catalogue file index), MRC, and NWTR,
 // the words of a direct transfer in progress.
+//
+// Spare packets (LMASY). A direct pass that finds NWTR still set on the file's packet (an
+// earlier transfer ended without clearing it) records itself on a spare packet instead: a copy
+// of the file's packet, chained from it, claimed for the pass and given back when the pass is
+// over. Transfers are synchronous, so the words moved are the same either way.
+//   packet word 8   file packet: first claimed packet of its chain (0: none);
+//                   claimed packet: the next one of the chain (0: the last)
+//   packet word 10  spare packet: the file packet it is claimed for (0: free)
+// Rules: a chain holds only claimed packets of its file, and no more than there are spare
+// packets; no claimed packet is left behind by a transfer.
 #include "dov/dovmdw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -44,6 +55,8 @@ constexpr Member kMAWT{"MAWT02", Kind::Typeless, true};
 constexpr i64 kConvertLimit = 1024;
 
 i64& NWTR(i64 indx) { return PkMark(indx); }
+i64& ChainLink(i64 indx) { return BA(indx - 10); }
+i64& ClaimedFor(i64 indx) { return BA(indx - 8); }
 
 bool swapped(i64 ifile) { return ISWP00(0, ifile) > 0; }
 
@@ -168,13 +181,28 @@ void fail(const Call& c, i64 code) {
 }
 
 // Pending check before a direct pass (transfers are synchronous: normally nothing is pending).
-i64 pending_check(Call& c, i64 indx, i64 n) {
+// USE comes back as the packet the pass is recorded on: the file's own or, with LMASY set, a
+// spare packet claimed for it (MARS02 and MAWS02 then skip the check).
+i64 pending_check(Call& c, i64 indx, i64 n, i64& use) {
+  use = indx;
+  const bool lmasy = Params().LMASY != 0;
+  if (lmasy && c.m.kind == Kind::Single) return 0;
   i64& nwtr = NWTR(indx);
   if (nwtr == 0) {
     nwtr = n;
     return 0;
   }
   if (nwtr < 0) return 0;
+  if (lmasy) {
+    const i64 q = GTPK02(Area().tw);
+    if (q < 0) {
+      c.status = q;
+      return -6;
+    }
+    use = q;
+    NWTR(q) = n;
+    return 0;
+  }
   const i64 st = ICHK00(PkUNIT(indx), indx - 18);
   if (st < 0) {
     c.status = st;
@@ -204,13 +232,16 @@ i64 direct_transfer(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) 
   tw.IA = 1;
   while (tw.N > 0) {
     if (!c.m.write && tw.IP + tw.N > PkMRC(indx)) return -3;
-    const i64 pend = pending_check(c, indx, tw.N);
+    i64 use = indx;
+    const i64 pend = pending_check(c, indx, tw.N, use);
     if (pend < 0) return pend;
     tw.OP = c.m.write ? 4 : 5;
     if (Params().IPSWMD != 0) IOTR02(5);
     const auto part = words.subspan(static_cast<std::size_t>(tw.IA - 1));
-    tw.IST = c.m.write ? IINP00(PkUNIT(indx), tw.N, part, tw.IP, indx - 18)
-                       : IOUT00(PkUNIT(indx), tw.N, part, tw.IP, indx - 18);
+    tw.IST = c.m.write ? IINP00(PkUNIT(indx), tw.N, part, tw.IP, use - 18)
+                       : IOUT00(PkUNIT(indx), tw.N, part, tw.IP, use - 18);
+    // The pass is over, done or failed: a claimed packet goes back at once.
+    if (use != indx) ReleasePacket(use);
     if (tw.IST <= 0) {
       c.status = tw.IST;
       return (tw.IST == -7 && c.m.kind != Kind::Single) ? -7 : -6;
@@ -220,7 +251,7 @@ i64 direct_transfer(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) 
     tw.IA += tw.IST;
     tw.IP = ipf - 1;
     if (c.m.write && ipf - 1 > PkMRC(indx)) PkMRC(indx) = ipf - 1;
-    NWTR(indx) = 0;
+    if (use == indx) NWTR(indx) = 0;
   }
   return 0;
 }
@@ -504,6 +535,57 @@ void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a) {
   std::vector<i64> words(a.size());
   std::memcpy(words.data(), a.data(), a.size() * sizeof(double));
   wide_transfer(kMAWT, ifile, ipt, nw, words);
+}
+
+void ReserveSparePackets(i64 count) {
+  DovArea& a = Area();
+  // Only what the area holds: the pool open then reports an area too small.
+  count = std::min(count, (Params().LENGT - a.NEXT) / kPacketLength);
+  a.spare_first = count > 0 ? a.NEXT + 18 : 0;
+  a.spare_count = std::max<i64>(count, 0);
+  for (i64 k = 0; k < a.spare_count; ++k) {
+    std::fill_n(BAWords(a.NEXT + 1, kPacketLength), kPacketLength, 0);
+    a.NEXT += kPacketLength;
+  }
+}
+
+i64 GTPK02(const TransferWords& tw) {
+  const DovArea& a = Area();
+  const i64 f = tw.INDX;
+  for (i64 k = 0; k < a.spare_count; ++k) {
+    const i64 q = a.spare_first + k * kPacketLength;
+    if (ClaimedFor(q) != 0) continue;
+    std::copy_n(BAWords(f - 17, kPacketLength), kPacketLength, BAWords(q - 17, kPacketLength));
+    NWTRC(q - 18) = 0;  // the file level counts the pass's words here
+    BA(q - 9) = 0;      // no further piece behind a claimed packet
+    NWTR(q) = 0;
+    Back(q) = q;        // the file's buffers stay in the file's own list
+    Fwd(q) = q;
+    ClaimedFor(q) = f;
+    ChainLink(q) = ChainLink(f);
+    ChainLink(f) = q;
+    return q;
+  }
+  PrintErrorReturn("GTPK02", -1);
+  PrintLine("     No free IO packet for MD-file" + I(f / kPacketLength, 3) + " SPARE PACKETS=" +
+            I(a.spare_count, 4));
+  ERRT02();
+  return -1;
+}
+
+void ReleasePacket(i64 q) {
+  const DovArea& a = Area();
+  const i64 f = ClaimedFor(q);
+  if (f <= 0) return;
+  i64* link = &ChainLink(f);
+  for (i64 n = 0; *link != 0 && n <= a.spare_count; ++n) {
+    if (*link == q) {
+      *link = ChainLink(q);
+      break;
+    }
+    link = &ChainLink(*link);
+  }
+  std::fill_n(BAWords(q - 17, kPacketLength), kPacketLength, 0);
 }
 
 i64 MDIP02(i64 ifile) {

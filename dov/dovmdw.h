@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "dov/dovarea.h"
 #include "dov/dovpar.h"
 
 namespace dov {
@@ -22,5 +23,15 @@ void MARD02(i64 ifile, i64& ipt, i64 nw, std::span<double> a);
 void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a);
 void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a);
 [[nodiscard]] i64 MDIP02(i64 ifile);
+
+// Spare IO packets, for the transfers recorded while an earlier one is still recorded on the
+// file's packet (LMASY set). OPEN00 reserves COUNT of them at the top of the packet array.
+void ReserveSparePackets(i64 count);
+// Claims a free spare packet for the file of the transfer record (TW.INDX): copies the file's
+// packet into it and chains it to the file's packet. Its packet index, or -1 with the error
+// report when none is free.
+[[nodiscard]] i64 GTPK02(const TransferWords& tw);
+// Gives the claimed packet Q back (the transfer recorded on it is complete).
+void ReleasePacket(i64 q);
 
 }  // namespace dov

@@ -8,6 +8,7 @@
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
 #include "dov/dovio.h"
+#include "dov/dovmdw.h"
 #include "dov/dovpool.h"
 #include "results/results_version.h"
 
@@ -359,6 +360,8 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
   p.open_nmdf = nmdf;
   p.open_nsf = nsf;
   a.NEXT = 0;
+  a.spare_first = 0;
+  a.spare_count = 0;
   p.NMDF = 0;
   p.NSF = 0;
   p.NCDF = 0;
@@ -433,6 +436,8 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
     p.IERR = -5;
     if (step_failed()) return;
   }
+  // One spare IO packet for each MD-file, claimed by its transfers while LMASY is set.
+  ReserveSparePackets(nmdf);
   BUOP01();
   if (step_failed()) return;
   p.NCDA = ncda < 0 ? -ncda : ncda;

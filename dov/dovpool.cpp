@@ -11,6 +11,8 @@
 //  4. `tails` holds, for every candidate list of the steal, its last buffer with its stamp,
 //     and the first buffer of the area under rank 0, so a steal never walks the lists.
 //  5. Walks along a list are bounded by NBUF.
+//  6. `modified` counts, for every file, the buffers whose owner word names it (owner > 0):
+//     every change of an owner word after BUOP01 goes through SetOwner.
 #include "dov/dovpool.h"
 
 #include <cmath>
@@ -40,6 +42,7 @@ struct PoolState {
   std::unordered_map<i64, std::size_t> head_rank;
   std::vector<std::optional<std::pair<i64, i64>>> entry;  // rank -> (stamp, buffer) held
   std::set<std::pair<i64, i64>> tails;                    // (stamp, rank)
+  std::unordered_map<i64, i64> modified;  // packet index -> buffers marked with it
   i64 NO = 0;  // word count of the current direct write
   i64 last_found = 0;  // the buffer the last lookup found (checked before it is trusted)
 };
@@ -111,7 +114,7 @@ i64 finish_pending(i64 indx, bool relink) {
   i64 st = ICHK00(unit, indx - 18);
   if (st >= 0) st = IWAT00(unit);
   if (st < 0) return st;
-  BufOwner(p) = -indx;
+  SetOwner(p, -indx);
   PkLADASY(indx) = 0;
   if (relink && Back(p) < 0 && Fwd(p) < 0) {
     i64 r = -Fwd(p);
@@ -166,6 +169,27 @@ void AppendFree(i64 p) {
 }
 
 void ListChanged(i64 head) { refresh_head(head); }
+
+void BUST02(i64 old_mark, i64 new_mark, i64 count) {
+  if (old_mark == new_mark) return;
+  auto& m = pool().modified;
+  if (old_mark > 0) {
+    auto it = m.find(old_mark);
+    if (it != m.end() && (it->second -= count) == 0) m.erase(it);
+  }
+  if (new_mark > 0) m[new_mark] += count;
+}
+
+void SetOwner(i64 p, i64 owner) {
+  BUST02(BufOwner(p), owner, 1);
+  BufOwner(p) = owner;
+}
+
+i64 ModifiedBuffers(i64 indx) {
+  const auto& m = pool().modified;
+  const auto it = m.find(indx);
+  return it == m.end() ? 0 : it->second;
+}
 
 void Touch(i64 p) {
   BufStamp(p) = Area().clock++;
@@ -233,7 +257,7 @@ i64 FlushBuffers(i64 indx) {
       continue;  // stays changed: the block is only here
     }
     tw.IST = st;
-    BufOwner(x) = -indx;
+    SetOwner(x, -indx);
   }
   const i64 commit = ICOM00(PkUNIT(indx));
   if (first_failure == 0 && commit < 0) first_failure = commit;
@@ -281,7 +305,7 @@ void CLOS02() {
     if (!keep) {
       if (Back(lad) > 0 && Fwd(lad) > 0) Unlink(lad);
       AppendFree(lad);
-      BufOwner(lad) = 0;
+      SetOwner(lad, 0);
       BufStamp(lad) = 0;
       BufAddr(lad) = 0;
       std::fill_n(BAWords(BufData(lad), nwr), nwr, 0);
@@ -418,6 +442,7 @@ void BUOP01() {
   }
   // Steal candidates in the order the steal examines them.
   s.blocks.clear();
+  s.modified.clear();
   s.tails.clear();
   s.rank_head.assign(1, 0);
   s.head_rank.clear();
@@ -610,7 +635,7 @@ i64 IBGT02(i64 indx, i64 lad, i64, i64) {
       return -255;
     }
     BufAddr(p) = 0;
-    BufOwner(p) = 0;
+    SetOwner(p, 0);
     BufStamp(p) = 0;
   }
   InsertFirst(p, indx);

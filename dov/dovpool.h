@@ -54,6 +54,17 @@ void ListChanged(i64 head);
 // Stamps P with the access clock and moves the clock on.
 void Touch(i64 p);
 
+// Statistics of modified buffers, kept per file by the packet index of the file. A buffer's
+// mark is its owner word: a positive mark names the file the buffer must be written to; 0
+// (empty) and a negative mark (unchanged) name no file.
+// Moves COUNT buffers from the file OLD_MARK names to the file NEW_MARK names; nothing when the
+// marks are equal. It changes no buffer.
+void BUST02(i64 old_mark, i64 new_mark, i64 count);
+// Sets the mark (owner word) of buffer P and moves it in the statistics.
+void SetOwner(i64 p, i64 owner);
+// The modified buffers counted for the file of packet index INDX.
+[[nodiscard]] i64 ModifiedBuffers(i64 indx);
+
 // " *** Error writing to file" with the file, the address, the length and the file size in GB,
 // through the paged print output.
 void SizeLine(i64 indx, i64 addr, i64 length);

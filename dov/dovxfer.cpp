@@ -58,7 +58,7 @@ void ibwt_closing(i64 indx, i64 nw, i64 ip) {
 bool drop_buffer(i64 p) {
   const bool known = BufOwner(p) == 0 || HashRemove(p);
   BufAddr(p) = 0;
-  BufOwner(p) = 0;
+  SetOwner(p, 0);
   BufStamp(p) = 0;
   Unlink(p);
   AppendFree(p);
@@ -100,7 +100,7 @@ i64 fetch_block(i64 indx, i64 blk, bool for_write, i64 e, bool whole_block) {
   }
   const i64 p = tw.LAD;
   BufAddr(p) = blk;
-  BufOwner(p) = -indx;
+  SetOwner(p, -indx);
   HashEnter(p);
   i64 got = 0;
   if (!for_write || blk < e) {
@@ -117,7 +117,7 @@ i64 fetch_block(i64 indx, i64 blk, bool for_write, i64 e, bool whole_block) {
       return -3;
     }
   }
-  if (for_write) BufOwner(p) = indx;
+  if (for_write) SetOwner(p, indx);
   trace(1);
   std::fill_n(BAWords(BufData(p) + got, nwr - got), nwr - got, prm.IZERO);
   return 0;
@@ -406,7 +406,7 @@ i64 IBWT02(i64 indx, i64 nw, std::span<const i64> a, i64& ip) {
       }
     }
     const i64 p = tw.LAD;
-    BufOwner(p) = indx;
+    SetOwner(p, indx);
     const i64 m = std::min(nwr - off, tw.N);
     trace(1);
     MVWD02(a.data() + tw.IA - 1, BAWords(BufData(p) + off, m), m);
