@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 
+#include "devices/drveps_fill.h"
 #include "devices/epsprolog.h"
 #include "devices/epsstate.h"
 #include "graphics/drvcom.h"
@@ -110,6 +111,7 @@ void EPSRES() {
   s.bxmax = s.bymax = 0;
   s.width_base = 1.5f;
   s.pixel_run_open = s.arc_open = false;
+  eps_fill_reset();
 }
 
 // One line of the prolog.
@@ -237,6 +239,7 @@ void EPSPAG(int v) {
     s.width_last = s.dash_last = kUnwritten;
     s.colour_last = kUnwritten;
     s.ltype_last = kUnwrittenLineType;
+    eps_patterns_unsent();
   }
   EPSFLU();
 }
@@ -494,6 +497,7 @@ void EPSCOL(int first, gfx::Words rgb) {
     s.rgb[i] = Rgb{rgb[base], rgb[base + 1], rgb[base + 2]};
     s.grey[i] = 30 * s.rgb[i].r + 59 * s.rgb[i].g + 11 * s.rgb[i].b;
   }
+  eps_patterns_unsent();   // they are sent again in the new colours
   if (s.colour_last >= first && s.colour_last <= last) {
     s.colour_last = kUnwritten;
     EPSEND();
@@ -563,21 +567,26 @@ std::array<float, 2> device_point(gfx::Point p) {
   return {s.xs * p.x + s.xo, s.ys * p.y + s.yo};
 }
 
-// Move: the next draw begins a new path at the new current point.
+// Move: the next draw begins a new path at the new current point (inside a filled area the
+// polygon goes on).
 void eps_move(gfx::Point p) {
   EpsState& s = st();
   const auto [x, y] = device_point(p);
-  s.path_state = 2;
+  if (!eps_fill_open()) s.path_state = 2;
   s.cx = x;
   s.cy = y;
   extend_box(x, y, 0);
 }
 
-// Draw a line from the current point to the new one.
+// Draw a line from the current point to the new one, or a vertex of the open filled area.
 void eps_draw(gfx::Point p) {
   EpsState& s = st();
   const auto [x, y] = device_point(p);
-  EPSDRT(x, y);
+  if (eps_fill_open()) {
+    eps_fill_point(x, y);
+  } else {
+    EPSDRT(x, y);
+  }
   s.cx = x;
   s.cy = y;
   extend_box(x, y, line_pad());
@@ -671,7 +680,7 @@ void end_of_output() {
   if (s.write_failed) s.status = kWriteError;
 }
 
-// Text, fill areas, user patterns and pixel data are not drawn yet: their entries stay empty.
+// Text is not drawn yet: its entry stays empty.
 constexpr gfx::DriverOps kEps{
     .end = end_of_output,
     .open = EPSOPN,
@@ -693,12 +702,18 @@ constexpr gfx::DriverOps kEps{
     .line_width = eps_line_width,
     .clear = EPSPAG,
     .arc = EPSARC,
+    .fill_area = eps_fill_area,
     .language = eps_language,
     .font = eps_font,
     .segment_begin = eps_segment_begin,
     .segment_end = eps_segment_end,
     .colour = eps_colour,
     .colour_table = EPSCOL,
+    .pattern = EPSUPT,
+    .image_start = eps_image_start,
+    .image_end = eps_image_end,
+    .cell_run = eps_cell_run,
+    .fill_kind = eps_fill_kind,
     .width_tenths = eps_width_tenths,
     .dash_scale = eps_dash_scale,
 };
@@ -911,7 +926,10 @@ void EPSATT(int kind) {
 void DRVEPS(int function_code) { gfx::run_driver(kEps, function_code); }
 
 // Resets the driver state (tests).
-void drveps_reset_for_tests() { st() = EpsState{}; }
+void drveps_reset_for_tests() {
+  st() = EpsState{};
+  eps_fill_reset_for_tests();
+}
 
 // The unwritten text of the buffer, taken out (tests).
 std::string drveps_take_buffer_for_tests() {
