@@ -36,7 +36,9 @@
 #include "platform/process.h"
 #include "platform/recio.h"
 #include "platform/svcsys.h"
-#include "results/duxtol_standin.h"
+#include "platform/sysfile.h"
+#include "results/duxtol.h"
+#include "results/reslayer.h"
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/grenot_util.h"
@@ -96,6 +98,7 @@ inline void reset_frame() {
 // The data handling system back to its start state.
 inline void reset_data_handling() {
   plat::dov_reset_faults();
+  plat::clear_faults();
   dov::dovpar_reset_for_tests();
   dov::dovarea_reset_for_tests();
   dov::dovfil_reset_for_tests();
@@ -118,7 +121,8 @@ inline void reset_all() {
   store::ludra_reset_for_tests();
   store::memarea_reset_for_tests();
   pic::picture_standin_reset_for_tests();
-  res::duxtol_standin_reset_for_tests();
+  res::duxtol_reset_for_tests();
+  res::reslayer_reset_for_tests();
   gfx::gfx_reset_for_tests();
 }
 
