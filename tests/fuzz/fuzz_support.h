@@ -97,7 +97,7 @@ inline void reset_frame() {
 
 // The data handling system back to its start state.
 inline void reset_data_handling() {
-  plat::dov_reset_faults();
+  plat::dov_reset_for_tests();
   plat::clear_faults();
   dov::dovpar_reset_for_tests();
   dov::dovarea_reset_for_tests();
