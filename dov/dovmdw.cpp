@@ -8,8 +8,12 @@
 //
 // IO packet words used (buffer-area layout): precision word IPREC, signed sector length LSECT
 // (< 0 direct mode, > 0 buffered; 0, memory mode, is not set up by this system), KMAX (maximum
-// length, negative = read only, 0 = not open), INDF (catalogue file index), MRC, and NWTR,
-// the words of a direct transfer in progress.
+// length, negative = read only, 0 = not open), INDF (catalogue file index), MRC, NWTR, the
+// words of a direct transfer in progress, and IPNEXT (word 9), the packet of the next piece.
+//
+// Pieces. A buffered file may go on in further pieces chained through IPNEXT: pointers beyond
+// a piece's KMAX address the next piece from its word NWR + 1. Single-precision writes go on
+// into the next piece; reads follow the chain from a piece written up to its KMAX.
 //
 // Spare packets (LMASY). A direct pass that finds NWTR still set on the file's packet (an
 // earlier transfer ended without clearing it) records itself on a spare packet instead: a copy
@@ -56,6 +60,7 @@ constexpr i64 kConvertLimit = 1024;
 
 i64& NWTR(i64 indx) { return PkMark(indx); }
 i64& ChainLink(i64 indx) { return BA(indx - 10); }
+i64& IPNEXT(i64 indx) { return BA(indx - 9); }
 i64& ClaimedFor(i64 indx) { return BA(indx - 8); }
 
 bool swapped(i64 ifile) { return ISWP00(0, ifile) > 0; }
@@ -259,19 +264,75 @@ i64 direct_transfer(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) 
 // The position after a direct transfer: the start of the next sector.
 i64 next_sector_start(i64 ipf_after, i64 s) { return ((ipf_after - 2) / s) * s + s + 1; }
 
-// Buffered read of NWF file words at IPF. Beyond MRC only the words up to it are read: -3.
-i64 buffered_read(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<i64> words) {
-  const i64 mrc = PkMRC(indx);
-  const bool short_read = ipf + nwf - 1 > mrc;
-  const i64 n = short_read ? std::max<i64>(mrc - ipf + 1, 0) : nwf;
-  if (n > 0) {
-    const i64 r = IBRD02(indx, n, words, ipf);
+// A run of file words within one piece of a file: COUNT words from file word AT of the piece
+// whose packet is INDX.
+struct Run {
+  i64 indx, at, count;
+};
+
+// The packet of the piece that follows the piece of packet INDX, 0 when there is none.
+i64 next_piece(i64 indx) {
+  const i64 q = IPNEXT(indx);
+  if (q <= 0 || q % kPacketLength != 0 || q / kPacketLength > Params().NMDF || q == indx) return 0;
+  return q;
+}
+
+// A write the file's pieces cannot hold is refused by the limit of the piece where it stops.
+i64 refusal(i64 kmax) { return kmax < 0 ? -219 : (kmax == 0 ? -218 : -4); }
+
+// Lays NWF file words from file word IPF of the piece INDX over the pieces of the file. A piece
+// holds its words up to its KMAX; the words go on at word NWR + 1 of the next piece. A read
+// goes on only from a piece written up to its end. 0; or -3 for a read beyond the written words
+// (RUNS then holds the words that can be read); or the refusal of a write (RUNS empty).
+i64 lay_runs(i64 indx, i64 ipf, i64 nwf, bool write, std::vector<Run>& runs) {
+  runs.clear();
+  i64 p = indx, at = ipf, left = nwf;
+  for (i64 hops = 0;; ++hops) {
+    const i64 kmax = PkMaxLength(p);
+    const i64 end = kmax < 0 ? -kmax : kmax;
+    const i64 mrc = PkMRC(p);
+    if (at + left - 1 <= (write ? kmax : mrc)) {
+      runs.push_back({p, at, left});
+      return 0;
+    }
+    if (!write && mrc < end) {
+      if (mrc >= at) runs.push_back({p, at, mrc - at + 1});
+      return -3;
+    }
+    if (at <= end) {
+      runs.push_back({p, at, end - at + 1});
+      left -= end - at + 1;
+      at = Params().NWR + 1;
+    } else {
+      at = Params().NWR + 1 + (at - end - 1);
+    }
+    const i64 q = next_piece(p);
+    const bool open = q != 0 && (write ? PkMaxLength(q) > 0 : PkMaxLength(q) != 0);
+    if (!open || hops >= Params().NMDF) {
+      if (!write) return -3;
+      runs.clear();
+      return refusal(q == 0 ? kmax : PkMaxLength(q));
+    }
+    p = q;
+  }
+}
+
+// Buffered read of NWF file words at IPF of the piece INDX and the pieces behind it. GOT comes
+// back as the words read; beyond the written words only those are read: -3.
+i64 buffered_read(Call& c, i64 indx, i64 ipf, i64 nwf, std::span<i64> words, i64& got) {
+  std::vector<Run> runs;
+  const i64 code = lay_runs(indx, ipf, nwf, false, runs);
+  got = 0;
+  for (const Run& run : runs) {
+    i64 at = run.at;
+    const i64 r = IBRD02(run.indx, run.count, words.subspan(static_cast<std::size_t>(got)), at);
     if (r <= 0) {
       c.status = r;
       return (Params().IERR < 0 && c.m.kind != Kind::Single) ? Params().IERR : -1;
     }
+    got += run.count;
   }
-  return short_read ? -3 : 0;
+  return code;
 }
 
 i64 buffered_write(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<const i64> words) {
@@ -279,6 +340,17 @@ i64 buffered_write(Call& c, i64 indx, i64& ipf, i64 nwf, std::span<const i64> wo
   if (r <= 0) {
     c.status = Area().tw.IST;
     return Area().tw.IST == -7 ? -7 : -1;
+  }
+  return 0;
+}
+
+i64 write_runs(Call& c, const std::vector<Run>& runs, std::span<const i64> words) {
+  i64 done = 0;
+  for (const Run& run : runs) {
+    i64 at = run.at;
+    const i64 code = buffered_write(c, run.indx, at, run.count, words.subspan(static_cast<std::size_t>(done)));
+    if (code < 0) return code;
+    done += run.count;
   }
   return 0;
 }
@@ -343,8 +415,10 @@ void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> 
     } else if (lsect == 0) {
       code = -8;  // memory mode is not set up by this system
     } else {
-      code = m.write ? buffered_write(c, indx, ipf, nwf, words) : buffered_read(c, indx, ipf, nwf, words);
-      if (code == 0) ipt = (ipf - 1) / r + 1;
+      i64 got = 0;
+      code = m.write ? buffered_write(c, indx, ipf, nwf, words)
+                     : buffered_read(c, indx, ipf, nwf, words, got);
+      if (code == 0) ipt = (m.write ? ipf - 1 : ipf + nwf - 1) / r + 1;
     }
     if (!m.write && code == 0 && m.kind != Kind::Typeless && swapped(ifile))
       for (i64& w : words) w = RebuildSwappedWord(w);
@@ -401,17 +475,24 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
   i64 code = 0;
   i64 at = ipf;
   if (m.write) {
-    if (lsect > 0 && ipf + nwf - 1 > kmax) return fail(c, kmax == 0 ? -218 : -4);
+    std::vector<Run> runs;
+    if (lsect > 0) {
+      // Beyond the piece's limit the words go on in the pieces behind it.
+      const i64 laid = lay_runs(indx, ipf, nwf, true, runs);
+      if (laid < 0) return fail(c, laid);
+    }
     if (nspi == 2 && lsect > 0) {
       // Partial first and last file words keep their other half.
-      const i64 mrc = PkMRC(indx);
-      for (const i64 k : {i64{0}, nwf - 1}) {
-        const i64 fw = ipf + k;
-        if (fw <= mrc) {
+      struct End { i64 indx, file_word, k; };
+      const Run& last = runs.back();
+      const End ends[] = {{runs.front().indx, runs.front().at, 0},
+                          {last.indx, last.at + last.count - 1, nwf - 1}};
+      for (const End& e : ends) {
+        if (e.file_word <= PkMRC(e.indx)) {
           std::vector<i64> one(1);
-          i64 q = fw;
-          if (IBRD02(indx, 1, one, q) <= 0) return fail(c, -1);
-          words[static_cast<std::size_t>(k)] = one[0];
+          i64 q = e.file_word;
+          if (IBRD02(e.indx, 1, one, q) <= 0) return fail(c, -1);
+          words[static_cast<std::size_t>(e.k)] = one[0];
         }
       }
     }
@@ -430,18 +511,19 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
       code = direct_transfer(c, indx, at, nwf, words);
       if (code == 0) ipt = (next_sector_start(at, -lsect) - 1) * nspi + 1;
     } else {
-      code = buffered_write(c, indx, at, nwf, words);
+      code = write_runs(c, runs, words);
       if (code == 0) ipt += nw;
     }
   } else {
+    i64 got = 0;
     if (lsect < 0) {
       if (nspi == 2 && ((ipt - 1) % 2 != 0 || (ipt - 1 + nw) % 2 != 0)) return fail(c, -5);
       code = direct_transfer(c, indx, at, nwf, words);
+      got = code == 0 ? nwf : at - ipf;
     } else {
-      code = buffered_read(c, indx, at, nwf, words);
+      code = buffered_read(c, indx, at, nwf, words, got);
     }
     // Deliver what was read (the words of a short read stay in A).
-    const i64 got = code == 0 ? nwf : at - ipf;
     for (i64 j = 0; j < nw; ++j) {
       i64 k;
       int half;

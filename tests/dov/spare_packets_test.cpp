@@ -1,4 +1,5 @@
 // Direct transfers recorded on spare IO packets while LMASY is set.
+#include <algorithm>
 #include <cstring>
 
 #include "dov/dovmdw.h"
@@ -11,7 +12,7 @@ class SparePackets : public DovTest {
  protected:
   void SetUp() override {
     DovTest::SetUp();
-    open_system(1, 40000, 1024);
+    open_system(2, 40000, 1024);
   }
   i64& ierr() { return dov::Params().IERR; }
   // An earlier direct transfer that is still recorded on MD-file 1's packet.
@@ -86,6 +87,82 @@ TEST_F(SparePackets, TransfersGiveTheSameWordsAndBytesWithAndWithoutLmasy) {
   EXPECT_EQ(lmasy(), 1);
   set_lmasy(0);
   EXPECT_EQ(lmasy(), 0);
+}
+
+TEST_F(SparePackets, AFileInTwoPiecesReadsBackTheSameWithAndWithoutLmasy) {
+  std::vector<std::int32_t> singles(600);
+  for (std::size_t k = 0; k < singles.size(); ++k) singles[k] = static_cast<std::int32_t>(7 * k + 1);
+  singles[199] = -5;  // the halves on both sides of the end of the first piece
+  singles[200] = -6;
+  std::vector<i64> words(300);  // the file words the single words fill, low half first
+  for (std::size_t k = 0; k < words.size(); ++k)
+    words[k] = static_cast<i64>(static_cast<std::uint32_t>(singles[2 * k]) |
+                                static_cast<std::uint64_t>(static_cast<std::uint32_t>(singles[2 * k + 1])) << 32);
+  std::vector<Outcome> outcomes;
+  for (const i64 flag : {0, 1}) {
+    const std::string head = path("head" + std::to_string(flag)), tail = path("tail" + std::to_string(flag));
+    attach_named(1, head, 1, 0);
+    attach_named(2, tail, 1, 0);
+    dov::PkMaxLength(19) = 1500;  // MD-file 2 goes on behind word 1500 of MD-file 1
+    dov::BA(19 - 9) = 38;
+    set_lmasy(flag);
+    leave_transfer_recorded();
+    // File words 1401..1700: 100 in the first piece, 200 from word 1025 of the second.
+    std::vector<std::int32_t> first(singles);
+    first[199] = 0;
+    first[200] = 0;
+    i64 sp = 2801;
+    dov::MAWS02(1, sp, 600, std::span<const std::int32_t>(first));
+    ASSERT_EQ(ierr(), 0) << printed();
+    EXPECT_EQ(sp, 3401);
+    EXPECT_EQ(dov::PkMRC(19), 1500);
+    EXPECT_EQ(dov::PkMRC(38), 1224);
+    sp = 3000;
+    const std::vector<std::int32_t> halves{-5, -6};
+    dov::MAWS02(1, sp, 2, std::span<const std::int32_t>(halves));
+    ASSERT_EQ(ierr(), 0) << printed();
+    Outcome o;
+    o.singles.resize(600);
+    o.ints.resize(300);
+    std::vector<double> d(300);
+    sp = 2801;
+    dov::MARS02(1, sp, 600, std::span<std::int32_t>(o.singles));
+    i64 ipt = 1401;
+    dov::MARI02(1, ipt, 300, o.ints);
+    o.pointers = {sp, ipt};
+    ipt = 1401;
+    dov::MARD02(1, ipt, 300, d);
+    ASSERT_EQ(ierr(), 0) << printed();
+    EXPECT_EQ(o.singles, singles);
+    EXPECT_EQ(o.ints, words);
+    EXPECT_EQ(std::memcmp(d.data(), words.data(), 300 * sizeof(double)), 0);
+    // Beyond the words written in the second piece.
+    std::vector<std::int32_t> more(602, 99);
+    sp = 2801;
+    dov::MARS02(1, sp, 602, std::span<std::int32_t>(more));
+    EXPECT_EQ(ierr(), -3);
+    EXPECT_TRUE(std::equal(singles.begin(), singles.end(), more.begin()));
+    ierr() = 0;
+    dov::CLOS02();
+    o.bytes = read_bytes(head);
+    const auto rest = read_bytes(tail);
+    o.bytes.insert(o.bytes.end(), rest.begin(), rest.end());
+    outcomes.push_back(o);
+  }
+  EXPECT_EQ(outcomes[0].pointers, outcomes[1].pointers);
+  EXPECT_EQ(outcomes[0].bytes, outcomes[1].bytes);
+  // Without a next piece a write beyond the limit is refused and writes nothing.
+  dov::BA(19 - 9) = 0;
+  i64 sp = 2999;
+  const std::vector<std::int32_t> four{1, 2, 3, 4};
+  dov::MAWS02(1, sp, 4, std::span<const std::int32_t>(four));
+  EXPECT_EQ(ierr(), -4);
+  EXPECT_NE(printed().find("Attempt to write outside file limit."), std::string::npos);
+  ierr() = 0;
+  std::vector<std::int32_t> kept(2);
+  sp = 2999;
+  dov::MARS02(1, sp, 2, std::span<std::int32_t>(kept));
+  EXPECT_EQ(kept, std::vector<std::int32_t>(singles.begin() + 198, singles.begin() + 200));
 }
 
 TEST_F(SparePackets, AThousandTransfersDoNotExhaustThePackets) {
