@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "graphics/drvcom.h"
+#include "graphics/drvins.h"
+#include "graphics/drvops.h"
 
 namespace dev {
 namespace {
@@ -28,11 +30,13 @@ struct MemState {
   std::array<std::int32_t, 4> compressed{};
   std::array<float, 3> remembered{};
 };
+// The driver's one state block.
 MemState& ms() {
   static MemState s;
   return s;
 }
 
+// Writes the staged words into the area.
 void write_staged() {
   MemState& s = ms();
   if (s.staged > 0)
@@ -41,7 +45,8 @@ void write_staged() {
   s.staged = 0;
 }
 
-std::int32_t instruction_word(int i) {
+// Word I of the instruction being stored: from DRVCOM, or from the compressed form.
+std::int32_t stored_word(int i) {
   MemState& s = ms();
   return s.pending_compressed ? s.compressed[i - 1] : gfx::DRVCOM().iw(i);
 }
@@ -58,12 +63,13 @@ void MEMSTO() {
         return;
       }
     }
-    s.stage[s.staged++] = instruction_word(s.pending);
+    s.stage[s.staged++] = stored_word(s.pending);
     s.next += 1;
   }
   s.pending = 0;
 }
 
+// Starts storing an instruction of WORDS words, whole or compressed.
 void begin(int words, bool compressed) {
   MemState& s = ms();
   s.pending = 1;
@@ -72,11 +78,12 @@ void begin(int words, bool compressed) {
   MEMSTO();
 }
 
+// Stores a position with only the coordinates that differ from the remembered point.
 void compress_position() {
   MemState& s = ms();
   gfx::DriverBlock& d = gfx::DRVCOM();
   const std::int32_t word = d.iw(1);
-  const int sub = (word >> 4) & 15;
+  const int sub = gfx::decode(word).sub;
   if (word / 256 != 0 || sub > 11) {
     begin(d.nw, false);
     return;
@@ -96,87 +103,96 @@ void compress_position() {
   begin(n, true);
 }
 
-void MEMPUT() {
+// Stores the drawing instruction in DRVCOM while recording (the class decides how).
+void MEMPUT(const gfx::DriverBlock& d) {
+  using namespace gfx;
   MemState& s = ms();
-  gfx::DriverBlock& d = gfx::DRVCOM();
   if (s.mode == 0) return;
   if (s.pending != 0) {
     MEMSTO();
     return;
   }
-  const std::int32_t word = d.iw(1);
-  const int cls = word & 15;
-  const int sub = (word >> 4) & 15;
-  switch (cls) {
-    case 1:
+  const Instruction i = decode(d.iw(1));
+  switch (i.cls) {
+    case 1:  // stored whole; the point and the stage start again
       begin(d.nw, false);
       s.remembered = {0, 0, 0};
       if (s.pending == 0) write_staged();
       break;
-    case 2: case 3: case 4: case 7: case 12:
+    case ins::kDeviceWindow: case ins::kName: case ins::kParameters: case ins::kText:
+    case ins::kFill:
       begin(d.nw, false);
       break;
-    case 5:
+    case ins::kPosition:
       compress_position();
       break;
-    case 8:
-      if (sub != 10) begin(d.nw, false);
+    case ins::kAttribute:
+      if (i.sub != atr::kUpdateState) begin(d.nw, false);
       break;
-    case 10:
+    case ins::kSegment:
       s.remembered = {0, 0, 0};
       write_staged();
       break;
-    case 11:
-      if (sub == 0 || sub == 2 || sub == 3) begin(d.nw, false);
+    case ins::kColour:
+      if (i.sub == col::kIndex || i.sub == col::kPattern || i.sub == col::kHatch)
+        begin(d.nw, false);
       break;
     default:
       break;  // 0, 6, 9, 13, 14, 15: nothing is stored
   }
 }
 
-void MEMCTL() {
+// Open: not recording, nothing pending; the device keeps segments in the kernel's storage.
+gfx::OpenAnswer MEMOPN(const gfx::OpenRequest&) {
   MemState& s = ms();
-  gfx::DriverBlock& d = gfx::DRVCOM();
-  switch (d.ctl & 127) {
-    case 64:  // open
-      s.words_per_coordinate = 1;
-      s.mode = 0;
-      s.staged = 0;
-      s.start = 0;
-      s.pending = 0;
-      d.CP(4) = 1;
-      d.CP(5) = 0;
-      d.CP(6) = 1;
-      break;
-    case 65: {  // inquiry
-      d.iw(8) = 1;
-      d.iw(16) = 5;
-      static constexpr float kGeometry[6] = {1.0f, 1.0f, 10000.0f, 1.0f, 0.00001f, 1.0f};
-      for (int i = 1; i <= d.CP(3) && i <= 6; ++i) d.set_rw(i, kGeometry[i - 1]);
-      break;
-    }
-    case 66:  // storage area
-      s.block = d.CP(5);
-      s.mode = d.CP(4) & 7;
-      s.start = d.CP(6);
-      s.end = d.CP(6) + d.CP(2);
-      s.next = d.CP(6) + d.CP(3);
-      break;
-    case 69:  // words used by the stored segment
-      d.CP(1) = s.next - s.start;
-      break;
-    default:
-      break;
-  }
+  s.words_per_coordinate = 1;
+  s.mode = 0;
+  s.staged = 0;
+  s.start = 0;
+  s.pending = 0;
+  return {.segment_class = 1, .capability = 0, .flags = 1};
 }
+
+// Inquiry: words 8 and 16 and the geometry; the other integer words stay as they are.
+void MEMINQ(gfx::DriverBlock& d) {
+  d.iw(8) = 1;
+  d.iw(16) = 5;  // device class
+  static constexpr gfx::DeviceGeometry kGeometry{
+      .width = 1.0f, .height = 1.0f, .real3 = 10000.0f, .metres_per_unit = 1.0f,
+      .unit_x = 0.00001f, .real6 = 1.0f};
+  gfx::answer_inquiry(d, {}, 0, kGeometry, 6);
+}
+
+// Storage area: the block, the recording mode and the word numbers of the area.
+void MEMCON(gfx::DriverBlock& d) {
+  MemState& s = ms();
+  s.block = d.CP(5);
+  s.mode = d.CP(4) & 7;
+  s.start = d.CP(6);
+  s.end = d.CP(6) + d.CP(2);
+  s.next = d.CP(6) + d.CP(3);
+}
+
+// End of a stored segment: the words it used.
+int MEMCNT() {
+  const MemState& s = ms();
+  return s.next - s.start;
+}
+
+constexpr gfx::DriverOps kMemory{
+    .open = MEMOPN,
+    .inquire = MEMINQ,
+    .storage = MEMCON,
+    .segment_length = MEMCNT,
+    .record = MEMPUT,
+};
 
 }  // namespace
 
-void DRVMEM(int function_code) {
-  if (function_code == gfx::kDrvDraw) MEMPUT();
-  if (function_code == gfx::kDrvControl) MEMCTL();
-}
+// The driver entry: every call goes through the operation table.
+void DRVMEM(int function_code) { gfx::run_driver(kMemory, function_code); }
 
+// Resets the driver state (tests).
 void drvmem_reset_for_tests() { ms() = MemState{}; }
 
 }  // namespace dev

@@ -152,8 +152,12 @@ void control(const DriverOps& o, DriverBlock& d) {
       }
       break;
     case ctl::kInquire: call(o.inquire, d); break;
+    case ctl::kStorage: call(o.storage, d); break;
     case ctl::kStatus:
       if (o.status != nullptr) d.CP(1) = o.status();
+      break;
+    case ctl::kSegmentEnd:
+      if (o.segment_length != nullptr) d.CP(1) = o.segment_length();
       break;
     case ctl::kUpdate: call(o.flush); break;
     case ctl::kWriteInput: call(o.escape, d); break;

@@ -51,7 +51,9 @@ struct DriverOps {
   // Control requests (function code 4).
   OpenAnswer (*open)(const OpenRequest&) = nullptr;
   void (*inquire)(DriverBlock&) = nullptr;             // answer with answer_inquiry
+  void (*storage)(DriverBlock&) = nullptr;             // storage area of the open segment
   int (*status)() = nullptr;                           // takes the pending error (0 none)
+  int (*segment_length)() = nullptr;                   // words the stored segment used
   void (*flush)() = nullptr;                           // update: all drawn reaches the device
   void (*escape)(DriverBlock&) = nullptr;              // control code 9
 

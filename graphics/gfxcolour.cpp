@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxpicture.h"
@@ -42,7 +43,7 @@ void send_entries(int first, const std::vector<std::int32_t>& triples) {
   params.insert(params.end(), triples.begin(), triples.end());
   const int direct = k.route_direct;
   k.route_direct = 1;
-  SNDPAR(11, 1, std::span<const std::int32_t>(params));
+  SNDPAR(ins::kColour, col::kTable, std::span<const std::int32_t>(params));
   k.route_direct = direct;
 }
 
@@ -107,10 +108,10 @@ void COTIND(int index) {
   index = CHKINT(index, 0, 32767);
   if (has_colour_table()) {
     const std::int32_t p[1] = {index};
-    SNDPAR(11, 0, std::span<const std::int32_t>(p));
+    SNDPAR(ins::kColour, col::kIndex, std::span<const std::int32_t>(p));
   } else {
     const int entry = index > 7 ? 1 : index;
-    SNDATR(8, 3, k.slot[k.cur_slot - 1].colour_codes[entry]);
+    SNDATR(ins::kAttribute, atr::kColourCode, k.slot[k.cur_slot - 1].colour_codes[entry]);
   }
   k.colour_index = index;
 }
@@ -122,7 +123,7 @@ void COLOUR(int icol) {
   icol = CHKINT(icol, 0, 255);
   k.colour_word = icol;
   if (!has_colour_table()) {
-    SNDATR(8, 3, icol);
+    SNDATR(ins::kAttribute, atr::kColourCode, icol);
     return;
   }
   int index = 0;
@@ -131,7 +132,7 @@ void COLOUR(int icol) {
     index = kCodeToIndex[code / 10];
   }
   const std::int32_t p[1] = {index};
-  SNDPAR(11, 0, std::span<const std::int32_t>(p));
+  SNDPAR(ins::kColour, col::kIndex, std::span<const std::int32_t>(p));
 }
 
 void COTRGB(int index, std::span<const float> r, std::span<const float> g,

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/drvcom.h"
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxpicture.h"
@@ -100,12 +101,12 @@ void NITDEV(int idev) {
   d.CP(3) = number * 256 + 2;
   d.CP(4) = d.CP(5) = d.CP(6) = 0;
   for (int i = 0; i < 10; ++i) d.CP(7 + i) = k.iopt[i];
-  SNDCTL(16, '@');
+  SNDCTL(16, ctl::letter(ctl::kOpen));
   const int seg_class = d.CP(4), capability = d.CP(5);
   const int flags = number == 1 ? 1 : d.CP(6);
 
   d.CP(1) = 0;
-  SNDCTL(1, 'C');
+  SNDCTL(1, ctl::letter(ctl::kStatus));
   const int e = d.CP(1);
   if (e != 0) {
     if (e % 10 >= 3) {
@@ -145,7 +146,7 @@ void DEVSEL(int number) {
     ERRRPT(133, number);
     return;
   }
-  if (k.open_segment != 0 && s != k.cur_slot && k.cur_slot != 0) SNDCTL(0, 'G');
+  if (k.open_segment != 0 && s != k.cur_slot && k.cur_slot != 0) SNDCTL(0, ctl::letter(ctl::kUpdate));
   k.cur_slot = s;
   k.cur_code = k.slot[s - 1].code;
   k.cur_number = number % 100;
@@ -159,7 +160,7 @@ void SELDEV(int idev) {
 
 void DEVCLR(int mode) {
   Kernel& k = K();
-  SNDATR(8, 4, mode);
+  SNDATR(ins::kAttribute, atr::kClear, mode);
   const DeviceSlot& slot = k.slot[k.cur_slot - 1];
   const bool stored = slot.segment_class == 1 ||
                       ((slot.segment_class == 3 || slot.segment_class == 4) && k.buffer_mode != 0);
@@ -186,13 +187,13 @@ void RLSDEV(int idev) {
   set_argument(1);
   idev = CHKINT(idev, 0, 9999);
   DEVSEL(idev);
-  DEVCLR(255);
+  DEVCLR(atr::kRelease);
   DRVDSP(kDrvEnd);
   // A file driver closes its file at the end of output; a write error it met waits in the
   // driver and is reported here, so a cut-short plot file never passes for a good one.
   DriverBlock& d = DRVCOM();
   d.CP(1) = 0;
-  SNDCTL(1, 'C');
+  SNDCTL(1, ctl::letter(ctl::kStatus));
   const int e = d.CP(1);
   const int released = k.cur_number;
   k.slot[k.cur_slot - 1].code = 0;
@@ -212,10 +213,10 @@ void INQDRV(int idev, int& istat) {
   DriverBlock& d = DRVCOM();
   const int saved = k.cur_code;
   k.cur_code = code;
-  d.iw(1) = 0;
+  d.iw(1) = ins::kEmpty;
   d.nw = 1;
   DRVDSP(kDrvDraw);
-  istat = d.iw(1) == 0 ? 1 : -1;
+  istat = d.iw(1) == ins::kEmpty ? 1 : -1;
   k.cur_code = saved;
 }
 
@@ -236,7 +237,7 @@ void DEVINQ(std::span<std::int32_t> iarr, int ni, std::span<float> rarr, int nr)
   d.CP(2) = 1;
   d.CP(3) = nr;
   d.CP(4) = 81;
-  SNDCTL(4, 'A');
+  SNDCTL(4, ctl::letter(ctl::kInquire));
   // A device that does not answer the y size of a device unit gets the x size.
   if (nr >= 7 && d.rw(7) > 0.99f) d.set_rw(7, d.rw(5));
   for (int i = 1; i <= ni && i <= static_cast<int>(iarr.size()); ++i) iarr[i - 1] = d.iw(i);

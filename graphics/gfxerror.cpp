@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/drvcom.h"
+#include "graphics/drvins.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "platform/edit.h"
@@ -205,7 +206,7 @@ void ERRRPT(int code, int value) {
   k.err.severity = code % 10;
   if (k.open_segment != 0) {
     // Make what the device has drawn visible before the report.
-    DRVCOM().ctl = 71;
+    DRVCOM().ctl = ctl::letter(ctl::kUpdate);
     DRVDSP(kDrvControl);
   }
   ERRLIN();
@@ -222,7 +223,7 @@ void LIBEND() {
   if (k.initialised == 0) return;
   DriverBlock& d = DRVCOM();
   if (k.open_segment != 0) {
-    d.iw(1) = 10;
+    d.iw(1) = one_value_word(ins::kSegment, 0);
     d.nw = 1;
     DRVDSP(kDrvDraw);
     k.open_segment = 0;
@@ -232,7 +233,7 @@ void LIBEND() {
     if (slot.code == 0) continue;
     k.cur_slot = s;
     k.cur_code = slot.code;
-    d.iw(1) = 8 + 16 * 4 + 256 * 255;
+    d.iw(1) = instruction_word(ins::kAttribute, atr::kClear, atr::kRelease);
     d.nw = 1;
     d.sta = 0;
     DRVDSP(kDrvDraw);

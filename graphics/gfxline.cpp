@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxpicture.h"
@@ -26,7 +27,7 @@ Vec3 divided(const Vec4& p) {
 }
 
 void send_point(int sub, const Vec3& p) {
-  SNDPAR(5, sub, std::span<const float>(p));
+  SNDPAR(ins::kPosition, sub, std::span<const float>(p));
 }
 
 // Moves P along P-Q onto the boundary plane of the highest bit set in CODE.
@@ -131,12 +132,13 @@ void PENMOV() {
       if (k.clipping != 0) k.clip_result = CLPSEG();
     }
     if (k.clip_result != 4) {
-      if (k.pen_up != 0 || k.clip_result == 1 || k.clip_result == 3) send_point(1, k.clip_start);
+      if (k.pen_up != 0 || k.clip_result == 1 || k.clip_result == 3) send_point(pos::kMove, k.clip_start);
       if (k.line_code != k.last_ltype) {
-        SNDATR(8, 1, k.line_code);
+        SNDATR(ins::kAttribute, atr::kLineType, k.line_code);
         k.last_ltype = k.line_code;
       }
-      send_point(k.kind >= 2 ? 4 * k.kind - 3 : 3, k.clip_end);
+      // Kinds 2 and 3 carry the second and the third point.
+      send_point(k.kind >= 2 ? 4 * k.kind - 3 : pos::kDraw, k.clip_end);
       k.pen_up = 0;
       if (k.kind == 3) return;  // the text up point leaves the pen where it was
     }
@@ -217,14 +219,14 @@ void MARKER(int isym) {
     return;
   if (k.marker_flag != 0) {
     const float size[1] = {k.marker_size};
-    SNDPAR(4, 6, std::span<const float>(size));
+    SNDPAR(ins::kParameters, par::kMarkerSize, std::span<const float>(size));
     k.marker_flag = 0;
   }
   if (k.pen_up != 0) {
-    send_point(1, pos);
+    send_point(pos::kMove, pos);
     k.pen_up = 0;
   }
-  SNDATR(8, 0, isym);
+  SNDATR(ins::kAttribute, atr::kMarker, isym);
 }
 
 void CLICTL(int iclip) {

@@ -11,6 +11,7 @@
 #include <iterator>
 
 #include "graphics/drvcom.h"
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 
@@ -38,14 +39,14 @@ void clear_storage_area() {
 
 void SNDINS(int cls, int value) {
   DriverBlock& d = DRVCOM();
-  d.iw(1) = cls + 16 * value;
+  d.iw(1) = one_value_word(cls, value);
   d.nw = 1;
   OUTINS();
 }
 
 void SNDATR(int cls, int sub, int value) {
   DriverBlock& d = DRVCOM();
-  d.iw(1) = cls + 16 * sub + 256 * value;
+  d.iw(1) = instruction_word(cls, sub, value);
   d.nw = 1;
   OUTINS();
 }
@@ -55,7 +56,7 @@ void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
   // The instruction word and its parameters fill at most the whole block.
   const int n = static_cast<int>(std::min(params.size(), d.w.size() - 1));
   for (int i = 0; i < n; ++i) d.iw(2 + i) = params[i];
-  d.iw(1) = cls == 5 ? cls + 16 * sub : cls + 16 * sub + 256 * n;
+  d.iw(1) = instruction_word(cls, sub, cls == ins::kPosition ? 0 : n);
   d.nw = n + 1;
   OUTINS();
 }
@@ -75,8 +76,8 @@ void SNDCTL(int n, int letter) {
     ERRRPT(43, 0);
     return;
   }
-  const int code = letter - 64;
-  if (code >= 2 && code <= 5 && k.hooks.display_file != nullptr) k.hooks.display_file(4);
+  const int code = ctl::code_of(letter);
+  if (code >= ctl::kStorage && code <= ctl::kSegmentEnd && k.hooks.display_file != nullptr) k.hooks.display_file(4);
   DRVDSP(kDrvControl);
 }
 
@@ -124,8 +125,8 @@ void BGNPIC(int id) {
   DriverBlock& d = DRVCOM();
   set_argument(1);
   k.open_segment = CHKINT(id, 1, kMaxSegment);
-  if (k.vp_pending > 0) SNDPAR(4, 9, std::span<const float>(k.vp_block));
-  if (k.win_pending > 0) SNDPAR(4, 11, std::span<const float>(k.win_block));
+  if (k.vp_pending > 0) SNDPAR(ins::kParameters, par::kViewport, std::span<const float>(k.vp_block));
+  if (k.win_pending > 0) SNDPAR(ins::kParameters, par::kWindow, std::span<const float>(k.win_block));
   clear_storage_area();
   const int c = k.slot[k.cur_slot - 1].segment_class;
   if (kernel_stores(k)) {
@@ -134,11 +135,11 @@ void BGNPIC(int id) {
   } else if (c == 2 && k.retain == 1) {
     d.CP(4) = 2;
   }
-  SNDCTL(6, 'B');
-  SNDINS(10, id);
+  SNDCTL(6, ctl::letter(ctl::kStorage));
+  SNDINS(ins::kSegment, id);
   if (c == 2 && k.retain == 1) {
     d.CP(1) = 0;
-    SNDCTL(1, 'C');
+    SNDCTL(1, ctl::letter(ctl::kStatus));
     if (d.CP(1) != 0) ERRRPT(d.CP(1), id);
   }
   k.last_ltype = 1;
@@ -150,7 +151,7 @@ void BGNPIC(int id) {
   k.colour_index = 1;
   k.medium_full_reported = 0;
   const DeviceSlot& slot = k.slot[k.cur_slot - 1];
-  if ((slot.flags & 1) == 0 && slot.colour_codes[1] != 0) SNDATR(8, 3, slot.colour_codes[1]);
+  if ((slot.flags & 1) == 0 && slot.colour_codes[1] != 0) SNDATR(ins::kAttribute, atr::kColourCode, slot.colour_codes[1]);
   k.cur = {0, 0, 0};
   if (k.mat_active != 0) {
     k.cur_win = {k.m[12], k.m[13], k.m[14], k.m[15]};
@@ -169,13 +170,13 @@ void PICEND() {
   DriverBlock& d = DRVCOM();
   if (k.named_depth > 0) {
     ERRRPT(161, k.named_depth);
-    for (int i = 0; i < k.named_depth; ++i) SNDINS(3, 0);
+    for (int i = 0; i < k.named_depth; ++i) SNDINS(ins::kName, 0);
     k.named_depth = 0;
   }
-  SNDINS(10, 0);
+  SNDINS(ins::kSegment, 0);
   if (kernel_stores(k)) {
     d.CP(1) = 0;
-    SNDCTL(1, 'E');
+    SNDCTL(1, ctl::letter(ctl::kSegmentEnd));
     if (k.target == 1 && k.hooks.picture_buffer != nullptr) (void)k.hooks.picture_buffer(2, 0);
   }
   k.pick = 1;
@@ -185,14 +186,14 @@ void PICEND() {
   k.line_width = 0.5f;
   k.noseg_flag = -1;
   clear_storage_area();
-  SNDCTL(6, 'B');
+  SNDCTL(6, ctl::letter(ctl::kStorage));
 }
 
 void REDRAW() {
   if (ENTRTN(18, kDevice) == 0) return;
   // The pending redraws of stored segments are made by the display-file layer when it is
   // present; the update request reaches the device in any case.
-  SNDCTL(0, 'G');
+  SNDCTL(0, ctl::letter(ctl::kUpdate));
 }
 
 void ALOBUF(int nwords, int next, int maxext, int& ibuf) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/drvins.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
@@ -69,7 +70,7 @@ int wrapped_style(int style) {
 
 void send_point(int sub, float x, float y, float z) {
   const float p[3] = {x, y, z};
-  SNDPAR(5, sub, std::span<const float>(p));
+  SNDPAR(ins::kPosition, sub, std::span<const float>(p));
 }
 
 void FILDEF(FillKind kind, int style) {
@@ -77,7 +78,7 @@ void FILDEF(FillKind kind, int style) {
   DeviceSlot& slot = current_slot();
   if (kind == FillKind::kHatch) {
     const std::int32_t p[2] = {style, sat_trunc(k.hatch_angle[style - 3] * 100.0f)};
-    SNDPAR(11, 3, std::span<const std::int32_t>(p));
+    SNDPAR(ins::kColour, col::kHatch, std::span<const std::int32_t>(p));
     slot.hatch_defined[style - 3] = 1;
     return;
   }
@@ -91,7 +92,7 @@ void FILDEF(FillKind kind, int style) {
     p[1] = pat.nx;
     p[2] = pat.ny;
     std::copy_n(pat.cells.begin() + done, piece, p.begin() + 3);
-    SNDPAR(11, 2, std::span<const std::int32_t>(p.data(), static_cast<std::size_t>(3 + piece)));
+    SNDPAR(ins::kColour, col::kPattern, std::span<const std::int32_t>(p.data(), static_cast<std::size_t>(3 + piece)));
     done += piece;
   } while (done < total);
   slot.pattern_defined[style - 3] = 1;
@@ -114,11 +115,11 @@ void transform_list() {
 // The fill list as a polygon the device fills with STYLE.
 void device_polygon(int style) {
   const PolyState& s = state();
-  SNDATR(8, 11, style);
-  send_point(1, s.x[0], s.y[0], s.z[0]);
-  for (std::size_t i = 1; i < s.x.size(); ++i) send_point(3, s.x[i], s.y[i], s.z[i]);
-  send_point(3, s.x[0], s.y[0], s.z[0]);
-  SNDATR(8, 11, 0);
+  SNDATR(ins::kAttribute, atr::kFillArea, style);
+  send_point(pos::kMove, s.x[0], s.y[0], s.z[0]);
+  for (std::size_t i = 1; i < s.x.size(); ++i) send_point(pos::kDraw, s.x[i], s.y[i], s.z[i]);
+  send_point(pos::kDraw, s.x[0], s.y[0], s.z[0]);
+  SNDATR(ins::kAttribute, atr::kFillArea, 0);
 }
 
 // Cells of one pixel row of pattern STYLE from x1 to x2, in runs the device paints.
@@ -142,7 +143,7 @@ void PATSPN(float x1, float x2, float y, int style) {
       p[2 + i] = pat.cells[(row - 1) * pat.nx + col];
       col = col + 1 == pat.nx ? 0 : col + 1;
     }
-    SNDPAR(11, 6, std::span<const std::int32_t>(p.data(), static_cast<std::size_t>(2 + m)));
+    SNDPAR(ins::kColour, col::kCellRun, std::span<const std::int32_t>(p.data(), static_cast<std::size_t>(2 + m)));
     x += kRunCells;
   }
 }
@@ -218,7 +219,7 @@ void SCNFIL(FillKind mode, int style, bool spans) {
       for (int i = 0; i + 1 < m; i += 2) {
         if (spans) {
           const std::int32_t p[3] = {sat_trunc(cx[i]), sat_trunc(cx[i + 1]), sat_trunc(y)};
-          SNDPAR(11, 8, std::span<const std::int32_t>(p));
+          SNDPAR(ins::kColour, col::kPixelSpan, std::span<const std::int32_t>(p));
         } else {
           PATSPN(cx[i], cx[i + 1], y, style);
         }
@@ -230,8 +231,8 @@ void SCNFIL(FillKind mode, int style, bool spans) {
     for (int pair = 0; pair < m / 2; ++pair) {
       const int from = forward ? 2 * pair : m - 1 - 2 * pair;
       const int to = forward ? from + 1 : from - 1;
-      send_point(1, c * cx[from] - sn * y, sn * cx[from] + c * y, cz[from]);
-      send_point(3, c * cx[to] - sn * y, sn * cx[to] + c * y, cz[to]);
+      send_point(pos::kMove, c * cx[from] - sn * y, sn * cx[from] + c * y, cz[from]);
+      send_point(pos::kDraw, c * cx[to] - sn * y, sn * cx[to] + c * y, cz[to]);
     }
   }
 }
@@ -246,7 +247,7 @@ void HATFIL(int style) {
     return;
   }
   if (k.last_ltype != 1) {
-    SNDATR(8, 1, 1);
+    SNDATR(ins::kAttribute, atr::kLineType, 1);
     k.last_ltype = 1;
   }
   SCNFIL(FillKind::kHatch, style, false);
@@ -298,9 +299,9 @@ void PATFIL(int style) {
     s.y[i] = static_cast<float>(sat_trunc(r[1] / r[3]));
     s.z[i] = r[2] / r[3];
   }
-  if (!spans) SNDATR(12, 0, 1);
+  if (!spans) SNDATR(ins::kFill, fil::kSoftware, 1);
   SCNFIL(FillKind::kPattern, style, spans);
-  if (!spans) SNDATR(12, 0, 0);
+  if (!spans) SNDATR(ins::kFill, fil::kSoftware, 0);
 }
 
 // Restores the line layer's clipping flag when POLY leaves.
@@ -323,7 +324,7 @@ void POLFIL(std::span<const float> xs, std::span<const float> ys, int n, int ity
   int style = itype;
   if (itype >= 3) {
     kind = (slot.flags & kFlagIndicesArePatterns) != 0 ? FillKind::kPattern : FillKind::kHatch;
-    SNDATR(12, 1, kind == FillKind::kHatch ? 1 : 2);
+    SNDATR(ins::kFill, fil::kKind, kind == FillKind::kHatch ? 1 : 2);
   }
   if (kind == FillKind::kPattern &&
       (slot.flags & (kFlagSomePatterns | kFlagSpans | kFlagPolygonPatterns)) == 0) {
@@ -331,7 +332,7 @@ void POLFIL(std::span<const float> xs, std::span<const float> ys, int n, int ity
     style = 2;
   }
   const bool device = kind == FillKind::kDevice;
-  if (device) SNDATR(8, 11, style);
+  if (device) SNDATR(ins::kAttribute, atr::kFillArea, style);
 
   const ClippingSuspended suspended;
   const bool clip = suspended.saved() != 0;
@@ -373,7 +374,7 @@ void POLFIL(std::span<const float> xs, std::span<const float> ys, int n, int ity
     k.pen_up = 1;
   }
   if (device) {
-    SNDATR(8, 11, 0);
+    SNDATR(ins::kAttribute, atr::kFillArea, 0);
     return;
   }
   if (clip) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxpicture.h"
 
@@ -27,7 +28,7 @@ void clip_output(const Point4& v, int mode, PolygonOut& out) {
   if (c.pen == 1) {
     c.first_out = {x, y, z};
     if (k.last_ltype != 1) {
-      SNDATR(8, 1, 1);
+      SNDATR(ins::kAttribute, atr::kLineType, 1);
       k.last_ltype = 1;
     }
   }
@@ -39,7 +40,7 @@ void clip_output(const Point4& v, int mode, PolygonOut& out) {
   }
   if (mode == 0 || mode == 2) {
     const float p[3] = {x, y, z};
-    SNDPAR(5, c.pen == 1 ? 1 : 3, std::span<const float>(p));
+    SNDPAR(ins::kPosition, c.pen == 1 ? pos::kMove : pos::kDraw, std::span<const float>(p));
   }
   c.pen = 3;
   c.any_output = 1;
@@ -157,7 +158,7 @@ void WINSET(int n, std::span<const float> w) {
     k.text.char_width = std::fabs(k.win_limits[1] - k.win_limits[0]) * 0.0125f;
     k.text.char_height = std::fabs(k.win_limits[3] - k.win_limits[2]) * 0.025f;
   }
-  if (k.open_segment != 0) SNDPAR(4, 11, std::span<const float>(k.win_block));
+  if (k.open_segment != 0) SNDPAR(ins::kParameters, par::kWindow, std::span<const float>(k.win_block));
 }
 
 void VPTSET(int n, std::span<const float> v) {
