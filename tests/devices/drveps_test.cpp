@@ -31,7 +31,10 @@ class PostScript : public GfxTest {
  protected:
   void SetUp() override {
     GfxTest::SetUp();
-    dir_ = ::testing::TempDir() + "gfx_eps_" +
+    // Other builds run the same tests at the same time: the folder names the process.
+    std::int32_t pid = 0;
+    svc::GETPID(pid);
+    dir_ = ::testing::TempDir() + "gfx_eps_" + std::to_string(pid) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     fs::remove_all(dir_);
     fs::create_directories(dir_);
