@@ -1,0 +1,76 @@
+// Word transfers of the results layer (see resio.h).
+#include "results/resio.h"
+
+#include "dov/dovarea.h"
+#include "dov/dovmdf.h"
+#include "dov/dovmdw.h"
+#include "dov/dovpar.h"
+
+namespace res::io {
+
+bool dov_ok() { return dov::Params().IERR >= 0; }
+
+bool read_singles(i64 md, i64 ip, i64 n, std::vector<std::int32_t>& w) {
+  w.assign(static_cast<std::size_t>(std::max<i64>(n, 0)), 0);
+  if (n <= 0) return dov_ok();
+  i64 p = ip;
+  dov::MARS02(md, p, n, std::span<std::int32_t>(w));
+  return dov_ok();
+}
+
+bool write_singles(i64 md, i64 ip, std::span<const std::int32_t> w) {
+  if (w.empty()) return dov_ok();
+  i64 p = ip;
+  dov::MAWS02(md, p, static_cast<i64>(w.size()), w);
+  return dov_ok();
+}
+
+bool read_ints(i64 md, i64 ip, i64 n, std::vector<i64>& w) {
+  w.assign(static_cast<std::size_t>(std::max<i64>(n, 0)), 0);
+  if (n <= 0) return dov_ok();
+  i64 p = ip;
+  dov::MARI02(md, p, n, std::span<i64>(w));
+  return dov_ok();
+}
+
+bool write_ints(i64 md, i64 ip, std::span<const i64> w) {
+  if (w.empty()) return dov_ok();
+  i64 p = ip;
+  dov::MAWI02(md, p, static_cast<i64>(w.size()), w);
+  return dov_ok();
+}
+
+bool write_int(i64 md, i64 ip, i64 v) {
+  const i64 one[] = {v};
+  return write_ints(md, ip, one);
+}
+
+i64 nspi_of(i64 md) {
+  (void)md;
+  return dov::Params().NSPI == 1 ? 1 : 2;
+}
+
+i64 single_of(i64 md, i64 k) { return (k - 1) * nspi_of(md) + 1; }
+
+i64 written_length(i64 md) { return dov::PkMRC(dov::kPacketLength * md); }
+
+bool read_name(i64 md, i64 a, std::string& name, std::int32_t& count) {
+  std::vector<std::int32_t> w;
+  name.assign(8, ' ');
+  count = 0;
+  if (!read_singles(md, single_of(md, a), 3, w)) return false;
+  (void)dov::TXSW02(md, std::span<std::int32_t>(w));
+  count = w[0];
+  if (w[0] != 256 * 8 + 3) return false;
+  name = unpack_name(w);
+  return true;
+}
+
+bool write_name(i64 md, i64 a, std::string_view name, int t) {
+  std::vector<std::int32_t> w;
+  (void)pack_name(name8(name), w);
+  if (nspi_of(md) == 2) w.resize(static_cast<std::size_t>(2 * t), 0x20202020);
+  return write_singles(md, single_of(md, a), w);
+}
+
+}  // namespace res::io

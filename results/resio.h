@@ -1,0 +1,36 @@
+// Word transfers of the results layer on an MD-file: runs of single or integer words at a
+// pointer (the pointer is not moved), true when the data handling system's status stays
+// non-negative. Text items of records are read as single words, at the single-word pointer of
+// an integer address when the file holds two single words per integer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "results/reslayer.h"
+
+namespace res::io {
+
+[[nodiscard]] bool dov_ok();
+[[nodiscard]] bool read_singles(i64 md, i64 ip, i64 n, std::vector<std::int32_t>& w);
+[[nodiscard]] bool write_singles(i64 md, i64 ip, std::span<const std::int32_t> w);
+[[nodiscard]] bool read_ints(i64 md, i64 ip, i64 n, std::vector<i64>& w);
+[[nodiscard]] bool write_ints(i64 md, i64 ip, std::span<const i64> w);
+[[nodiscard]] bool write_int(i64 md, i64 ip, i64 v);
+// Single words per integer word of MD-file MD (1 or 2).
+[[nodiscard]] i64 nspi_of(i64 md);
+// The single-word pointer of integer word K.
+[[nodiscard]] i64 single_of(i64 md, i64 k);
+// Written length of MD-file MD in file words.
+[[nodiscard]] i64 written_length(i64 md);
+
+// The name item at integer address A (T must be 3): the name, or false after a failed read or
+// when the item is not a sound 8-character item (COUNT gets its count word).
+[[nodiscard]] bool read_name(i64 md, i64 a, std::string& name, std::int32_t& count);
+// Writes the name item at integer address A (T positions; on a file with two single words per
+// integer the rest of the T integer words is blank).
+[[nodiscard]] bool write_name(i64 md, i64 a, std::string_view name, int t);
+
+}  // namespace res::io

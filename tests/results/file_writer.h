@@ -1,0 +1,227 @@
+// Test-only writer of addressable results files, built from the file layout alone (it uses
+// nothing of the results layer or of the data handling system): a little-endian image of 8-byte
+// file words holding two 4-byte single words each (the first in the low half), written as a
+// whole. Keyword records are laid out from single word 1; PTAB and header records with their
+// tables from integer word kDataStart on. Every address is recorded, so a test can damage any
+// word afterwards (poke_single, poke_int, truncate) or write a byte-reversed copy.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace restest {
+
+struct GroupSpec {
+  std::string name;
+  std::int64_t code = 1;                // type code as stored (10 IREC + NREF)
+  std::vector<std::int64_t> inuse{0};   // per reference value
+  std::vector<std::int64_t> alloc{1};
+  std::vector<std::int64_t> slots;      // slot 1.. of the table (slot 0 is 0)
+  int nwh = 0;                          // 0: 5, or 7 / 9 for the expanded forms of NREF 2 / 3
+  std::int64_t header = 0;              // out: the header record's integer address
+};
+
+struct SuperelementSpec {
+  std::int64_t iref = 0;
+  std::vector<GroupSpec> groups;
+  std::int64_t ptab = 0;                // out: the PTAB record's integer address
+};
+
+class ResultsFileWriter {
+ public:
+  static constexpr std::int64_t kDataStart = 600;   // first integer word of the records
+  static constexpr std::int64_t kWords = 2048;      // file words of a fresh image
+
+  ResultsFileWriter() : words_(static_cast<std::size_t>(kWords), 0), integer_(static_cast<std::size_t>(kWords), false) {}
+
+  // ---- Single words (1-based) and integer words (1-based file words) ----
+  void poke_single(std::int64_t sp, std::int32_t v) {
+    grow((sp - 1) / 2 + 1);
+    integer_[static_cast<std::size_t>((sp - 1) / 2)] = false;
+    auto& w = words_[static_cast<std::size_t>((sp - 1) / 2)];
+    const auto u = static_cast<std::uint64_t>(static_cast<std::uint32_t>(v));
+    w = (sp - 1) % 2 == 0 ? (w & 0xffffffff00000000ULL) | u : (w & 0xffffffffULL) | (u << 32);
+  }
+  void poke_real(std::int64_t sp, float f) {
+    std::int32_t v = 0;
+    std::memcpy(&v, &f, 4);
+    poke_single(sp, v);
+  }
+  void poke_int(std::int64_t ip, std::int64_t v) {
+    grow(ip);
+    words_[static_cast<std::size_t>(ip - 1)] = static_cast<std::uint64_t>(v);
+    integer_[static_cast<std::size_t>(ip - 1)] = true;
+  }
+  std::int32_t single(std::int64_t sp) const {
+    const auto w = words_[static_cast<std::size_t>((sp - 1) / 2)];
+    return static_cast<std::int32_t>((sp - 1) % 2 == 0 ? w & 0xffffffffULL : w >> 32);
+  }
+  // A text item of KEY at single word SP; its word count.
+  int poke_text(std::int64_t sp, const std::string& key, int count_word = 0) {
+    std::string t = key;
+    const int nchar = static_cast<int>(t.size());
+    const int nword = (nchar - 1) / 4 + 2;
+    t.resize(static_cast<std::size_t>(4 * (nword - 1)), ' ');
+    poke_single(sp, count_word != 0 ? count_word : 256 * nchar + nword);
+    for (int k = 1; k < nword; ++k) {
+      std::uint32_t v = 0;
+      for (int b = 0; b < 4; ++b) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(t[4 * (k - 1) + b])) << (8 * b);
+      poke_single(sp + k, static_cast<std::int32_t>(v));
+    }
+    return nword;
+  }
+
+  // ---- Keyword records ----
+  // KEY (8 characters) with the words DATA (the length word first) at the key-table cursor.
+  std::int64_t keyword(const std::string& key, const std::vector<std::int32_t>& data) {
+    const std::int64_t at = cursor_;
+    const int t = poke_text(at, key);
+    for (std::size_t k = 0; k < data.size(); ++k) poke_single(at + t + static_cast<std::int64_t>(k), data[k]);
+    cursor_ = at + t + static_cast<std::int64_t>(data.size());
+    return at;
+  }
+  // The leading record with NSPI 2 and the written length (set again by image()).
+  std::int64_t leading() { return keyword("KAVRIN  ", {7, 0, 1, 2, 0, 0, 0}); }
+  // An allocation record of a file that takes no allocations (its account kind 0).
+  std::int64_t allocate() {
+    std::vector<std::int32_t> d(21, 0);
+    d[0] = 21;
+    return keyword("ALLOCATE", d);
+  }
+  std::int64_t results(std::int64_t iref, std::int64_t p) {
+    return keyword("RESULTS ", {5, static_cast<std::int32_t>(iref), lo(p), hi(p), 0});
+  }
+  std::int64_t iext(std::int64_t b, std::int64_t s) {
+    return keyword("IEXT    ", {5, 0, lo(b), hi(b), static_cast<std::int32_t>(s)});
+  }
+  std::int64_t iend() { return keyword("IEND    ", {5, 0, 0, 0, 0}); }
+  void move_cursor(std::int64_t sp) { cursor_ = sp; }
+  std::int64_t cursor() const { return cursor_; }
+
+  // ---- Header records and tables (integer words) ----
+  // The header record NAME at the data cursor with its table; the record's address.
+  std::int64_t header(const std::string& name, std::int64_t code, std::vector<std::int64_t> inuse,
+                      std::vector<std::int64_t> alloc, const std::vector<std::int64_t>& slots, int nwh = 0) {
+    const std::int64_t a = data_;
+    const int nref = static_cast<int>(code % 10);
+    inuse.resize(3, 0);
+    alloc.resize(3, 0);
+    if (nwh == 0) nwh = 5;
+    std::vector<std::int64_t> ints = {nwh, code, a + 3 + nwh};
+    auto pack = [&](const std::vector<std::int64_t>& v) {
+      if (nref == 2) return v[0] * 100000 + v[1];
+      if (nref == 3) return v[0] * 1000000 + v[1] * 1000 + v[2];
+      return v[0];
+    };
+    if (nwh == 5) {
+      ints.push_back(pack(inuse));
+      ints.push_back(pack(alloc));
+    } else {
+      ints.insert(ints.end(), {inuse[0], alloc[0], inuse[1], alloc[1]});
+      if (nwh == 9) ints.insert(ints.end(), {inuse[2], alloc[2]});
+    }
+    const std::int64_t sp = 2 * (a - 1) + 1;
+    std::string name8 = name;
+    name8.resize(8, ' ');
+    poke_text(sp, name8);
+    for (int k = 3; k < 6; ++k) poke_single(sp + k, 0x20202020);
+    for (std::size_t k = 0; k < ints.size(); ++k) poke_int(a + 3 + static_cast<std::int64_t>(k), ints[k]);
+    std::int64_t size = alloc[0];
+    if (nref == 2) size *= alloc[1];
+    if (nref == 3) size *= alloc[1] * alloc[2];
+    const std::int64_t table = a + 3 + nwh;
+    poke_int(table, 0);
+    for (std::size_t k = 0; k < slots.size(); ++k) poke_int(table + 1 + static_cast<std::int64_t>(k), slots[k]);
+    data_ = table + std::max<std::int64_t>(size, static_cast<std::int64_t>(slots.size())) + 1;
+    return a;
+  }
+  // A record of single words at the data cursor (its data pointer in single words, after
+  // CHAIN single words of a chain word); the words are reals.
+  std::int64_t record(const std::vector<float>& values, int chain = 0) {
+    const std::int64_t sp = 2 * (data_ - 1) + 1 + chain;
+    for (std::size_t k = 0; k < values.size(); ++k) poke_real(sp + static_cast<std::int64_t>(k), values[k]);
+    data_ += (chain + static_cast<std::int64_t>(values.size()) + 1) / 2 + 1;
+    return sp;
+  }
+  // The superelement's header records, PTAB record and RESULTS record (at the key cursor).
+  void superelement(SuperelementSpec& se) {
+    std::vector<std::int64_t> slots;
+    for (GroupSpec& g : se.groups) {
+      g.header = header(g.name, g.code, g.inuse, g.alloc, g.slots, g.nwh);
+      slots.push_back(g.header);
+    }
+    const auto n = static_cast<std::int64_t>(slots.size());
+    se.ptab = header("PTAB    ", 1, {n}, {n}, slots);
+    poke_int(se.ptab + 3 + 5, se.iref);
+    results(se.iref, se.ptab);
+  }
+  std::int64_t data_cursor() const { return data_; }
+
+  // The usual file: leading record, superelements in order, IEND.
+  void standard(std::vector<SuperelementSpec>& ses) {
+    leading();
+    for (SuperelementSpec& se : ses) superelement(se);
+    iend();
+  }
+
+  // ---- The file ----
+  void truncate(std::int64_t file_words) {
+    words_.resize(static_cast<std::size_t>(file_words));
+    truncated_ = true;
+  }
+  std::vector<unsigned char> image() const {
+    ResultsFileWriter c = *this;
+    if (!truncated_) c.grow(static_cast<std::int64_t>((c.words_.size() + 1023) / 1024 * 1024));
+    // The written length in the leading record.
+    if (c.words_.size() >= 5 && c.single(1) == 2051 && c.single(4) == 7 && c.single(7) == 2) {
+      const std::int64_t mrc = truncated_ ? mrc_ : static_cast<std::int64_t>(c.words_.size());
+      c.poke_single(8, lo(mrc));
+      c.poke_single(9, hi(mrc));
+    }
+    std::vector<unsigned char> bytes(c.words_.size() * 8);
+    for (std::size_t k = 0; k < c.words_.size(); ++k)
+      for (int b = 0; b < 8; ++b) bytes[8 * k + static_cast<std::size_t>(b)] = static_cast<unsigned char>(c.words_[k] >> (8 * b));
+    return bytes;
+  }
+  // The written length claimed by a truncated file.
+  void claim_length(std::int64_t mrc) { mrc_ = mrc; }
+  // REVERSED: the file as a machine of the other byte order writes it (integers reversed as
+  // 8 bytes, single words as 4 bytes).
+  void write(const std::string& path, bool reversed = false) const {
+    std::vector<unsigned char> bytes = image();
+    if (reversed)
+      for (std::size_t w = 0; 8 * w + 7 < bytes.size(); ++w) {
+        unsigned char* b = &bytes[8 * w];
+        if (w < integer_.size() && integer_[w]) {
+          std::reverse(b, b + 8);
+        } else {
+          std::reverse(b, b + 4);
+          std::reverse(b + 4, b + 8);
+        }
+      }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+ private:
+  static std::int32_t lo(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) & 0xffffffffULL); }
+  static std::int32_t hi(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) >> 32); }
+  void grow(std::int64_t words) {
+    if (words > static_cast<std::int64_t>(words_.size())) {
+      words_.resize(static_cast<std::size_t>(words), 0);
+      integer_.resize(static_cast<std::size_t>(words), false);
+    }
+  }
+  std::vector<std::uint64_t> words_;
+  std::vector<bool> integer_;  // the word was written as one 8-byte integer
+  std::int64_t cursor_ = 1;
+  std::int64_t data_ = kDataStart;
+  std::int64_t mrc_ = 0;
+  bool truncated_ = false;
+};
+
+}  // namespace restest
