@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the benchmarks need, when missing.
 set -euo pipefail
 pkgs=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcminpack-dev
-      libfftw3-dev libsqlite3-dev ghostscript clang libclang-rt-14-dev libcairo2-dev pkg-config)
+      libfftw3-dev libsqlite3-dev ghostscript clang libclang-rt-14-dev libcairo2-dev pkg-config
+      hershey-fonts-data)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

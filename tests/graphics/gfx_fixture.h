@@ -38,6 +38,7 @@ struct Recorded {
   int ends = 0;                                 // function code 3
   int flags = 0;                                // device flags answered at the open
   int segment_class = 0;
+  int capability = 0;                           // answered at the open
   int pending_error = 0;                        // answered to the status query
   std::array<float, 6> reals{1, 2, 3, 4, 5, 6};  // answered to the characteristics inquiry
   bool say_end_on_stderr = false;               // for death tests
@@ -55,7 +56,9 @@ inline constexpr gfx::DriverOps kRecorder{
       if (rec(Code).say_end_on_stderr) std::fprintf(stderr, "END %d\n", Code);
     },
     .open = [](const gfx::OpenRequest&) {
-      return gfx::OpenAnswer{.segment_class = rec(Code).segment_class, .flags = rec(Code).flags};
+      return gfx::OpenAnswer{.segment_class = rec(Code).segment_class,
+                             .capability = rec(Code).capability,
+                             .flags = rec(Code).flags};
     },
     .inquire = [](gfx::DriverBlock& d) {
       const std::array<float, 6>& r = rec(Code).reals;

@@ -1,0 +1,37 @@
+// Stroke fonts of the software text: font 0, the library's compact font of byte-coded strokes on
+// a 4 x 6 grid, and fonts 1-7, proportional fonts in units of a 21-unit cap height, with the
+// national characters of twelve code positions chosen by the glyph language. The text routines
+// stroke a buffer of character codes with GLYSTR (font 0) or FNTDRW (fonts 1-7).
+#pragma once
+
+#include <array>
+#include <span>
+
+namespace gfx {
+
+inline constexpr int kGlyphPoints = 100;   // the point buffer of one glyph
+
+// Byte position of the font-0 glyph of ICHR (codes below 32 as 32, above 255 the blank) in
+// language LANG (outside 1..11: language 2).
+[[nodiscard]] int GLYIDX(int ichr, int lang);
+// Byte N (from 0) of the font-0 stroke stream; 0 outside it.
+[[nodiscard]] int FNTBYT(int n);
+// Strokes one font-0 glyph from the pen position with the current text attributes; (PX, PY)
+// is its last point relative to the character origin.
+void GLYSTR(int ichr, float& px, float& py);
+
+struct GlyphPoints {
+  std::array<float, kGlyphPoints> x{}, y{};
+  std::array<int, kGlyphPoints> pen{};   // 1 draw, 0 move
+  int n = 0;
+};
+// Fonts 1-7 (the current stroke font): the width of ICHR in user units and, for MODE 0, its
+// points scaled, sheared and rotated relative to the character origin.
+void GLYPTS(int ichr, int mode, GlyphPoints& pts, float& width);
+// Strokes CODES in the current stroke font (1-7), each character after the previous one.
+void FNTDRW(std::span<const int> codes);
+// Length of CODES: fonts 1-7 with software text on the sum of the glyph widths, otherwise the
+// number of characters times the character width.
+void FNTLEN(std::span<const int> codes, float& length);
+
+}  // namespace gfx
