@@ -160,6 +160,8 @@ class ResultsFileWriter {
     results(se.iref, se.ptab);
   }
   std::int64_t data_cursor() const { return data_; }
+  // Records from integer word IP on (for a key table longer than the records' start).
+  void move_data(std::int64_t ip) { data_ = ip; }
 
   // The usual file: leading record, superelements in order, IEND.
   void standard(std::vector<SuperelementSpec>& ses) {
