@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "devices/drveps_fill.h"
+#include "devices/drveps_text.h"
 #include "devices/epsprolog.h"
 #include "devices/epsstate.h"
 #include "graphics/drvcom.h"
@@ -240,6 +241,7 @@ void EPSPAG(int v) {
     s.colour_last = kUnwritten;
     s.ltype_last = kUnwrittenLineType;
     eps_patterns_unsent();
+    eps_text_page();
   }
   EPSFLU();
 }
@@ -680,7 +682,6 @@ void end_of_output() {
   if (s.write_failed) s.status = kWriteError;
 }
 
-// Text is not drawn yet: its entry stays empty.
 constexpr gfx::DriverOps kEps{
     .end = end_of_output,
     .open = EPSOPN,
@@ -697,6 +698,7 @@ constexpr gfx::DriverOps kEps{
     .draw = eps_draw,
     .second_point = eps_second_point,
     .third_point = eps_third_point,
+    .text = EPSTXT,
     .marker = EPSMRK,
     .line_type = eps_line_type,
     .line_width = eps_line_width,
@@ -929,6 +931,7 @@ void DRVEPS(int function_code) { gfx::run_driver(kEps, function_code); }
 void drveps_reset_for_tests() {
   st() = EpsState{};
   eps_fill_reset_for_tests();
+  eps_text_reset_for_tests();
 }
 
 // The unwritten text of the buffer, taken out (tests).

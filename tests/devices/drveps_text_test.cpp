@@ -1,0 +1,106 @@
+// PostScript text: a page of stroked text in fonts 0-7 and of PostScript text in fonts 0-19,
+// checked in the file and rendered by ghostscript.
+#include <filesystem>
+#include <string>
+
+#include "graphics/gfxdevice.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpicture.h"
+#include "graphics/gfxtext.h"
+#include "graphics/gfxtrans.h"
+#include "tests/devices/gs_helpers.h"
+
+using namespace gfxtest;
+using namespace gstest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPostScript = 90;
+
+class PostScriptText : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    std::int32_t pid = 0;
+    svc::GETPID(pid);
+    dir_ = ::testing::TempDir() + "gfx_epstext_" + std::to_string(pid) + "/";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+    GfxTest::TearDown();
+  }
+  std::string dir_;
+};
+
+TEST_F(PostScriptText, StrokedAndFontTextRender) {
+  const std::string path = dir_ + "text.ps";
+  const int fd = gfx::PLFNAM(1, path);
+  ASSERT_GE(fd, 3);
+  const std::int32_t opt[4] = {fd, 1, 0, 0};
+  gfx::NITOPT(opt, 4);
+  gfx::NITDEV(kPostScript);
+  const float w[4] = {0, 100, 0, 100};
+  gfx::WINDW(w);
+  gfx::BGNPIC(1);
+  gfx::CSIZES(1.5f, 2.5f);
+  float y = 97;
+  auto line = [&](const std::string& text) {
+    gfx::LINE(3, y, 0);
+    gfx::CHARC(text);
+    y -= 3.2f;
+  };
+  for (int font = 0; font <= 7; ++font) {
+    gfx::CFONT(font);
+    line("Font " + std::to_string(font) + ": ABC xyz 0123 \xc5\xe9\xfc");
+  }
+  gfx::SOFCHA(0);
+  gfx::CLANG(1);   // as written: language 2 would draw the backslash as a slashed O
+  gfx::CFONT(7);
+  line("Font 7 first on the page");
+  for (int font = 0; font <= 19; ++font) {
+    gfx::CFONT(font);
+    line("Text (a) \\ b " + std::to_string(font));
+  }
+  gfx::CFONT(1);
+  line("\xe9");
+  gfx::CLANG(4);
+  line("[x]");
+  gfx::CFONT(18);
+  line("[x]");
+  gfx::CLANG(1);
+  gfx::CFONT(2);
+  gfx::CSIZES(0.4f, 2);
+  line(std::string(150, 'W'));
+  gfx::ENDPIC();
+  gfx::RLSDEV(kPostScript);
+
+  const std::string text = read_file(path);
+  EXPECT_NE(text.find("/Helvetica-Bold /GfE 4 Cfont /GfH 7 4 MfO\n"), std::string::npos);
+  EXPECT_NE(text.find("(Text \\(a\\) \\\\ b 3) "), std::string::npos);
+  EXPECT_NE(text.find("(\\351) "), std::string::npos);
+  EXPECT_NE(text.find("(\\304x\\334) "), std::string::npos);
+  EXPECT_NE(text.find("([x]) "), std::string::npos);
+  EXPECT_NE(text.find("WWW\\\nWWW"), std::string::npos);
+  EXPECT_NE(text.find("/Symbol findfont ["), std::string::npos);
+
+  if (!have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  const std::string png = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
+                          dir_ + "text.png' '" + path + "' > '" + dir_ + "gs.txt' 2>&1";
+  EXPECT_EQ(std::system(png.c_str()), 0) << read_file(dir_ + "gs.txt");
+  EXPECT_EQ(read_file(dir_ + "gs.txt"), "");
+  const auto declared = boxes(text, "\n%%BoundingBox");
+  ASSERT_EQ(declared.size(), 1u);
+  const auto painted = painted_boxes(path);
+  ASSERT_FALSE(painted.empty());
+  for (const Box& p : painted) {
+    EXPECT_GE(p.llx, declared[0].llx);
+    EXPECT_GE(p.lly, declared[0].lly);
+    EXPECT_LE(p.urx, declared[0].urx);
+    EXPECT_LE(p.ury, declared[0].ury);
+  }
+}
+
+}  // namespace
