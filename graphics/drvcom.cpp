@@ -8,6 +8,7 @@
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "platform/gfxfile.h"
+#include "platform/host.h"
 
 namespace gfx {
 namespace {
@@ -130,7 +131,7 @@ std::string CRETXT(int selector) {
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (selector == 1) return "TALVO(QELD-F)";
   if (selector < 3 || selector > 5) return "?";
-  const plat::LocalTime t = plat::gf_local_time();
+  const plat::LocalTime t = plat::local_time_now();
   auto two = [](int v) {
     std::string s = std::to_string(v);
     return s.size() < 2 ? "0" + s : s;

@@ -107,14 +107,6 @@ double gf_day_seconds() {
   return lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + tv.tv_usec / 1e6;
 }
 
-LocalTime gf_local_time() {
-  std::time_t t = std::time(nullptr);
-  struct tm lt {};
-  ::localtime_r(&t, &lt);
-  return LocalTime{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_wday,
-                   lt.tm_hour,        lt.tm_min,     lt.tm_sec};
-}
-
 void gf_sleep_ms(int ms) {
   struct timespec req {ms / 1000, (ms % 1000) * 1000000L}, rem {};
   while (::nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;

@@ -1,7 +1,8 @@
 // Byte-stream files of the graphics drivers (PostScript and other plot streams), and the few
-// clock, sleep and terminal services the graphics library needs. Files are named by small
-// handles (3 and up) that the library passes through integer words; 0 and 1 stand for standard
-// output, and standard input is read through handle 0 as well. Write errors are sticky.
+// clock, sleep and terminal services the graphics library needs (the date is local_time_now of
+// platform/host.h). Files are named by small handles (3 and up) that the library passes through
+// integer words; 0 and 1 stand for standard output, and standard input is read through handle 0
+// as well. Write errors are sticky.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +34,6 @@ namespace plat {
 
 // Local time of day in seconds (with fractions) since midnight.
 [[nodiscard]] double gf_day_seconds();
-// The local date and time as a broken-down record.
-struct LocalTime {
-  int year = 0, month = 0, day = 0, weekday = 0;  // month 1-12, weekday 0 = Sunday
-  int hour = 0, minute = 0, second = 0;
-};
-[[nodiscard]] LocalTime gf_local_time();
 // Sleeps MS milliseconds (interrupted sleeps are resumed).
 void gf_sleep_ms(int ms);
 

@@ -74,7 +74,7 @@ LocalTime local_time_now() {
   std::time_t now = std::time(nullptr);
   struct tm t {};
   localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
 void write_stdout(std::string_view text) {

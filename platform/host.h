@@ -25,9 +25,10 @@ struct UnameTexts {
 // non-zero address; none when there is no such interface.
 [[nodiscard]] std::optional<std::array<std::uint8_t, 6>> first_mac_address();
 
-// Local date and time now.
+// Local date and time now, as a broken-down record.
 struct LocalTime {
-  int year, month, day, hour, minute, second;
+  int year = 0, month = 0, day = 0, weekday = 0;  // month 1-12, weekday 0 = Sunday
+  int hour = 0, minute = 0, second = 0;
 };
 [[nodiscard]] LocalTime local_time_now();
 

@@ -145,6 +145,13 @@ int sys_stat(const std::string& path, FileInfo& info) {
   return r;
 }
 
+int sys_lstat(const std::string& path, FileInfo& info) {
+  struct stat st {};
+  const int r = retrying(Sys::Stat, [&] { return ::lstat(path.c_str(), &st); });
+  if (r == 0) fill_info(st, info);
+  return r;
+}
+
 int sys_fstat(int fd, FileInfo& info) {
   struct stat st {};
   const int r = retrying(Sys::Stat, [&] { return ::fstat(fd, &st); });

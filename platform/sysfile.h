@@ -57,6 +57,8 @@ struct OpenMode {
 [[nodiscard]] int sys_unlink(const std::string& path);
 // stat of PATH (follows links) into INFO; 0 or -errno.
 [[nodiscard]] int sys_stat(const std::string& path, FileInfo& info);
+// lstat: a symbolic link itself, not what it names.
+[[nodiscard]] int sys_lstat(const std::string& path, FileInfo& info);
 [[nodiscard]] int sys_fstat(int fd, FileInfo& info);
 [[nodiscard]] int sys_truncate(int fd, std::int64_t size);
 

@@ -8,6 +8,8 @@ bash "$top/scripts/install-deps.sh"
 jobs=$(nproc)
 bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
 (cd "$top/build/release" && ctest --output-on-failure -j "$jobs")
+# One definition of every type across the program: a link-time optimised link reports any other.
+bash "$top/scripts/build.sh" "$top/build/odr" -DMARLINEX_ODR=ON -DMARLINEX_TESTS=OFF
 bash "$top/scripts/build.sh" "$top/build/sanitize" -DMARLINEX_SANITIZE=ON
 (cd "$top/build/sanitize" && ASAN_OPTIONS=detect_leaks=0:exitcode=66 UBSAN_OPTIONS=exitcode=66:print_stacktrace=1 ctest --output-on-failure -j "$jobs")
 bash "$top/scripts/fuzz.sh" 30

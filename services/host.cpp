@@ -1,14 +1,11 @@
-// Host, environment and file services. Host answers are cached per run; files and folders are
-// handled with std::filesystem; processes and host queries go through platform/.
+// Host, environment and file services. Host answers are cached per run; files, folders,
+// processes and host queries go through platform/.
 #include "services/host.h"
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
+#include "platform/fileops.h"
 #include "platform/host.h"
 #include "platform/ini.h"
 #include "platform/process.h"
@@ -17,8 +14,6 @@
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
-
-namespace fs = std::filesystem;
 
 namespace svc {
 
@@ -47,28 +42,29 @@ std::int32_t year_month() {
   return t.year * 100 + t.month;
 }
 
-// The folder part and the file pattern of a wildcard path ("." for no folder).
-std::pair<fs::path, std::string> split_pattern(std::string_view pattern) {
+// The folder part ("." for none) and the file pattern of a wildcard path.
+std::pair<std::string, std::string> split_pattern(std::string_view pattern) {
   int slash = LastSlash(pattern);
   std::string folder = slash < 0 ? std::string(".") : std::string(pattern.substr(0, static_cast<std::size_t>(slash) + 1));
   std::string file(pattern.substr(static_cast<std::size_t>(slash + 1)));
-  return {fs::path(folder), file};
+  return {folder, file};
 }
 
-// Regular files of FOLDER whose names match PATTERN (wildcards "*" and "&", exact case).
-std::vector<fs::path> matching_files(std::string_view pattern) {
+// Paths of the regular files whose names match PATTERN (wildcards "*" and "&", exact case).
+std::vector<std::string> matching_files(std::string_view pattern) {
   auto [folder, file] = split_pattern(pattern);
   if (file.empty()) file = "*";
-  std::vector<fs::path> out;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fe;
-    if (!it->is_regular_file(fe)) continue;
-    std::string name = it->path().filename().string();
-    if (HasWildcard(file) ? WildMatch(file, name, true) : name == file) out.push_back(it->path());
+  std::vector<std::string> out;
+  for (const std::string& name : plat::regular_files(folder)) {
+    if (HasWildcard(file) ? WildMatch(file, name, true) : name == file) out.push_back(JoinPath(folder, name));
   }
-  std::sort(out.begin(), out.end());
   return out;
+}
+
+// The target of a copy: into the folder TO under the source's name, else TO itself.
+std::string copy_target(const std::string& source, std::string_view to) {
+  const std::string target(to);
+  return plat::is_folder(target) ? JoinPath(target, FilePart(source)) : target;
 }
 
 }  // namespace
@@ -198,58 +194,43 @@ void RenameReplace(std::string_view old_name, std::string_view new_name, int& st
     status = -2;
     return;
   }
-  std::error_code ec;
-  fs::file_status st = fs::symlink_status(from, ec);
-  if (!fs::exists(st)) {
-    // Missing is 1; a name that cannot even be looked at is a failure, not a success.
-    status = (ec && ec != std::errc::no_such_file_or_directory) ? -1 : 1;
-    return;
+  switch (plat::rename_replace(from, to)) {
+    case plat::RenameResult::Done: status = 0; break;
+    case plat::RenameResult::Missing: status = 1; break;
+    case plat::RenameResult::Failed: status = -1; break;
   }
-  fs::rename(from, to, ec);  // replaces an existing NEW in one step
-  status = ec ? -1 : 0;
 }
 
 int DeleteFiles(std::string_view pattern) {
   int removed = 0;
   for (const auto& p : matching_files(pattern)) {
-    std::error_code ec;
-    if (fs::remove(p, ec)) ++removed;
+    if (plat::remove_file(p) == 0) ++removed;
   }
   return removed;
 }
 
 int RenameFile(std::string_view old_name, std::string_view new_name) {
-  std::error_code ec;
-  if (fs::exists(fs::path(old_name), ec)) fs::rename(fs::path(old_name), fs::path(new_name), ec);
-  return fs::exists(fs::path(new_name), ec) ? 1 : 0;
+  const std::string from(old_name), to(new_name);
+  if (plat::path_exists(from)) (void)plat::rename_replace(from, to);
+  return plat::path_exists(to) ? 1 : 0;
 }
 
 int CopyFile(std::string_view from, std::string_view to) {
-  std::error_code ec;
   if (HasWildcard(FilePart(from))) {
-    for (const auto& p : matching_files(from)) {
-      fs::path target = fs::is_directory(fs::path(to), ec) ? fs::path(to) / p.filename() : fs::path(to);
-      fs::copy_file(p, target, fs::copy_options::overwrite_existing, ec);
-    }
+    for (const auto& p : matching_files(from)) (void)plat::copy_file(p, copy_target(p, to));
     return 1;
   }
-  if (!fs::exists(fs::path(from), ec)) return 0;
-  fs::path target = fs::is_directory(fs::path(to), ec) ? fs::path(to) / fs::path(from).filename() : fs::path(to);
-  fs::copy_file(fs::path(from), target, fs::copy_options::overwrite_existing, ec);
-  return fs::exists(target, ec) ? 1 : 0;
+  const std::string source(from);
+  if (!plat::path_exists(source)) return 0;
+  const std::string target = copy_target(source, to);
+  (void)plat::copy_file(source, target);
+  return plat::path_exists(target) ? 1 : 0;
 }
 
 int AppendFile(std::string_view from, std::string_view to) {
-  // FROM is read whole before TO is opened: appending a file to itself doubles it once instead
-  // of reading what is being written.
-  std::ifstream in{fs::path(from), std::ios::binary};
-  if (in) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    in.close();
-    std::ofstream out{fs::path(to), std::ios::binary | std::ios::app};
-    out << all.str();
-  }
+  const std::string source(from), target(to);
+  // A missing FROM appends nothing; a failed read or write of the append is a failure.
+  if (plat::path_exists(source) && plat::append_file(source, target) != 0) return 0;
   return FileAccess(to, "W");
 }
 
@@ -267,33 +248,22 @@ std::string FolderPath(std::string_view folder, std::string_view sub) {
 }
 
 int MakeFolder(std::string_view folder, std::string_view sub) {
-  std::error_code ec;
-  return fs::create_directory(fs::path(FolderPath(folder, sub)), ec) ? 1 : 0;
+  return plat::make_folder(FolderPath(folder, sub)) ? 1 : 0;
 }
 
-std::string CurrentFolder() {
-  std::error_code ec;
-  fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
+std::string CurrentFolder() { return plat::current_folder(); }
 
-int ChangeFolder(std::string_view path) {
-  std::error_code ec;
-  fs::current_path(fs::path(path), ec);
-  return ec ? 0 : 1;
-}
+int ChangeFolder(std::string_view path) { return plat::change_folder(std::string(path)) ? 1 : 0; }
 
 int RemoveTree(std::string_view folder) {
   if (trimmed(folder).empty()) return 0;
-  std::error_code ec;
-  fs::remove_all(fs::path(folder), ec);  // symbolic links are removed, never followed
-  return ec ? 0 : 1;
+  return plat::remove_tree(std::string(folder)) ? 1 : 0;  // symbolic links are removed, never followed
 }
 
 void ListFiles(std::string_view pattern, std::vector<std::string>& names, int& count) {
   names.clear();
   for (const auto& p : matching_files(pattern.empty() ? std::string_view("*") : pattern))
-    names.push_back(p.filename().string());
+    names.push_back(FilePart(p));
   count = static_cast<int>(names.size());
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -37,8 +38,10 @@ class HostFiles : public ::testing::Test {
     ::setenv("TALVO_CONFIG", (dir_ / "config").c_str(), 1);
     svc::host_reset_for_tests();
     plat::ru_reset_for_tests();
+    plat::clear_faults();
   }
   void TearDown() override {
+    plat::clear_faults();
     ::unsetenv("TALVO_CONFIG");
     ::unsetenv("TALVO_VARDEN_MOTIF");
     fs::remove_all(dir_);
@@ -130,6 +133,25 @@ TEST_F(HostFiles, FileOperationsWithPatterns) {
   EXPECT_TRUE(fs::is_directory(dir_ / "made"));
   EXPECT_EQ(svc::RemoveTree(path("made")), 1);
   EXPECT_FALSE(fs::exists(dir_ / "made"));
+}
+
+// A copy or an append that cannot write all its bytes is a failure, also on a full disk.
+TEST_F(HostFiles, FailedWritesOfCopyAndAppendAreReported) {
+  write(dir_ / "from.log", "appended");
+  write(dir_ / "to.log", "kept");
+  plat::fail_next(plat::Sys::Write, ENOSPC);
+  EXPECT_EQ(svc::AppendFile(path("from.log"), path("to.log")), 0);
+  EXPECT_EQ(slurp(dir_ / "to.log"), "kept");
+  plat::fail_next(plat::Sys::Read, EIO);
+  EXPECT_EQ(svc::AppendFile(path("from.log"), path("to.log")), 0);
+  plat::fail_next(plat::Sys::Close, EIO);
+  EXPECT_EQ(svc::AppendFile(path("from.log"), path("to.log")), 0);
+  if (fs::exists("/dev/full")) EXPECT_EQ(svc::AppendFile(path("from.log"), "/dev/full"), 0);
+  plat::fail_next(plat::Sys::Write, ENOSPC);
+  svc::CopyFile(path("from.log"), path("copy.log"));
+  EXPECT_EQ(slurp(dir_ / "copy.log"), "");
+  // Nothing to append is not a failure.
+  EXPECT_EQ(svc::AppendFile(path("missing.log"), path("to.log")), 1);
 }
 
 TEST(HostPaths, JoinAndPartsOfPaths) {

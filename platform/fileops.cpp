@@ -1,0 +1,120 @@
+// Whole-file and folder operations over platform/sysfile and std::filesystem.
+#include "platform/fileops.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/sysfile.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// All bytes of FROM into BYTES: 0 or the errno.
+int read_whole(const std::string& from, std::string& bytes) {
+  int err = 0;
+  File in = File::open(from, OpenMode{}, err);
+  if (!in.is_open()) return err;
+  bytes.clear();
+  std::string chunk(kChunk, '\0');
+  for (;;) {
+    const std::int64_t n = in.read(chunk.data(), chunk.size());
+    if (n < 0) return static_cast<int>(-n);
+    if (n == 0) break;
+    bytes.append(chunk.data(), static_cast<std::size_t>(n));
+  }
+  return in.close();
+}
+
+// BYTES written to the file TO opened by MODE; the close reports a write that failed.
+int write_whole(const std::string& to, const OpenMode& mode, const std::string& bytes) {
+  int err = 0;
+  File out = File::open(to, mode, err);
+  if (!out.is_open()) return err;
+  const int write_err = out.write(bytes.data(), bytes.size());
+  const int close_err = out.close();
+  return write_err != 0 ? write_err : close_err;
+}
+
+}  // namespace
+
+RenameResult rename_replace(const std::string& from, const std::string& to) {
+  FileInfo info;
+  if (int r = sys_lstat(from, info); r != 0) {
+    // Missing is not a failure; a name that cannot even be looked at is.
+    return r == -ENOENT || r == -ENOTDIR ? RenameResult::Missing : RenameResult::Failed;
+  }
+  return sys_rename(from, to) == 0 ? RenameResult::Done : RenameResult::Failed;
+}
+
+bool path_exists(const std::string& path) {
+  FileInfo info;
+  return sys_stat(path, info) == 0;
+}
+
+bool is_folder(const std::string& path) {
+  FileInfo info;
+  return sys_stat(path, info) == 0 && info.directory;
+}
+
+int remove_file(const std::string& path) { return -sys_unlink(path); }
+
+int copy_file(const std::string& from, const std::string& to) {
+  FileInfo info;
+  if (int r = sys_stat(from, info); r != 0) return -r;
+  std::string bytes;
+  if (int err = read_whole(from, bytes); err != 0) return err;
+  OpenMode mode;
+  mode.write = mode.create = mode.truncate = true;
+  mode.permissions = info.mode;
+  return write_whole(to, mode, bytes);
+}
+
+int append_file(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (int err = read_whole(from, bytes); err != 0) return err;
+  OpenMode mode;
+  mode.write = mode.create = mode.append = true;
+  return write_whole(to, mode, bytes);
+}
+
+std::vector<std::string> regular_files(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (it->is_regular_file(fe)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool make_folder(const std::string& path) {
+  std::error_code ec;
+  return fs::create_directory(fs::path(path), ec);
+}
+
+std::string current_folder() {
+  std::error_code ec;
+  fs::path p = fs::current_path(ec);
+  return ec ? std::string() : p.string();
+}
+
+bool change_folder(const std::string& path) {
+  std::error_code ec;
+  fs::current_path(fs::path(path), ec);
+  return !ec;
+}
+
+bool remove_tree(const std::string& path) {
+  std::error_code ec;
+  fs::remove_all(fs::path(path), ec);
+  return !ec;
+}
+
+}  // namespace plat

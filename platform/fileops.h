@@ -1,0 +1,35 @@
+// Whole-file and folder operations of the utility module: rename-replace, delete, copy, append,
+// the regular files of a folder, and making, entering and removing folders. The file calls go
+// through platform/sysfile (retried, and failing through its seam in tests); a failure is
+// reported as the errno value of the call that failed (0: done).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+enum class RenameResult { Done, Failed, Missing };
+// Renames FROM to TO, replacing TO in one step. Missing when FROM does not exist; Failed also
+// when FROM cannot even be looked at.
+[[nodiscard]] RenameResult rename_replace(const std::string& from, const std::string& to);
+// True when PATH exists (links followed); IS_FOLDER: and is a folder.
+[[nodiscard]] bool path_exists(const std::string& path);
+[[nodiscard]] bool is_folder(const std::string& path);
+// Removes the file PATH (not a folder): 0 or the errno.
+[[nodiscard]] int remove_file(const std::string& path);
+// Copies the bytes of FROM onto TO (created with FROM's permissions, or emptied): 0 or the errno
+// of the failing call, including a failed write found at the close.
+[[nodiscard]] int copy_file(const std::string& from, const std::string& to);
+// Appends the bytes of FROM to the end of TO (created when missing). FROM is read whole before
+// TO is opened, so that a file appended to itself is doubled once. 0 or the errno.
+[[nodiscard]] int append_file(const std::string& from, const std::string& to);
+// Names of the regular files in FOLDER (links followed), sorted.
+[[nodiscard]] std::vector<std::string> regular_files(const std::string& folder);
+[[nodiscard]] bool make_folder(const std::string& path);
+[[nodiscard]] std::string current_folder();  // "" when unknown
+[[nodiscard]] bool change_folder(const std::string& path);
+// Removes PATH and all below it; symbolic links are removed, never followed.
+[[nodiscard]] bool remove_tree(const std::string& path);
+
+}  // namespace plat
