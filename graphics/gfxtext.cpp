@@ -18,6 +18,7 @@
 #include <string>
 
 #include "graphics/drvcom.h"
+#include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxfont.h"
 #include "graphics/gfxkernel.h"
@@ -166,7 +167,7 @@ int TXTBOX(const Scanner& sc, bool clipping) {
 void TXTINS(int sub, std::span<const int> codes) {
   DriverBlock& d = DRVCOM();
   const int n = static_cast<int>(codes.size());
-  d.iw(1) = 7 + 16 * sub + 256 * n;
+  d.iw(1) = instruction_word(ins::kText, sub, n);
   for (int i = 0; i < (n + 1) / 2; ++i) {
     const int first = codes[2 * i] & 255;
     const int second = 2 * i + 1 < n ? codes[2 * i + 1] & 255 : 0;
@@ -185,19 +186,19 @@ int sent_flag() {
 void send_ratios() {
   TextDefaults& t = K().text;
   const float ab[2] = {t.letter_width, t.letter_height};
-  SNDPAR(4, 7, std::span<const float>(ab));
+  SNDPAR(ins::kParameters, par::kLetterFractions, std::span<const float>(ab));
 }
 
 void send_just() {
   TextDefaults& t = K().text;
   const float j[2] = {t.just_x, t.just_y};
-  SNDPAR(4, 4, std::span<const float>(j));
+  SNDPAR(ins::kParameters, par::kJustify, std::span<const float>(j));
 }
 
 void send_font() {
   TextDefaults& t = K().text;
-  SNDATR(8, 12, t.language);
-  SNDATR(8, 13, t.font);
+  SNDATR(ins::kAttribute, atr::kLanguage, t.language);
+  SNDATR(ins::kAttribute, atr::kFont, t.font);
 }
 
 void HWTEXT(const Scanner& sc) {
@@ -255,7 +256,7 @@ void HWTEXT(const Scanner& sc) {
       send_just();
       t.send_just = sent_flag();
     }
-    TXTINS(1, sc.buffer().subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+    TXTINS(txt::kDevice, sc.buffer().subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
   }
   if (r == 4) {
     move_by(s.sx, s.sy);
@@ -291,11 +292,11 @@ void matrix_text(const Scanner& sc) {
   if (k.pen_up != 0) {
     const float w = k.cur_win[3] != 0 ? k.cur_win[3] : 1;
     const float p[3] = {k.cur_win[0] / w, k.cur_win[1] / w, k.cur_win[2] / w};
-    SNDPAR(5, 1, std::span<const float>(p));
+    SNDPAR(ins::kPosition, pos::kMove, std::span<const float>(p));
     k.pen_up = 0;
   }
   if (k.last_ltype != 1) {
-    SNDATR(8, 1, 1);
+    SNDATR(ins::kAttribute, atr::kLineType, 1);
     k.last_ltype = 1;
   }
   Matrix c = {t.char_width * t.rot_cos, t.char_width * t.rot_sin, 0, 0, s.ux, s.uy, 0, 0,
@@ -305,9 +306,9 @@ void matrix_text(const Scanner& sc) {
     MATMUL(k.m, c, product);
     c = product;
   }
-  SNDPAR(4, 12, std::span<const float>(c));
-  TXTINS(2, sc.buffer());
-  SNDATR(4, 14, 0);
+  SNDPAR(ins::kParameters, par::kCharMatrix, std::span<const float>(c));
+  TXTINS(txt::kMatrix, sc.buffer());
+  SNDATR(ins::kParameters, par::kMatrixEnd, 0);
   move_by(s.sx, s.sy);
 }
 
@@ -387,7 +388,7 @@ bool TXTEXT(Scanner sc, bool inquiry_routine, float& width, int& lines) {
         for (int i = 0; i < sc.count; ++i) d.iw(1 + i) = sc.codes[i];
         const float v[4] = {nsx, nsy, nux, nuy};
         for (int i = 0; i < 4; ++i) d.CP(2 + i) = std::bit_cast<std::int32_t>(v[i]);
-        SNDCTL(5, 64 + 10);
+        SNDCTL(5, ctl::letter(ctl::kTextExtent));
         float wx = 0, wy = 0, z = 0, ox = 0, oy = 0;
         NDCWIN(0, 0, 0, ox, oy, z);
         float ex = 0, ey = 0;

@@ -386,7 +386,7 @@ void build_latin_font(FontData& d, int font, const std::vector<Glyph>& ascii, co
   latin[178 - 160] = copy(superscript('2'));
   latin[179 - 160] = copy(superscript('3'));
   latin[180 - 160] = copy(standalone("acute", false));
-  latin[181 - 160] = copy(src.greek.at('m' - 32));
+  latin[181 - 160] = copy(src.greek.at('l' - 32));   // the Greek files put mu on l
   latin[183 - 160] = copy(moved(glyph('.'), 1, 0, 9));
   latin[184 - 160] = copy(standalone("cedil", false));
   latin[185 - 160] = copy(superscript('1'));

@@ -1,5 +1,7 @@
 // PostScript text: a page of stroked text in fonts 0-7 and of PostScript text in fonts 0-19,
 // checked in the file and rendered by ghostscript.
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -101,6 +103,83 @@ TEST_F(PostScriptText, StrokedAndFontTextRender) {
     EXPECT_LE(p.urx, declared[0].urx);
     EXPECT_LE(p.ury, declared[0].ury);
   }
+}
+
+// Each line of text, stroked (fonts 0-7) or in a PostScript font (0-19), paints inside the box
+// the library gives for it (2 pixels of margin) and nowhere else.
+TEST_F(PostScriptText, EveryLineInkLiesInItsBox) {
+  if (!have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  const std::string path = dir_ + "boxes.ps";
+  const int fd = gfx::PLFNAM(1, path);
+  ASSERT_GE(fd, 3);
+  const std::int32_t opt[4] = {fd, 1, 1, 1};   // encapsulated, colour, portrait A4
+  gfx::NITOPT(opt, 4);
+  gfx::NITDEV(kPostScript);
+  const float w[4] = {0, 100, 0, 100};
+  gfx::WINDW(w);
+  gfx::BGNPIC(1);
+  gfx::CSIZES(2, 3);
+  gfx::CLANG(1);
+  struct Line {
+    std::array<float, 4> x, y;
+  };
+  std::vector<Line> lines;
+  auto line = [&](float x, float y, const std::string& text) {
+    gfx::LINE(x, y, 0);
+    gfx::CHARC(text);
+    float len = 0, xc = 0, yc = 0;
+    int n = 0;
+    gfx::DATCXC(text, len, n);
+    Line l;
+    gfx::DATCBX(x, y, len, n, xc, yc, l.x, l.y);
+    lines.push_back(l);
+  };
+  for (int font = 0; font <= 7; ++font) {
+    gfx::CFONT(font);
+    line(3, 96 - 3.6f * font, "HIM 7041");
+  }
+  gfx::SOFCHA(0);
+  for (int font = 0; font <= 19; ++font) {
+    gfx::CFONT(font);
+    line(font < 10 ? 40 : 70, 96 - 3.6f * (font % 10), "HIM 7041");
+  }
+  gfx::ENDPIC();
+  gfx::RLSDEV(kPostScript);
+
+  const std::string ppm = dir_ + "boxes.ppm";
+  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
+                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
+                             "-sOutputFile='" + ppm + "' '" + path + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0);
+  const Ppm img = read_ppm(ppm);
+  ASSERT_EQ(img.width, 595);
+  // The unit square is 2312 device units of 0.24 points from the margins (20, 25).
+  const float scale = 2312 * 0.24f / 100;
+  auto px = [&](float x) { return 20 + x * scale; };
+  auto py = [&](float y) { return 842 - (25 + y * scale); };
+  std::vector<int> ink(lines.size(), 0);
+  int stray = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      if (!img.dark(x, y)) continue;
+      bool inside = false;
+      for (std::size_t i = 0; i < lines.size() && !inside; ++i) {
+        const auto [xb, yb] = std::pair{lines[i].x, lines[i].y};
+        // Courier and the dingbats are a little wider than their pitch (by their size and
+        // width factors): their last character may reach one pixel past the margin.
+        const float x0 = px(std::min({xb[0], xb[1], xb[2], xb[3]})) - 2;
+        const float x1 = px(std::max({xb[0], xb[1], xb[2], xb[3]})) + 3;
+        const float y0 = py(std::max({yb[0], yb[1], yb[2], yb[3]})) - 2;
+        const float y1 = py(std::min({yb[0], yb[1], yb[2], yb[3]})) + 2;
+        if (x + 1 >= x0 && x <= x1 && y + 1 >= y0 && y <= y1) {
+          inside = true;
+          ink[i] += 1;
+        }
+      }
+      if (!inside) stray += 1;
+    }
+  EXPECT_EQ(stray, 0);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_GT(ink[i], 20) << "line " << i;
 }
 
 }  // namespace
