@@ -10,8 +10,9 @@
 #include "app/partab.h"
 #include "app/start.h"
 #include "cmdinput/cmdinput.h"
+#include "dov/dovopen.h"
 #include "pictures/menu_handover.h"
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 #include "pictures/vemo_version.h"
 #include "results/results_version.h"
 #include "services/files.h"
@@ -63,6 +64,8 @@ void RegisterVersionRoutines() {
   svc::REGVRS(stats::VESVRS);
   svc::REGVRS(res::REREDEZD);
   svc::REGVRS(res::ZIRIRIZ);
+  int status = 0;
+  svc::REGRTN(res::ZIRIRIZ, dov::kLibraryVersionKey, status);
   svc::REGVRS(pic::VSKVRS);
   svc::REGVRS(svc::GRNVRS);
   svc::REGVRS(svc::PEMVRS);

@@ -15,14 +15,13 @@
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
 #include "dov/dovmdf.h"
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 #include "platform/recio.h"
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
 #include "store/bruvik.h"
-#include "store/bruvik_state.h"
 #include "store/ludra.h"
 #include "store/names.h"
 
@@ -66,7 +65,7 @@ void close_log(int flag) {
 // A file that failed the name or version check: its buffers are dropped without being written,
 // its unit and the command log are closed, so the next attempt starts clean.
 void drop_unsuitable_file(int unit) {
-  store::detail::forget_unit(unit);
+  store::DropFileBuffers(unit);
   close_data_base_unit(unit);
   close_log(-1);
 }

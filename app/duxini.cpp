@@ -12,7 +12,7 @@
 #include "cmdinput/cmdinput.h"
 #include "devices/drivers.h"
 #include "graphics/gfxkernel.h"
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 #include "results/duxtol.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"

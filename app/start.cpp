@@ -2,6 +2,7 @@
 #include "app/start.h"
 
 #include "devices/frontend/frontend.h"
+#include "pictures/menu_handover.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -38,7 +39,13 @@ std::string BuildArgumentText(std::span<const std::string> user_arguments) {
   return text;
 }
 
+void ConnectModules() {
+  fe::ConnectFrontEnd();
+  pic::ConnectMenu();
+}
+
 void StartRoutine(std::span<const std::string> user_arguments) {
+  ConnectModules();
   svc::REGVRS(MARVRS);
   int status = 0;
   svc::REGRTN(svc::Routine0{AppMain}, "AppMain", status);

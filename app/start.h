@@ -18,6 +18,10 @@ inline constexpr std::string_view kProgramName = "MARLINEX";
 // switch parser sees it as one item.
 [[nodiscard]] std::string BuildArgumentText(std::span<const std::string> user_arguments);
 
+// Connects the modules that lower ones call upward: the front end to the program services and
+// the command input, the on-screen menu to the command input.
+void ConnectModules();
+
 // The process entry: never returns (ends through PGEXIT with AppMain's exit code, or 1 when the
 // front end fails).
 [[noreturn]] void StartRoutine(std::span<const std::string> user_arguments);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "cmdinput/cmdinput.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
 
@@ -325,7 +326,7 @@ const MessageEntry kMessages[] = {
     {-64, {"THERE ARE MISMATCHING SPACINGS"}},
     {-65, {"THERE IS NOT EQUAL SPACING BETWEEN THE WAVE DIRECTIONS"}},
     {-66, {"ONLY THE 6 FIRST WAVE DIRECTIONS WILL BE PLOTTED"}},
-    {-67, {"COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"}},
+    {-67, {cmd::kInputIsCommandLog}},
     {-68, {"ILLEGAL SIZE VALUE"}},
     {-71, {"THE FREQUENCY $$$$$$$$G$$$ DOES NOT EXSITS"}},
     {-72, {"MAXIMUM NUMBER OF FREQUENCIES IS : $$$"}},

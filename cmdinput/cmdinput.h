@@ -25,6 +25,9 @@ inline constexpr int kTextAnswerLength = 80; // text answer slot of NXTALT
 inline constexpr int kMaxCommands = 50;      // entries of a command table for NXTCOM
 inline constexpr int kMaxHelpEntries = 20;
 
+// The refusal of a command input file that is the command log itself.
+inline constexpr std::string_view kInputIsCommandLog = "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE";
+
 // ---- Start-up, line reading and the token reader ----
 
 // Starts the library: MAXTRY failed reads per answer, LARGEST integer accepted, the terminal

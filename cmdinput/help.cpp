@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cmdinput/cirdan_state.h"
-#include "pictures/menu_handover.h"
+#include "cmdinput/menu_hooks.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
@@ -251,7 +251,7 @@ void HLPSTL(std::string& name) {
 
 void HLPNUL() {}
 
-void GETPST(int& flag) { pic::GPIENA(flag); }
+void GETPST(int& flag) { menu::GPIENA(flag); }
 
 void CIRVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {

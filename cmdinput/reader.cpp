@@ -11,7 +11,7 @@
 #include <cassert>
 
 #include "cmdinput/cirdan_state.h"
-#include "pictures/menu_handover.h"
+#include "cmdinput/menu_hooks.h"
 #include "platform/recio.h"
 #include "services/files.h"
 #include "services/grenot_util.h"
@@ -208,7 +208,7 @@ void CIRINI(int maxtry, std::int32_t largest, int inunit, int outunit) {
   s.largest = static_cast<float>(largest);
   s.terminal_in = inunit;
   s.terminal_out = outunit;
-  pic::GPIINU(inunit);
+  menu::GPIINU(inunit);
   SETTRM();
   LOGOFF();
   SETNXF();
@@ -240,7 +240,7 @@ void CIRMOD(int mode) { g_state.mode = mode; }
 void GETLIN(int unit, std::string& line, int& eof, int& iostat) {
   int status = 0;
   line.assign(kLineLength, ' ');
-  pic::GPIMNU(unit, line, status);
+  menu::GPIMNU(unit, line, status);
   eof = 0;
   iostat = 0;
   if (status == -1) {

@@ -3,13 +3,12 @@
 // forced exit, menu or line input, the prompt and echo output, and the data base questions.
 #include <algorithm>
 
-#include "app/tables.h"
 #include "cmdinput/cirdan_state.h"
-#include "devices/frontend/frontend.h"
-#include "pictures/menu_handover.h"
+#include "cmdinput/menu_hooks.h"
 #include "platform/cmdtty.h"
 #include "platform/recio.h"
 #include "services/files.h"
+#include "services/frontend_hooks.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/switches.h"
@@ -25,7 +24,7 @@ constexpr int kCommandFileCount = 100000000;
 // Refuses to read the command log as input: reading the file while it grows never ends.
 bool is_log_file(std::string_view file) {
   if (!IsCommandLogFile(file)) return false;
-  app::MXPMSG(-67);
+  svc::MSGPUT(kInputIsCommandLog);
   svc::MSGUSE(2);
   return true;
 }
@@ -122,9 +121,7 @@ bool CHKBRK() {
     s.break_count = 0;
     svc::NULHOK();
   }
-  int key = 0;
-  fe::BRKCHK(key);
-  if (key == fe::kAbortKey && confirm_abort()) {
+  if (svc::break_key() == svc::kAbortKey && confirm_abort()) {
     s.alive = 0;
     svc::MSGPUT("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
     svc::MSGUSE(1);
@@ -161,11 +158,11 @@ int FRCEXI(std::string_view option) {
 void INPMOD(int flag) {
   auto& s = state();
   if (flag == 0) {
-    pic::NITPCK(2);
+    menu::NITPCK(2);
     s.line_mode = 1;
     return;
   }
-  pic::NITPCK(1);
+  menu::NITPCK(1);
   CLRALV();
   s.line_mode = 0;
 }
@@ -175,9 +172,7 @@ void ECHLIN(std::string_view text) {
   auto& s = state();
   std::string_view t = trimmed(text);
   if (t.empty()) t = " ";
-  int open = 0;
-  fe::CirMsgWinOpen(open);
-  if (open == 1) fe::CirMsgLine(t, static_cast<int>(t.size()));
+  if (svc::message_window_open()) svc::message_window_line(t, static_cast<int>(t.size()));
   (void)plat::ru_write_line(s.terminal_out, " " + std::string(t));
 }
 
@@ -185,7 +180,7 @@ void PRTLIN(int unit, std::string_view text) {
   if (state().line_mode != 1) return;
   std::string prompt = " " + std::string(text);
   (void)plat::ru_write_prompt(unit, prompt);
-  fe::CirPromptText(unit, prompt);
+  svc::prompt_window_text(unit, prompt);
 }
 
 void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std::string& status,

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cmdinput/cirdan_state.h"
-#include "pictures/menu_handover.h"
+#include "cmdinput/menu_hooks.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
 #include "services/grenot_util.h"
@@ -45,8 +45,8 @@ bool read_free_value(std::string_view routine, Kind kind, std::string_view promp
   std::string shown = s.defaults_allowed == 1 ? std::string(deflt) : std::string("?");
   s.default_text = std::string(kDefaultLength, ' ');
   svc::fill_fixed(s.default_text, shown);
-  pic::GPIPRM(prompt, "?", accepted_text());
-  pic::GPIEXP(s.terminal_in, s.default_text, s.defaults_allowed == 1 ? 0 : -1, kind_name(kind));
+  menu::GPIPRM(prompt, "?", accepted_text());
+  menu::GPIEXP(s.terminal_in, s.default_text, s.defaults_allowed == 1 ? 0 : -1, kind_name(kind));
   bool accepted = false;
   int tries = 0;
   while (tries < s.max_tries) {

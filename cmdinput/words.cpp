@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cmdinput/cirdan_state.h"
-#include "pictures/menu_handover.h"
+#include "cmdinput/menu_hooks.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
 #include "services/grenot_util.h"
@@ -47,7 +47,7 @@ void finish_command_read() {
   auto& s = state();
   s.input_state = 0;
   SETNXF();
-  pic::GPIREF();
+  menu::GPIREF();
 }
 
 // Step mode: when the command input file's count is used up, asks whether to go on with it.
@@ -58,11 +58,11 @@ void step_mode_question(std::string_view prompt) {
   if (s.input_index >= 1) return;
   const std::vector<std::string> choices = {"INTERACTIVE-INPUT", "DO-NEXT-FROM-FILE"};
   char prompt_char = prompt.empty() ? '#' : prompt.front();
-  pic::GPIPRM(">", " ", " ");
-  pic::GPIALT(s.terminal_in, choices, 2, " ", -1, 0, 1);
+  menu::GPIPRM(">", " ", " ");
+  menu::GPIALT(s.terminal_in, choices, 2, " ", -1, 0, 1);
   std::string line(kLineLength, ' ');
   int status = 0;
-  pic::GPIMNU(s.terminal_in, line, status);
+  menu::GPIMNU(s.terminal_in, line, status);
   if (status == -1) {
     SETTRM();
     return;
@@ -201,8 +201,8 @@ void NXTCOM(int& icom, std::string_view prompt, CommandTable cmdtab) {
 
   for (;;) {
     step_mode_question(prompt);
-    pic::GPIPRM("#", " ", " ");
-    pic::GPIALT(s.terminal_in, work, static_cast<int>(work.size()), " ", -1, 0, 1);
+    menu::GPIPRM("#", " ", " ");
+    menu::GPIALT(s.terminal_in, work, static_cast<int>(work.size()), " ", -1, 0, 1);
     s.input_state = 2;
     WRILOG();
     s.alive = 1;
@@ -264,7 +264,7 @@ void NXTCOM(int& icom, std::string_view prompt, CommandTable cmdtab) {
       s.log_command = 0;
       s.input_state = 0;
       SETNXF();
-      pic::GPIREF();
+      menu::GPIREF();
       if (!CHKBRK()) HLPRUN();
       WRILOG();
       s.log_command = saved_flag;
@@ -302,8 +302,8 @@ void NXTALT(int& ialt, int idef, std::string_view prompt, CommandTable alttab) {
   s.default_text = std::string(kDefaultLength, ' ');
   svc::fill_fixed(s.default_text, deflt);
 
-  pic::GPIPRM(prompt, "?", accepted_text());
-  pic::GPIALT(s.terminal_in, alttab, n, kind_allowed ? deflt : std::string(" "), d >= 1 ? d : -1,
+  menu::GPIPRM(prompt, "?", accepted_text());
+  menu::GPIALT(s.terminal_in, alttab, n, kind_allowed ? deflt : std::string(" "), d >= 1 ? d : -1,
               kind_allowed ? 1 : 0, 1);
 
   int answer = 0;
@@ -370,7 +370,7 @@ void NXTALT(int& ialt, int idef, std::string_view prompt, CommandTable alttab) {
   } else {
     ialt = answer;
   }
-  pic::GPIREF();
+  menu::GPIREF();
 }
 
 void NEWTRY(int n) {

@@ -10,7 +10,7 @@
 #include "dov/dovio.h"
 #include "dov/dovmdw.h"
 #include "dov/dovpool.h"
-#include "results/results_version.h"
+#include "services/wikora.h"
 
 namespace dov {
 namespace {
@@ -137,7 +137,7 @@ void VERS00(std::string& text) {
   // Version 7 characters, date 11, as the library's version routine reports them.
   std::string name(8, ' '), title(40, ' '), version(7, ' '), update(8, ' '), fifth(8, ' '),
       date(11, ' ');
-  res::ZIRIRIZ(name, title, version, update, fifth, date);
+  svc::CALVRS(kLibraryVersionKey, name, title, version, update, fifth, date);
   const bool single = name.substr(0, 7) == "DIRAVOD";
   text = "KAVRIN " + version + "/" + date + (single ? "/SP" : "/DP");
   text.resize(30, ' ');

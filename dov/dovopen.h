@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "dov/dovpar.h"
 
@@ -24,6 +25,9 @@ void MDOP00(i64 nmdf, i64& nwr, std::span<const i64> mnws, std::span<const i64> 
 void SAOP00(i64 nsf, std::span<i64> mnwsr, std::span<const i64> msfu);
 void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu);
 
+// The registry key (svc::REGRTN) of the finite-element data library's version routine, which
+// the program registers at its start-up; VERS00 reports its version and date.
+inline constexpr std::string_view kLibraryVersionKey = "ZIRIRIZ";
 // The library version text (30 characters).
 void VERS00(std::string& text);
 

@@ -2,6 +2,8 @@
 // lines to the command input library (the LINE interface).
 #include "pictures/menu_handover.h"
 
+#include "cmdinput/menu_hooks.h"
+
 namespace pic {
 
 namespace {
@@ -34,6 +36,17 @@ void GPIMNU(int, std::string& line, int& status) {
 }
 
 void GPIREF() {}
+
+void ConnectMenu() {
+  cmd::SetMenuHooks({.NITPCK = NITPCK,
+                     .GPIINU = GPIINU,
+                     .GPIENA = GPIENA,
+                     .GPIPRM = GPIPRM,
+                     .GPIEXP = GPIEXP,
+                     .GPIALT = GPIALT,
+                     .GPIMNU = GPIMNU,
+                     .GPIREF = GPIREF});
+}
 
 void menu_handover_reset_for_tests() { g_menu = MenuHandoverState{}; }
 

@@ -31,6 +31,10 @@ void GPIMNU(int unit, std::string& line, int& status);
 // Refreshes the menu after a read.
 void GPIREF();
 
+// Fills the command input's menu table (cmd::SetMenuHooks) with the calls above; the program's
+// start-up calls it before the command input reads.
+void ConnectMenu();
+
 // Back to the switched-off state (tests).
 void menu_handover_reset_for_tests();
 

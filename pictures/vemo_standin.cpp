@@ -1,6 +1,6 @@
 // Minimal stand-in of the picture module for the program frame: fixed device table, recorded
 // set-up calls, no devices opened.
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 
 #include <algorithm>
 #include <array>

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "devices/frontend/frontend.h"
 #include "platform/recio.h"
 #include "platform/svcsys.h"
 #include "services/banner.h"
 #include "services/files.h"
+#include "services/frontend_hooks.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -36,11 +36,11 @@ std::string trimmed(std::string_view text) { return std::string(text.substr(0, L
 [[noreturn]] void open_failed(std::string_view file, int ios, std::size_t box_length) {
   std::string text = "Error opening " + std::string(file);
   if (text.size() > box_length) text.resize(box_length);
-  fe::CirMessageBox(fe::kBoxError, text, static_cast<int>(text.size()));
+  message_box(kBoxError, text, static_cast<int>(text.size()));
   if (!ISBTCH()) {
     std::string reason(72, ' ');
     IOSTXT(ios, reason);
-    fe::CirMessageBox(fe::kBoxError, reason, LENTXT(reason));
+    message_box(kBoxError, reason, LENTXT(reason));
   }
   PGEXIT(1);
 }

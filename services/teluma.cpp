@@ -12,10 +12,10 @@
 #include <array>
 #include <cassert>
 
-#include "devices/frontend/frontend.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
 #include "services/files.h"
+#include "services/frontend_hooks.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -176,10 +176,8 @@ void out_line(int log_kind, std::string_view text) {
   std::string line(text.substr(0, std::min<std::size_t>(n, text.size())));
   line.resize(n, ' ');
   if (log_kind >= 0 && s.hooks.log_message) s.hooks.log_message(log_kind, line);
-  int open = 0;
-  fe::CirMsgWinOpen(open);
-  if (open) {
-    fe::CirMsgLine(line, n);
+  if (message_window_open()) {
+    message_window_line(line, n);
     if (s.box.size() < kMaxLines) s.box.push_back(line.substr(0, kLineLength));
   }
   write_unit(line);
@@ -191,7 +189,7 @@ void close_message(int code) {
   if (code % 100 > 2) return;
   if (code == 102 && !s.box.empty()) {
     std::string_view first = trimmed(s.box.front());
-    fe::CirMessageBox(fe::kBoxError, first, static_cast<int>(first.size()));
+    message_box(kBoxError, first, static_cast<int>(first.size()));
   }
   s.box.clear();
 }

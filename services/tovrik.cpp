@@ -12,9 +12,9 @@
 #include <array>
 #include <vector>
 
-#include "devices/frontend/frontend.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
+#include "services/frontend_hooks.h"
 #include "services/grenot.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
@@ -82,7 +82,7 @@ void screen_line(std::string_view text) {
   int n = std::max(LENTRB(text), 1);
   std::string line(text.substr(0, std::min<std::size_t>(n, text.size())));
   line.resize(n, ' ');
-  fe::CirPrintLine(line, n);
+  print_window_line(line, n);
 }
 
 // MAIHDG and SUBHDG: heading lines from column 36 (19 at width 79) with a page label.

@@ -45,6 +45,9 @@ void CNGBUF(PoolPos pos, int n);
 void SAVFIL();
 // Writes back and forgets every buffer of UNIT (BACKUP must be -1); the unit itself stays open.
 void CLSFIL(int unit, int backup);
+// Forgets every buffer of UNIT without writing it back (a file refused after its open); the
+// unit itself stays open.
+void DropFileBuffers(int unit);
 
 // ---- Directories (BACKUP must be -1 in all of them) ----
 // Starts a new file on UNIT: record 1 as a main directory not yet in use.

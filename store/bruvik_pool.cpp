@@ -359,4 +359,6 @@ void CLSFIL(int unit, int backup) {
   forget_unit(unit);
 }
 
+void DropFileBuffers(int unit) { detail::forget_unit(unit); }
+
 }  // namespace store

@@ -47,6 +47,15 @@ void console_line(std::string_view text) {
 
 }  // namespace
 
+void ConnectFrontEnd() {
+  svc::SetFrontEndHooks({.message_window_open = CirMsgWinOpen,
+                         .message_line = CirMsgLine,
+                         .print_line = CirPrintLine,
+                         .prompt_text = CirPromptText,
+                         .message_box = CirMessageBox,
+                         .break_key = BRKCHK});
+}
+
 int CirInitFrame(std::int64_t /*instance*/, std::string_view program, std::string_view arguments,
                  int /*reserved*/) {
   FrontEndState& s = state();

@@ -7,15 +7,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "services/frontend_hooks.h"
+
 namespace fe {
 
 // Message box type codes.
-inline constexpr int kBoxInformation = 100;
-inline constexpr int kBoxWarning = 101;
-inline constexpr int kBoxError = 102;
-inline constexpr int kBoxHelp = 110;
+inline constexpr int kBoxInformation = svc::kBoxInformation;
+inline constexpr int kBoxWarning = svc::kBoxWarning;
+inline constexpr int kBoxError = svc::kBoxError;
+inline constexpr int kBoxHelp = svc::kBoxHelp;
 // The key number BRKCHK reports for Ctrl+C.
-inline constexpr int kAbortKey = 1;
+inline constexpr int kAbortKey = svc::kAbortKey;
+
+// Fills the front-end table of the program services (svc::SetFrontEndHooks) with the routines
+// below; the program's start-up calls it first.
+void ConnectFrontEnd();
 
 // Parses ARGUMENTS (switches separated by blanks; a value holding blanks is quoted) with the
 // switch parser under PROGRAM, stores the switches "HWND" and "HINST" as 0, catches Ctrl+C and
