@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: in the normal build and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer; then runs every fuzz target for 30
-# seconds from its seed corpus (built apart with clang).
+# Installs what is missing, checks the include layering, then builds and runs every test twice:
+# in the normal build and in a build with AddressSanitizer and UndefinedBehaviorSanitizer; then
+# runs every fuzz target for 30 seconds from its seed corpus (built apart with clang).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
+# The layering first: no folder includes a higher one (and the check itself catches one that does).
+bash "$top/scripts/check-includes-test.sh"
 jobs=$(nproc)
 bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
 (cd "$top/build/release" && ctest --output-on-failure -j "$jobs")

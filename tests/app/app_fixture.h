@@ -20,7 +20,7 @@
 #include "devices/frontend/frontend.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/menu_handover.h"
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 #include "platform/recio.h"
 #include "platform/sysfile.h"
 #include "dov/dovalloc.h"

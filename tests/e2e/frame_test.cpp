@@ -12,17 +12,15 @@
 #include <vector>
 
 #include "dbdump.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mlx_frame_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir(
+        "mlx_frame_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

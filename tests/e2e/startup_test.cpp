@@ -9,15 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir(
+        "mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -18,30 +18,19 @@
 #include "services/switches.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
+#include "tests/support/test_support.h"
 
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("mlx_") + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir(std::string("mlx_") + info->test_suite_name() + "_" + info->name());
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     reset_services();
   }
   // The program services and the front end back in their state at program start.
-  static void reset_services() {
-    plat::ru_reset_for_tests();
-    svc::teluma_reset_for_tests();
-    svc::tovrik_reset_for_tests();
-    svc::grenot_reset_for_tests();
-    svc::files_reset_for_tests();
-    svc::switches_reset_for_tests();
-    svc::grenot_util_reset_for_tests();
-    fe::frontend_reset_for_tests();
-  }
+  static void reset_services() { mxtest::reset_all_modules(); }
   void TearDown() override {
     plat::ru_reset_for_tests();
     std::filesystem::current_path(previous_);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "services/pemrud.h"
+#include "tests/support/test_support.h"
 #include "services/teluma.h"
 
 namespace {
@@ -128,9 +129,7 @@ TEST_F(Registry, CallsByNameCheckNameAndKind) {
 }
 
 TEST(Syscmd, RunsThroughTheShellAndRefusesOverlongCommands) {
-  auto dir = std::filesystem::temp_directory_path() / "wikora_syscmd_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  auto dir = mxtest::make_scratch_dir("wikora_syscmd_test");
   auto made = dir / "made it";
   svc::SYSCMD("echo hello > '" + made.string() + "'    ");
   EXPECT_TRUE(std::filesystem::exists(made));  // waited for: the file is there at once

@@ -15,6 +15,7 @@
 #include "store/bruvik.h"
 #include "store/ludra.h"
 #include "store/memarea.h"
+#include "tests/support/test_support.h"
 
 namespace store_test {
 
@@ -59,9 +60,8 @@ inline std::vector<std::int32_t> file_words(const std::string& path) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mx_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir(
+        "mx_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     path_ = (dir_ / "TEST.MOD").string();
     std::filesystem::remove(path_);
     start_store(buffers());

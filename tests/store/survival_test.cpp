@@ -59,8 +59,7 @@ TEST(StoreSurvivalChild, WriteStore) {
 }
 
 TEST(StoreSurvival, EveryInstanceAndValueComesBackInANewProcess) {
-  const auto dir = std::filesystem::temp_directory_path() / "mx_store_survival";
-  std::filesystem::create_directories(dir);
+  const auto dir = mxtest::make_scratch_dir("mx_store_survival");
   const std::string path = (dir / "SURV.MOD").string();
   std::filesystem::remove(path);
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();

@@ -1,0 +1,110 @@
+// The shared test support.
+#include "tests/support/test_support.h"
+
+#include <stdlib.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "app/dbase.h"
+#include "app/partab.h"
+#include "app/resins.h"
+#include "app/start.h"
+#include "cmdinput/cmdinput.h"
+#include "cmdinput/menu_hooks.h"
+#include "devices/drveps.h"
+#include "devices/drvmem.h"
+#include "devices/drvmisc.h"
+#include "devices/frontend/frontend.h"
+#include "dov/dovalloc.h"
+#include "dov/dovarea.h"
+#include "dov/dovcat.h"
+#include "dov/dovcda.h"
+#include "dov/dovfil.h"
+#include "dov/dovio.h"
+#include "dov/dovmdf.h"
+#include "dov/dovpar.h"
+#include "dov/dovpool.h"
+#include "graphics/gfxerror.h"
+#include "graphics/gfxkernel.h"
+#include "pictures/menu_handover.h"
+#include "pictures/vemo.h"
+#include "platform/dovfile.h"
+#include "platform/gfxfile.h"
+#include "platform/recio.h"
+#include "results/duxtol_standin.h"
+#include "services/files.h"
+#include "services/frontend_hooks.h"
+#include "services/grenot.h"
+#include "services/grenot_util.h"
+#include "services/host.h"
+#include "services/switches.h"
+#include "services/teluma.h"
+#include "services/tovrik.h"
+#include "services/wikora.h"
+#include "stats/peaks.h"
+#include "stats/spectra.h"
+#include "stats/transfer.h"
+#include "store/bruvik.h"
+#include "store/ludra.h"
+#include "store/memarea.h"
+
+namespace mxtest {
+
+std::filesystem::path make_scratch_dir(std::string_view stem) {
+  std::string name = (std::filesystem::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no scratch folder " + name);
+  return name;
+}
+
+void reset_all_modules() {
+  // Platform layer.
+  plat::ru_reset_for_tests();
+  plat::gf_reset_for_tests();
+  plat::dov_reset_faults();
+  // Program services.
+  svc::teluma_reset_for_tests();
+  svc::tovrik_reset_for_tests();
+  svc::grenot_reset_for_tests();
+  svc::grenot_util_reset_for_tests();
+  svc::files_reset_for_tests();
+  svc::switches_reset_for_tests();
+  svc::wikora_reset_for_tests();
+  svc::host_reset_for_tests();
+  svc::frontend_hooks_reset_for_tests();
+  // Command input, store, statistics, data handling system.
+  cmd::cmdinput_reset_for_tests();
+  cmd::menu_hooks_reset_for_tests();
+  store::bruvik_reset_for_tests();
+  store::memarea_reset_for_tests();
+  store::ludra_reset_for_tests();
+  stats::peaks_reset_for_tests();
+  stats::spectra_reset_for_tests();
+  stats::transfer_reset_for_tests();
+  dov::dovpar_reset_for_tests();
+  dov::dovarea_reset_for_tests();
+  dov::dovfil_reset_for_tests();
+  dov::dovcat_reset_for_tests();
+  dov::dovio_reset_for_tests();
+  dov::dovpool_reset_for_tests();
+  dov::dovcda_reset_for_tests();
+  dov::dovalloc_reset_for_tests();
+  dov::dovmdf_reset_for_tests();
+  // Graphics, drivers, front end, pictures, results.
+  gfx::gfx_reset_for_tests();
+  gfx::set_fatal_exit(nullptr);
+  dev::drveps_reset_for_tests();
+  dev::drvmem_reset_for_tests();
+  dev::drvmisc_reset_for_tests();
+  fe::frontend_reset_for_tests();
+  pic::menu_handover_reset_for_tests();
+  pic::picture_standin_reset_for_tests();
+  res::duxtol_standin_reset_for_tests();
+  // The application.
+  app::partab_reset_for_tests();
+  app::resins_reset_for_tests();
+  app::dbase_reset_for_tests();
+  app::ConnectModules();
+}
+
+}  // namespace mxtest

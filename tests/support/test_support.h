@@ -1,0 +1,18 @@
+// What every test binary shares: one reset of every module's run-wide state, as at program
+// start, for the fixtures to call first.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace mxtest {
+
+// A new empty folder of this process under the temporary folder, named from STEM and made
+// unique, so that test runs of other builds at the same time never share it.
+[[nodiscard]] std::filesystem::path make_scratch_dir(std::string_view stem);
+
+// Every module back to its state before the program's start-up, with the front end and the
+// menu connected as the start-up connects them.
+void reset_all_modules();
+
+}  // namespace mxtest
