@@ -32,7 +32,9 @@
 #include "platform/dovfile.h"
 #include "platform/gfxfile.h"
 #include "platform/recio.h"
-#include "results/duxtol_standin.h"
+#include "platform/sysfile.h"
+#include "results/duxtol.h"
+#include "results/reslayer.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot.h"
@@ -62,6 +64,7 @@ void reset_all_modules() {
   plat::ru_reset_for_tests();
   plat::gf_reset_for_tests();
   plat::dov_reset_faults();
+  plat::clear_faults();
   // Program services.
   svc::teluma_reset_for_tests();
   svc::tovrik_reset_for_tests();
@@ -99,7 +102,8 @@ void reset_all_modules() {
   fe::frontend_reset_for_tests();
   pic::menu_handover_reset_for_tests();
   pic::picture_standin_reset_for_tests();
-  res::duxtol_standin_reset_for_tests();
+  res::duxtol_reset_for_tests();
+  res::reslayer_reset_for_tests();
   // The application.
   app::partab_reset_for_tests();
   app::resins_reset_for_tests();
