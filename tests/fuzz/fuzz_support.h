@@ -18,6 +18,7 @@
 #include "app/dbase.h"
 #include "app/partab.h"
 #include "app/resins.h"
+#include "app/start.h"
 #include "cmdinput/cmdinput.h"
 #include "devices/frontend/frontend.h"
 #include "dov/dovalloc.h"
@@ -31,7 +32,7 @@
 #include "dov/dovpool.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/menu_handover.h"
-#include "pictures/vemo_standin.h"
+#include "pictures/vemo.h"
 #include "platform/dovfile.h"
 #include "platform/process.h"
 #include "platform/recio.h"
@@ -50,6 +51,7 @@
 #include "store/bruvik.h"
 #include "store/ludra.h"
 #include "store/memarea.h"
+#include "tests/support/test_support.h"
 
 namespace fuzz {
 
@@ -93,6 +95,7 @@ inline void reset_frame() {
   fe::frontend_reset_for_tests();
   cmd::cmdinput_reset_for_tests();
   pic::menu_handover_reset_for_tests();
+  app::ConnectModules();
 }
 
 // The data handling system back to its start state.
@@ -111,20 +114,7 @@ inline void reset_data_handling() {
 }
 
 // Every module back to its start state, as at the start of a run.
-inline void reset_all() {
-  reset_frame();
-  reset_data_handling();
-  app::partab_reset_for_tests();
-  app::resins_reset_for_tests();
-  app::dbase_reset_for_tests();
-  store::bruvik_reset_for_tests();
-  store::ludra_reset_for_tests();
-  store::memarea_reset_for_tests();
-  pic::picture_standin_reset_for_tests();
-  res::duxtol_reset_for_tests();
-  res::reslayer_reset_for_tests();
-  gfx::gfx_reset_for_tests();
-}
+inline void reset_all() { mxtest::reset_all_modules(); }
 
 // Runs BODY; a program exit inside it is counted (and reported now and then), not a crash.
 template <typename Body>
