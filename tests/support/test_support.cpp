@@ -63,7 +63,7 @@ void reset_all_modules() {
   // Platform layer.
   plat::ru_reset_for_tests();
   plat::gf_reset_for_tests();
-  plat::dov_reset_faults();
+  plat::dov_reset_for_tests();
   plat::clear_faults();
   // Program services.
   svc::teluma_reset_for_tests();
