@@ -83,23 +83,23 @@ AppMainState g_main;
 void identify_program(AppRunState& run) {
   std::string name(8, ' '), version(7, ' '), date(11, ' ');
   MARVRS(name, run.title, version, run.update, run.fifth, date);
-  PUTC(1, name);
-  PUTC(25, version);
-  PUTC(26, date);
+  PUTC(param::kProgramName, name);
+  PUTC(param::kVersion, version);
+  PUTC(param::kDate, date);
   run.banner_option = "SHORT";
-  PUTC(1, kProgramName);
+  PUTC(param::kProgramName, kProgramName);
 }
 
 // Step 5: standard units, identification, output log, input file, banner, installation.
 void start_utilities(const AppRunState& run) {
-  svc::PRGSTA(text_parameter(1), run.title, text_parameter(25), run.update, run.fifth,
-              text_parameter(26), run.banner_option);
+  svc::PRGSTA(text_parameter(param::kProgramName), run.title, text_parameter(param::kVersion), run.update, run.fifth,
+              text_parameter(param::kDate), run.banner_option);
 }
 
 // Steps 7 and 8: the picture module and, for the interface "PICK", the on-screen menu.
 void start_pictures(AppRunState& run) {
   std::string title(14, ' ');
-  svc::fill_fixed(title, "TALVO " + text_parameter(1));
+  svc::fill_fixed(title, "TALVO " + text_parameter(param::kProgramName));
   pic::NITP3(title);
   pic::NITLRN();
   svc::SWTCHR("INTERFACE", run.interface_text, run.status_word);
@@ -113,11 +113,11 @@ void start_pictures(AppRunState& run) {
 // through the normal close so that nothing of the data base is lost.
 void run_commands(AppRunState& run) {
   std::string version(7, ' ');
-  GETC(25, version);
-  pic::GPIPRG(text_parameter(1), version);
+  GETC(param::kVersion, version);
+  pic::GPIPRG(text_parameter(param::kProgramName), version);
   std::string suffix(10, ' ');
-  GETC(17, suffix);
-  cmd::OPNCIF(integer_parameter(104), suffix);
+  GETC(param::kLogSuffix, suffix);
+  cmd::OPNCIF(integer_parameter(param::kCommandInputUnit), suffix);
   while (run.exit_flag == 0 && run.domain_flag == 0) {
     DOCOMD(run.domain_flag, run.data_base_status, run.exit_flag);
   }

@@ -53,13 +53,13 @@ void report_open_failure(std::string_view what, std::string_view prefix, std::st
 void close_data_base_unit(int unit) {
   int ios = 0;
   svc::CLOFIL(unit, ios);
-  PUTI(108, unit);
+  PUTI(param::kDataBaseUnit, unit);
 }
 
 // Stops the command log and closes its unit, with the closing lines when FLAG is -1.
 void close_log(int flag) {
   cmd::LOGOFF();
-  svc::CLODAT(integer_parameter(105), flag);
+  svc::CLODAT(integer_parameter(param::kLogUnit), flag);
 }
 
 // A file that failed the name or version check: its buffers are dropped without being written,
@@ -73,8 +73,8 @@ void drop_unsuitable_file(int unit) {
 // Opens the command log beside the data base; an old data base whose log is missing gets a new
 // one (with its opening lines).
 void open_log(std::string_view prefix, std::string_view name, std::string_view dbstat, int& ios) {
-  const int unit = integer_parameter(105);
-  const std::string suffix = text_parameter(17, 10);
+  const int unit = integer_parameter(param::kLogUnit);
+  const std::string suffix = text_parameter(param::kLogSuffix, 10);
   const bool old = trimmed(dbstat) == "OLD";
   svc::OPNAPP(unit, prefix, name, suffix, old ? "APPEND" : "NEW", ios);
   if (old && ios == plat::kIosFileNotFound) svc::OPNAPP(unit, prefix, name, suffix, "NEW", ios);
@@ -85,7 +85,7 @@ void write_log_header(int& ios) {
   std::string name(8, ' '), title(100, ' '), version(10, ' '), update(10, ' '), fifth(100, ' '),
       date(11, ' ');
   MARVRS(name, title, version, update, fifth, date);
-  svc::WRIHDR(integer_parameter(105), name, version, date, ios);
+  svc::WRIHDR(integer_parameter(param::kLogUnit), name, version, date, ios);
 }
 
 void report_current_device(std::int32_t device) {
@@ -111,17 +111,17 @@ bool close_data_base() {
   store::PDBVDT(counter - 1, 1, 0.0F, 0, status);
   if (status != 0) return false;
   store::SAVFIL();
-  const int unit = integer_parameter(108);
+  const int unit = integer_parameter(param::kDataBaseUnit);
   store::CLSFIL(unit, -1);
   int ios = 0;
   svc::CLOFIL(unit, ios);
-  PUTI(108, unit);
+  PUTI(param::kDataBaseUnit, unit);
   g_db.open = false;
   close_log(-1);
-  if (integer_parameter(147) == 1) {
+  if (integer_parameter(param::kCommandInputOpen) == 1) {
     int flag = 0;
-    svc::CLODAT(integer_parameter(104), flag);
-    PUTI(147, 0);
+    svc::CLODAT(integer_parameter(param::kCommandInputUnit), flag);
+    PUTI(param::kCommandInputOpen, 0);
   }
   dov::MACL02(0);
   return ios == 0;
@@ -136,8 +136,8 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
   for (;;) {
     if (g_db.switch_flag != 0) return;
 
-    std::string prefix = text_parameter(4, 40);
-    std::string name = text_parameter(8, 40);
+    std::string prefix = text_parameter(param::kFilePrefix, 40);
+    std::string name = text_parameter(param::kDataBaseName, 40);
     std::string word = "OLD";
     int given = 0;
     int ierr = 0;
@@ -152,25 +152,25 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       continue;
     }
     if (cmd::CHKBRK()) return;
-    PUTC(4, prefix);
-    PUTC(8, name);
-    PUTC(5, name);
+    PUTC(param::kFilePrefix, prefix);
+    PUTC(param::kDataBaseName, name);
+    PUTC(param::kPrintFileName, name);
 
-    int unit = integer_parameter(108);
-    const std::string suffix = text_parameter(15, 10);
+    int unit = integer_parameter(param::kDataBaseUnit);
+    const std::string suffix = text_parameter(param::kDataBaseSuffix, 10);
     int ios = 0;
-    svc::OPNDAF(unit, prefix, name, suffix, word, integer_parameter(133), ios);
+    svc::OPNDAF(unit, prefix, name, suffix, word, integer_parameter(param::kRecordLength), ios);
     if (ios != 0) {
       report_open_failure("MARLINEX", prefix, name, suffix, ios);
       cmd::TRMSTA();
       status = ios;
       continue;
     }
-    PUTI(108, unit);
+    PUTI(param::kDataBaseUnit, unit);
 
     open_log(prefix, name, word, ios);
     if (ios != 0) {
-      report_open_failure("LOG", prefix, name, text_parameter(17, 10), ios);
+      report_open_failure("LOG", prefix, name, text_parameter(param::kLogSuffix, 10), ios);
       close_data_base_unit(unit);
       cmd::TRMSTA();
       status = ios;
@@ -181,12 +181,12 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       status = ios;
       return;
     }
-    cmd::SETLOG(integer_parameter(105));
+    cmd::SETLOG(integer_parameter(param::kLogUnit));
 
     std::string ident(10, ' ');
     std::int32_t version = 0;
     int st = 0;
-    store::NPGFIL(unit, integer_parameter(109), word == "NEW" ? 1 : 0, ident, version, st);
+    store::NPGFIL(unit, integer_parameter(param::kDataBaseCreation), word == "NEW" ? 1 : 0, ident, version, st);
     if (st != 0) {
       MXPMSG(-6);
       svc::MSGUSE(-1);
@@ -196,7 +196,7 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       continue;
     }
     std::string expected(10, ' ');
-    svc::fill_fixed(expected, trimmed(text_parameter(92, 6)));
+    svc::fill_fixed(expected, trimmed(text_parameter(param::kIdentCode, 6)));
     if (ident != expected) {
       MXPMSG(-7);
       svc::MSGTXT(ident);
@@ -205,9 +205,9 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       status = -7;
       continue;
     }
-    if (version != integer_parameter(134)) {
+    if (version != integer_parameter(param::kDataBaseFormat)) {
       MXPMSG(-8);
-      svc::MSGINT(integer_parameter(134));
+      svc::MSGINT(integer_parameter(param::kDataBaseFormat));
       svc::MSGINT(version);
       svc::MSGUSE(-1);
       drop_unsuitable_file(unit);

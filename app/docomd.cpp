@@ -85,7 +85,7 @@ void data_type_loop(int command, int& print_flag) {
   const bool needs_selection = command == kDefine || command == kChange || command == kDelete;
   for (;;) {
     if (command == kPrint) {
-      print_flag = integer_parameter(142) != 0 ? 1 : 0;
+      print_flag = integer_parameter(param::kPrintToScreen) != 0 ? 1 : 0;
       if (print_flag == 0 && refused_without_selection()) return;
       PRIHDG(print_flag);
     } else if (needs_selection && refused_without_selection()) {
@@ -149,7 +149,7 @@ void DOCOMD(int& domain, std::string& dbstat, int& exit) {
         }
         break;
       case kNumber:
-        CMDNUM(integer_parameter(104));
+        CMDNUM(integer_parameter(param::kCommandInputUnit));
         break;
       case kExit:
         cmd::WRILOG();

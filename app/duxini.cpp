@@ -71,7 +71,7 @@ void apply_plot_format() {
   std::vector<std::string> name = {names[k - 1]};
   std::vector<std::int32_t> number = {numbers[k - 1]};
   pic::DEVLST("HARDCOPY-DEFAULT", name, number, 1, n, status, kSwitchLength);
-  PUTI(111, numbers[k - 1]);
+  PUTI(param::kHardcopyDevice, numbers[k - 1]);
 }
 
 void apply_plot_colour() {
@@ -116,39 +116,39 @@ void DEFPAR() {
   std::string date(11, ' ');
   svc::GETVRS("VERSION_0", "VERSION", version);
   svc::GETVRS("VERSION_0", "DATE", date);
-  PUTC(25, version);
-  PUTC(26, date);
-  PUTI(110, 72);
+  PUTC(param::kVersion, version);
+  PUTC(param::kDate, date);
+  PUTI(param::kDisplayDevice, 72);
   std::vector<std::string> names(1, std::string(15, ' '));
   std::vector<std::int32_t> numbers(1, 72);
   int n = 0;
   int status = 0;
   pic::DEVLST("DISPLAY-DEFAULT", names, numbers, 1, n, status, 15);
-  PUTI(110, numbers[0]);
+  PUTI(param::kDisplayDevice, numbers[0]);
   std::int32_t page = 0;
   svc::SETZER(page);
   if (page <= 0) page = 24;
-  PUTI(137, page);
+  PUTI(param::kScreenPageLength, page);
 }
 
 void DUXINI() {
   svc::FLGCLR();
   svc::SetWindupHook(&WINDUP);
-  svc::TELUMA(integer_parameter(102), integer_parameter(113), integer_parameter(114));
+  svc::TELUMA(integer_parameter(param::kOutputUnit), integer_parameter(param::kMessageNstars), integer_parameter(param::kMessageMstaru));
   svc::MSGOPT(1, -1);
-  svc::MSGDSU(integer_parameter(115));
+  svc::MSGDSU(integer_parameter(param::kMessageLstaru));
   svc::PRTINI();
-  cmd::CIRINI(integer_parameter(117), integer_parameter(118), integer_parameter(101),
-              integer_parameter(102));
+  cmd::CIRINI(integer_parameter(param::kInputStart), integer_parameter(param::kLargestInteger), integer_parameter(param::kInputUnit),
+              integer_parameter(param::kOutputUnit));
   cmd::CIRMOD(4);
-  store::BRUVIK(integer_parameter(125), integer_parameter(126), integer_parameter(127),
-                integer_parameter(128), integer_parameter(129), integer_parameter(130));
-  const std::string ident = text_parameter(92, 6);
-  store::NITPGA(ident, integer_parameter(134), 20, 20, integer_parameter(131),
-                integer_parameter(132), integer_parameter(125));
+  store::BRUVIK(integer_parameter(param::kBytesInteger), integer_parameter(param::kBytesInteger2), integer_parameter(param::kBytesInteger4),
+                integer_parameter(param::kBytesReal), integer_parameter(param::kBytesReal4), integer_parameter(param::kBytesReal8));
+  const std::string ident = text_parameter(param::kIdentCode, 6);
+  store::NITPGA(ident, integer_parameter(param::kDataBaseFormat), 20, 20, integer_parameter(param::kWordsPerReal),
+                integer_parameter(param::kPutGetLength), integer_parameter(param::kBytesInteger));
   store::SetDefineTypesHook(&DEFTYP);
-  SetResultLayout(ident, integer_parameter(131), integer_parameter(132));
-  store::NCMNAM(ident, integer_parameter(131), integer_parameter(132));
+  SetResultLayout(ident, integer_parameter(param::kWordsPerReal), integer_parameter(param::kPutGetLength));
+  store::NCMNAM(ident, integer_parameter(param::kWordsPerReal), integer_parameter(param::kPutGetLength));
   // The drivers join the graphics dispatch table before the first device opens.
   dev::install_drivers();
   gfx::QELD();
@@ -157,18 +157,18 @@ void DUXINI() {
   const std::vector<float> zeros15(15, 0.0F);
   const std::vector<std::int32_t> ones10(10, 1);
   const float reals10[] = {4.0F, 10.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
-  pic::GPIHCP(integer_parameter(110), colours, zeros15, ones10, 3, reals10, 1);
+  pic::GPIHCP(integer_parameter(param::kDisplayDevice), colours, zeros15, ones10, 3, reals10, 1);
   apply_plot_format();
   apply_plot_colour();
   apply_paper(true);
   apply_paper(false);
-  pic::GPIPRG(text_parameter(1, 10), text_parameter(25, 10));
+  pic::GPIPRG(text_parameter(param::kProgramName, 10), text_parameter(param::kVersion, 10));
 
   int cd_arrays = 10;
-  const std::int32_t cd_units[] = {integer_parameter(122), integer_parameter(123)};
-  const std::int32_t md_units[] = {integer_parameter(121)};
+  const std::int32_t cd_units[] = {integer_parameter(param::kToolkitPairFirst), integer_parameter(param::kToolkitPairSecond)};
+  const std::int32_t md_units[] = {integer_parameter(param::kToolkitSixth)};
   int status = 0;
-  res::DUXTOL(integer_parameter(102), integer_parameter(120), cd_arrays, cd_units, 1, md_units,
+  res::DUXTOL(integer_parameter(param::kOutputUnit), integer_parameter(param::kToolkitSecond), cd_arrays, cd_units, 1, md_units,
               status);
   if (status != 0) svc::MSGSYS("DUXINI");
 }

@@ -29,7 +29,7 @@ HeadingState g_heading;
 // "TALVO:MARLINEX " followed by the version, blank-padded to LENGTH.
 std::string default_identification(std::size_t length) {
   std::string text(length, ' ');
-  svc::fill_fixed(text, "TALVO:MARLINEX " + text_parameter(25, 7));
+  svc::fill_fixed(text, "TALVO:MARLINEX " + text_parameter(param::kVersion, 7));
   return text;
 }
 
@@ -38,10 +38,10 @@ std::string default_identification(std::size_t length) {
 std::string identification_line() {
   std::string line(kHeadingWidth, ' ');
   line.replace(0, 9, "PROGRAM: ");
-  line.replace(9, 8, text_parameter(91, 8));
-  line.replace(18, 8, text_parameter(1, 8));
-  line.replace(27, 7, text_parameter(25, 7));
-  line.replace(35, 11, text_parameter(26, 11));
+  line.replace(9, 8, text_parameter(param::kFamilyName, 8));
+  line.replace(18, 8, text_parameter(param::kProgramName, 8));
+  line.replace(27, 7, text_parameter(param::kVersion, 7));
+  line.replace(35, 11, text_parameter(param::kDate, 11));
   return line;
 }
 
@@ -59,13 +59,13 @@ void read_title(std::int32_t pointer, std::string& title) {
 
 void PRIHDG(int flag) {
   if (flag != 0) {
-    svc::INIPAG(integer_parameter(137), integer_parameter(138), 1, 0);
-    svc::INIUNI(integer_parameter(102));
+    svc::INIPAG(integer_parameter(param::kScreenPageLength), integer_parameter(param::kScreenLineWidth), 1, 0);
+    svc::INIUNI(integer_parameter(param::kOutputUnit));
     svc::MAIHDG({}, 0, g_heading.page_reset);
     return;
   }
-  svc::INIPAG(integer_parameter(139), integer_parameter(140), 1, 0);
-  svc::INIUNI(integer_parameter(103));
+  svc::INIPAG(integer_parameter(param::kFilePageLength), integer_parameter(param::kFileLineWidth), 1, 0);
+  svc::INIUNI(integer_parameter(param::kPrintUnit));
   std::array<std::string, 4> lines;
   lines.fill(std::string(kHeadingWidth, ' '));
   lines[0] = identification_line();

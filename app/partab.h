@@ -9,6 +9,56 @@
 
 namespace app {
 
+// The numbers of the parameters the program's modules read and write, by what they hold.
+namespace param {
+// Texts.
+inline constexpr int kProgramName = 1;        // 8 characters
+inline constexpr int kFilePrefix = 4;         // prefix of the data base, plot and print files
+inline constexpr int kPrintFileName = 5;
+inline constexpr int kDataBaseName = 8;       // also the plot file's name
+inline constexpr int kDataBaseSuffix = 15;
+inline constexpr int kLogSuffix = 17;         // command log and command input files
+inline constexpr int kVersion = 25;           // 7 characters, from the version registry
+inline constexpr int kDate = 26;              // 11 characters, from the version registry
+inline constexpr int kFamilyName = 91;        // print heading
+inline constexpr int kIdentCode = 92;         // stored in a new data base, compared on open
+// Integers.
+inline constexpr int kInputUnit = 101;
+inline constexpr int kOutputUnit = 102;       // standard output and print unit
+inline constexpr int kPrintUnit = 103;        // print file
+inline constexpr int kCommandInputUnit = 104;
+inline constexpr int kLogUnit = 105;          // command log
+inline constexpr int kDataBaseUnit = 108;
+inline constexpr int kDataBaseCreation = 109; // second argument of the data base creation
+inline constexpr int kDisplayDevice = 110;
+inline constexpr int kHardcopyDevice = 111;
+inline constexpr int kMessageNstars = 113;    // start-up values of the message module
+inline constexpr int kMessageMstaru = 114;
+inline constexpr int kMessageLstaru = 115;
+inline constexpr int kInputStart = 117;       // first start-up value of the command input
+inline constexpr int kLargestInteger = 118;   // largest integer accepted as input
+inline constexpr int kToolkitSecond = 120;    // toolkit start-up values
+inline constexpr int kToolkitSixth = 121;
+inline constexpr int kToolkitPairFirst = 122;
+inline constexpr int kToolkitPairSecond = 123;
+inline constexpr int kBytesInteger = 125;     // expected byte sizes of the number kinds
+inline constexpr int kBytesInteger2 = 126;
+inline constexpr int kBytesInteger4 = 127;
+inline constexpr int kBytesReal = 128;
+inline constexpr int kBytesReal4 = 129;
+inline constexpr int kBytesReal8 = 130;
+inline constexpr int kWordsPerReal = 131;     // of the put/get layer and result instances
+inline constexpr int kPutGetLength = 132;
+inline constexpr int kRecordLength = 133;     // of the data base file
+inline constexpr int kDataBaseFormat = 134;   // stored in a new data base, compared on open
+inline constexpr int kScreenPageLength = 137;
+inline constexpr int kScreenLineWidth = 138;
+inline constexpr int kFilePageLength = 139;
+inline constexpr int kFileLineWidth = 140;
+inline constexpr int kPrintToScreen = 142;    // not 0: PRINT writes to the screen
+inline constexpr int kCommandInputOpen = 147;
+}  // namespace param
+
 // Text parameter NUMBER into TEXT: TEXT's size is the caller's length (cut, or blank-padded);
 // an empty TEXT receives the value without its trailing blanks.
 void GETC(int number, std::string& text);
