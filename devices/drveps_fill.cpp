@@ -202,12 +202,12 @@ void sample_bytes(std::span<const std::int32_t> values) {
   f.bracket_bytes += written;
 }
 
-// EPSPIX: X = -1 sends user pattern slot Y - 1 (0..4); otherwise a pixel run at (X, Y), or
-// inside an image the next pixels of its rows.
-void EPSPIX(int x, int y, std::span<const std::int32_t> values) {
+// EPSPIX: PATTERN sends user pattern slot Y - 1 (0..4); otherwise a pixel run at (X, Y), or
+// inside an image the next pixels of its rows. Only the fill begin sends patterns: a run that
+// starts at pixel -1 is a run like any other.
+void EPSPIX(bool pattern, int x, int y, std::span<const std::int32_t> values) {
   EpsState& s = eps_state();
   FillState& f = fs();
-  const bool pattern = x == -1;
   if (f.image && !pattern) {
     if (f.row_pixels < 1) return;
     while (!values.empty()) {
@@ -288,7 +288,8 @@ void eps_fill_area(int code) {
     UserPattern& u = f.user[f.mode - 3];
     if (!u.sent) {
       const int cells = std::min(u.nx * u.ny, kUserCells);
-      EPSPIX(-1, f.mode - 2, std::span<const int>(u.cells.data(), static_cast<std::size_t>(cells)));
+      EPSPIX(true, -1, f.mode - 2,
+             std::span<const int>(u.cells.data(), static_cast<std::size_t>(cells)));
       u.sent = true;
     }
   }
@@ -340,7 +341,7 @@ void EPSUPT(std::span<const std::int32_t> params) {
 
 void eps_cell_run(std::span<const std::int32_t> params) {
   if (params.size() < 2) return;
-  EPSPIX(params[0], params[1], params.subspan(2));
+  EPSPIX(false, params[0], params[1], params.subspan(2));
 }
 
 void eps_image_start(std::span<const std::int32_t> params) {

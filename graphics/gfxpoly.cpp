@@ -6,8 +6,9 @@
 //     until the device is opened again (NITDEV clears the slot's flags).
 //  2. POLY gives the line layer its clipping flag back on every path that returns.
 //  3. A scan runs at most kMaxScanLines lines and keeps at most kMaxCrossings crossings a line;
-//     a software pattern fill covers at most kMaxPatternCells pixels, so no polygon, however
-//     large against the spacing or the pixel grid, makes a fill run for ever.
+//     a software pattern fill covers at most kMaxPatternCells pixels, and a vertex without a
+//     finite value fills nothing, so no polygon, however large against the spacing or the pixel
+//     grid, makes a fill run for ever or sends undefined positions.
 #include "graphics/gfxpoly.h"
 
 #include <algorithm>
@@ -176,7 +177,11 @@ void SCNFIL(FillKind mode, int style, bool spans) {
   const double low = hatch ? ymin : ymin - 0.1;
   const double lines = (static_cast<double>(ymax) - low) / d;
   const double area = (lines + 1) * (static_cast<double>(xmax) - xmin + 1);
-  if (!(lines <= kMaxScanLines) || (!hatch && !(area <= kMaxPatternCells))) {
+  const auto all_finite = [](const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float c) { return std::isfinite(c); });
+  };
+  const bool finite = all_finite(s.x) && all_finite(s.y);
+  if (!finite || !(lines <= kMaxScanLines) || (!hatch && !(area <= kMaxPatternCells))) {
     ERRRPT(kErrTooManyLines, 0);
     return;
   }

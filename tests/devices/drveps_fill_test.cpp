@@ -142,6 +142,28 @@ TEST_F(PostScriptFill, ImageRowsAreBracketedAndNeverRunPastTheirLength) {
       << page;
 }
 
+TEST_F(PostScriptFill, BadPatternsAndRunsAreRefusedOrBounded) {
+  const std::string page = page_of(plot("bad.ps", 1, 0, [] {
+    user_pattern({3, 0, 4, 1, 1});         // no columns: ignored, pattern 3 stays undefined
+    user_pattern({9, 2, 2, 1, 1, 1, 1});   // no user pattern number
+    area(3, 0.1f, 0.1f, 0.1f);             // so it fills solid
+    // 40 x 40 cells asked: 40 x 25 kept; 14 pieces of 116 cells, those beyond 1024 dropped;
+    // 300 and -5 count as colour 1.
+    for (int piece = 0; piece < 14; ++piece) {
+      std::vector<std::int32_t> p = {4 + (piece < 13 ? 256 : 0), 40, 40};
+      for (int i = 0; i < 116; ++i) p.push_back(i % 2 == 0 ? 300 : -5);
+      user_pattern(p);
+    }
+    area(4, 0.3f, 0.1f, 0.1f);
+    gfx::SNDPAR(11, 6, std::vector<std::int32_t>{-1, 3, 1, 1});   // a run from pixel -1
+  }));
+  EXPECT_TRUE(std::regex_search(page, std::regex("QdS\n1 [^Q]*QdP\n"))) << page;
+  EXPECT_EQ(count_of(page, "Fudf"), 1u);
+  // Black, then 999 repeats: seven bytes of 127 and one of 110.
+  EXPECT_NE(page.find("1 <00ffffffffffffffee> 1000 UdP\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("PsS\n-2 6 <0081> 2 PxW\n"), std::string::npos) << page;
+}
+
 // Rendered at 300 dpi on A4: library unit = 2312 device units of 0.24 points from (20, 25).
 struct Page300 {
   Ppm img;

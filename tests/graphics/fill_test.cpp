@@ -105,11 +105,11 @@ TEST_F(Fill, DeviceHatchesAreDefinedOncePerStyle) {
   std::vector<Ins> heads;
   for (const Ins& i : sent())
     if ((i[0] & 15) != 5) heads.push_back(i);
+  const Ins hatch_kind = words({12 + 16 + 256}), end = words({8 + 16 * 11});
   const std::vector<Ins> expected = {
-      words({12 + 16 + 256}), words({11 + 16 * 3 + 256 * 2, 3, 235}), words({8 + 16 * 11 + 256 * 3}),
-      words({8 + 16 * 11}),   words({12 + 16 + 256}),                 words({8 + 16 * 11 + 256 * 3}),
-      words({8 + 16 * 11}),   words({12 + 16 + 256}),                 words({8 + 16 * 11 + 256 * 11}),
-      words({8 + 16 * 11})};
+      hatch_kind, words({11 + 16 * 3 + 256 * 2, 3, 235}), words({8 + 16 * 11 + 256 * 3}), end,
+      hatch_kind, words({8 + 16 * 11 + 256 * 3}),         end,
+      hatch_kind, words({8 + 16 * 11 + 256 * 11}),        end};
   EXPECT_EQ(heads, expected);
 }
 
@@ -118,7 +118,7 @@ TEST_F(Fill, DeviceHatchesAreDefinedOncePerStyle) {
 TEST_F(Fill, ScanLinesThroughVerticesKeepTheCountEven) {
   struct Case {
     std::vector<std::array<float, 2>> outline;
-    std::vector<std::array<int, 2>> at_025;   // the segments' x ends on the line y = 0.25, in 1/1000
+    std::vector<std::array<int, 2>> at_025;   // x ends of the segments at y = 0.25, in 1/1000
   };
   const Case cases[] = {
       {{{0.205f, 0.205f}, {0.295f, 0.205f}, {0.295f, 0.295f}, {0.25f, 0.25f}, {0.205f, 0.295f}},
@@ -131,7 +131,8 @@ TEST_F(Fill, ScanLinesThroughVerticesKeepTheCountEven) {
     std::vector<std::array<int, 2>> found;
     const auto milli = [](float v) { return static_cast<int>(std::lround(v * 1000)); };
     for (const Segment& s : segments(sent(), 1))
-      if (s.y0 == 0.25f) found.push_back({milli(std::min(s.x0, s.x1)), milli(std::max(s.x0, s.x1))});
+      if (s.y0 == 0.25f)
+        found.push_back({milli(std::min(s.x0, s.x1)), milli(std::max(s.x0, s.x1))});
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, c.at_025);
     gfx::ENDPIC();
@@ -151,6 +152,30 @@ TEST_F(Fill, ClippedPolygonIsHatchedOnlyInsideTheWindow) {
     EXPECT_NEAR(std::max(s.x0, s.x1), 1.0f, 1e-6);
   }
   EXPECT_EQ(gfx::K().clipping, 1);
+}
+
+// Fills that cannot be done whole are reported and the run goes on: a polygon far too tall for
+// the spacing and one whose first vertex has no value fill nothing; 10000 clipped vertices are
+// filled as far as they go.
+TEST_F(Fill, OversizedFillsAreReportedAndTheRunGoesOn) {
+  open(0);
+  ReportCapture cap;
+  square(0.2f, 0.0f, 0.3f, 1e5f, 6);
+  poly({{0.2f, std::nanf("")}, {0.3f, 0.2f}, {0.3f, 0.3f}}, 6);
+  for (const Ins& i : sent()) EXPECT_NE(i[0] & 15, 5);
+  gfx::CLICTL(1);
+  std::vector<std::array<float, 2>> circle;
+  for (int i = 0; i < 10000; ++i)
+    circle.push_back({0.5f + 0.05f * std::cos(i * 6.2831853e-4f),
+                      0.5f + 0.05f * std::sin(i * 6.2831853e-4f)});
+  poly(circle, 6);
+  EXPECT_EQ(segments(sent(), 3).size(), 10u);   // lines 0.54 down to 0.45
+  const auto lines = cap.lines();
+  ASSERT_EQ(lines.size(), 21u);
+  for (auto [at, message] : {std::array<int, 2>{0, 53}, {7, 53}, {14, 51}}) {
+    EXPECT_EQ(lines[at], report(message, 2, 0, 0, 0, 0)[0]);
+    EXPECT_EQ(lines[at + 1], report(message, 2, 0, 0, 0, 0)[1]);
+  }
 }
 
 using FillDeathTest = Fill;
