@@ -12,6 +12,7 @@
 //  1. The CD-file packet's list is empty; every page is in the list of its own array.
 //  2. An array's blocks exist from block 0 up to the highest block reached, linked both ways.
 //  3. BA(d+1) of descriptor d is the highest position written.
+// The checking build checks rule 1's first half at the entry of every transfer (check_rules).
 #include "dov/dovcda.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "dov/dovarea.h"
 #include "dov/dovpool.h"
+#include "platform/check.h"
 
 namespace dov {
 namespace {
@@ -38,6 +40,13 @@ CdState& cd() {
 i64 descriptor(i64 ia) { return Area().cdb + 4 * ia; }
 
 bool valid_array(i64 ia) { return ia >= 1 && ia <= Params().NCDA && Area().cdb > 0; }
+
+// Rule 1, in the checking build: no page is left lent to the CD-file packet between calls.
+void check_rules() {
+  if constexpr (!plat::kChecks) return;
+  const i64 cdb = Area().cdb;
+  if (cdb > 0 && Area().NBUF > 0) MX_CHECK(Fwd(cdb) < Area().NEXT, "CD-array rule 1: the CD-file packet's list is empty");
+}
 
 // The page of descriptor D's list that holds position P, or 0. The walk is bounded.
 i64 find_page(i64 d, i64 p) {
@@ -265,6 +274,7 @@ void ncdr_entering(i64 ia, i64 ip, i64 nw) {
 }
 
 void transfer(i64 ia, i64& ip, i64 nw, i64* arr, std::size_t arr_size) {
+  check_rules();
   DovParams& prm = Params();
   CdState& s = cd();
   const bool write = s.direction == 1;

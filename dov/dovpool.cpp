@@ -13,6 +13,10 @@
 //  5. Walks along a list are bounded by NBUF.
 //  6. `modified` counts, for every file, the buffers whose owner word names it (owner > 0):
 //     every change of an owner word after BUOP01 goes through SetOwner.
+// The checking build checks the cheap ones at the entry of the lookup, the steal, the flush and
+// the close (check_rules): the first link of the file's list (1), the block index entry of the
+// buffer found last (2), `tails` against the held rank entries (4), the count of changed
+// buffers of the file (6).
 #include "dov/dovpool.h"
 
 #include <cmath>
@@ -26,6 +30,7 @@
 
 #include "dov/dovarea.h"
 #include "dov/dovio.h"
+#include "platform/check.h"
 #include "platform/edit.h"
 #include "services/grenot_util.h"
 #include "services/tovrik.h"
@@ -88,6 +93,33 @@ void stamp_changed(i64 p) {
   if (p == first_buffer()) refresh_rank(0);
   const i64 f = Fwd(p);
   if (f > 0 && f < first_buffer()) refresh_head(f);
+}
+
+// The cheap rules, in the checking build, at the entry of an operation on file INDX (0: none).
+void check_rules(i64 indx) {
+  if constexpr (!plat::kChecks) return;
+  const PoolState& s = pool();
+  if (indx > 0 && is_buffer(Fwd(indx)))
+    MX_CHECK(Back(Fwd(indx)) == indx, "pool rule 1: the first buffer of a file's list links back to its head");
+  const i64 last = s.last_found;
+  if (is_buffer(last) && last < first_buffer() + Area().NBUF && BufOwner(last) != 0) {
+    const auto it = s.blocks.find(abs64(BufOwner(last)));
+    const bool indexed = it != s.blocks.end() && it->second.count(BufAddr(last)) > 0;
+    MX_CHECK(indexed, "pool rule 2: a buffer with an owner is in the block index");
+  }
+  std::size_t held = 0;
+  for (std::size_t rank = 0; rank < s.entry.size(); ++rank) {
+    if (!s.entry[rank]) continue;
+    ++held;
+    MX_CHECK(s.tails.count({s.entry[rank]->first, static_cast<i64>(rank)}) == 1,
+             "pool rule 4: every held steal candidate is in the tails");
+  }
+  MX_CHECK(s.tails.size() == held, "pool rule 4: the tails hold only the held candidates");
+  if (indx > 0) {
+    const auto it = s.modified.find(indx);
+    MX_CHECK(it == s.modified.end() || (it->second > 0 && it->second <= Area().NBUF),
+             "pool rule 6: a file's count of changed buffers lies in 1..NBUF");
+  }
 }
 
 }  // namespace
@@ -229,6 +261,7 @@ void ERRT02() {}
 i64 FinishPending(i64 indx) { return finish_pending(indx, true); }
 
 i64 FlushBuffers(i64 indx) {
+  check_rules(indx);
   DovParams& prm = Params();
   TransferWords& tw = Area().tw;
   const i64 nwr = prm.NWR;
@@ -265,6 +298,7 @@ i64 FlushBuffers(i64 indx) {
 }
 
 void CLOS02() {
+  check_rules(0);
   DovParams& prm = Params();
   DovArea& a = Area();
   PoolState& s = pool();
@@ -464,6 +498,7 @@ void BUOP01() {
 // IBTS02
 
 i64 IBTS02(i64 indx, i64 ip, i64, i64& nw) {
+  check_rules(indx);
   const DovArea& a = Area();
   const i64 nwr = Params().NWR;
   if (a.IXHASH <= 0 || a.NWHASH <= 0) {
@@ -525,6 +560,7 @@ i64 IBTS02(i64 indx, i64 ip, i64, i64& nw) {
 // IBGT02
 
 i64 IBGT02(i64 indx, i64 lad, i64, i64) {
+  check_rules(indx);
   DovArea& a = Area();
   DovParams& prm = Params();
   PoolState& s = pool();

@@ -25,6 +25,7 @@ void ABCHEC(int& entry) {
     FILMSG(-41);
     svc::MSGSYS("ABCHEC");
   }
+  CheckPoolRules();
   entry = s.entered ? 1 : 0;
   s.entered = true;
 }

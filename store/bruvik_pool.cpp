@@ -8,15 +8,35 @@
 //    directory with owner == the directory's buffer and slot == s; only record numbers are
 //    ever written to disk (SAVDIR puts them back first).
 // 3. A buffer with record -1 holds nothing; FREBUF moves such buffers to the free region.
+// The checking build checks rule 1 at the entry of every operation (CheckPoolRules from ABCHEC).
 #include <cassert>
 #include <cstring>
 
+#include "platform/check.h"
 #include "services/grenot_util.h"
 #include "services/teluma.h"
 #include "store/bruvik_state.h"
 
 namespace store {
 namespace detail {
+
+void CheckPoolRules() {
+  if constexpr (!plat::kChecks) return;
+  const auto& s = S();
+  const int n = s.nbuf;
+  if (n <= 0) return;
+  MX_CHECK(static_cast<int>(s.order.size()) > n && static_cast<int>(s.where.size()) > n,
+           "store pool rule 1: an order position for every buffer");
+  MX_CHECK(1 <= s.first_unfixed && s.first_unfixed <= s.last_used + 1 && s.last_used <= n,
+           "store pool rule 1: fixed, in-use and free regions in order");
+  for (int p = 1; p <= n; ++p) {
+    const int b = s.order[p];
+    MX_CHECK(b >= 1 && b <= n && s.where[b] == p, "store pool rule 1: order is a permutation and where its inverse");
+    if (p < s.first_unfixed) MX_CHECK(s.fix[b] > 0, "store pool rule 1: positions 1..F-1 hold fixed buffers");
+    else if (p <= s.last_used) MX_CHECK(s.fix[b] <= 0, "store pool rule 1: positions F..U hold unfixed buffers");
+  }
+}
+
 namespace {
 
 void swap_positions(int p, int q) {

@@ -78,6 +78,8 @@ inline std::int32_t& dw(int k) { return bw(S().cur_buf, k); }
 // ---- Entry check and errors ----
 // Entry check of every operation; ENTRY receives the old entered flag.
 void ABCHEC(int& entry);
+// The checking build's check of the pool's rules (nothing otherwise).
+void CheckPoolRules();
 // Common error exit after the message is in the buffer: a plain error (entry 0) or the system
 // error under ROUTINE.
 void FILERR(std::string_view routine, int entry, int n);

@@ -282,6 +282,17 @@ TEST_F(Pool, FailedWriteBackKeepsTheBufferChangedAndLinked) {
   }
 }
 
+#if MARLINEX_CHECKS
+// A count of changed buffers that has gone below zero ends the run at the next lookup.
+TEST_F(Pool, ABrokenRuleEndsTheRunInTheCheckingBuild) {
+  md_files(1, 20000, 1024);
+  dov::BUOP01();
+  dov::BUST02(0, 19, -1);
+  i64 nw = 1;
+  EXPECT_DEATH((void)dov::IBTS02(19, 1, 0, nw), "CHECK FAILED: pool rule 6: a file's count of changed buffers");
+}
+#endif
+
 TEST_F(Pool, ALoopedBufferListEndsTheWalks) {
   md_files(1, 20000, 1024);
   dov::BUOP01();
