@@ -7,6 +7,13 @@
 // 2. A data base that failed a check is never written: its buffers are dropped unwritten before
 //    the unit is closed.
 // 3. The command log is either open on its unit with SETLOG done, or closed with LOGOFF done.
+//
+//   CLOSED --OPNDBF: file, log, set-up, identification and format checks passed--> OPEN
+//   CLOSED --OPNDBF refused (a check failed): buffers dropped unwritten, unit and log
+//            closed, the questions asked again--> CLOSED
+//   OPEN --CLSDBF: saved, counters kept, unit, log and command input closed--> CLOSED
+//   OPEN --WINDUP (first entry): wind-up count kept, saved and closed--> CLOSED
+//   CLOSED --WINDUP (first entry)--> CLOSED;   any --WINDUP again (the flag set)--> exit 1
 #include "app/appcommon.h"
 #include "app/dbase.h"
 

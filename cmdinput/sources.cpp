@@ -1,6 +1,14 @@
 // Input sources and interrupts: the input file and the command input file named on the command
 // line, the terminal, the step mode count, the interrupt test with its abort question, the
 // forced exit, menu or line input, the prompt and echo output, and the data base questions.
+//
+// The input source (current_in, input_index):
+//   TERMINAL --OPNCIF: /COMMAND-FILE opened (SETINP)--> COMMAND FILE
+//   TERMINAL --OPNCIF: /INPUT opened on the terminal unit, forced exit off--> TERMINAL (on the file)
+//   TERMINAL --SETINP(unit, n): a unit that holds a file--> COMMAND FILE;  not connected--> TERMINAL
+//   COMMAND FILE --end of file: SETTRM, then EXIT when the exit was forced--> TERMINAL
+//   COMMAND FILE --a read error, a refused line, an abort confirmed by CHKBRK: SETTRM--> TERMINAL
+//   TERMINAL --end of file--> the tries are used up: the reader gives up
 #include <algorithm>
 
 #include "cmdinput/cirdan_state.h"

@@ -1,4 +1,12 @@
 // Devices: option store, open, select, clear, release, presence inquiry and the plot file.
+//
+// A device slot, and the picture on the current device:
+//   FREE --NITDEV: the driver opened with status 0--> OPEN
+//   FREE --NITDEV: open status e with e % 10 >= 3: slot forgotten, current device restored--> FREE
+//   OPEN --DEVSEL/SELDEV--> OPEN and current;   OPEN --CLRDEV--> OPEN, cleared
+//   OPEN --RLSDEV: cleared for release, driver ended, its kept write error reported--> FREE
+//   NO PICTURE --BGNPIC (a current device, else error 43)--> PICTURE OPEN --ENDPIC--> NO PICTURE
+//   PICTURE OPEN --a device call or BGNPIC: error 72, the picture closed first--> NO PICTURE
 #include "graphics/gfxdevice.h"
 
 #include <algorithm>
