@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/gfxsat.h"
+
 namespace gfx {
 namespace {
 
@@ -109,7 +111,7 @@ int RTOTXT(float xf, char fmt, int ndec, std::span<char> text) {
     if (pos < len) text[pos++] = c;
   };
   auto next_digit = [&]() {
-    const int d = std::clamp(static_cast<int>(m), 0, 9);
+    const int d = std::clamp(sat_trunc(m), 0, 9);
     m = (m - d) * 10;
     put(static_cast<char>('0' + d));
   };

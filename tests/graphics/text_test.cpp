@@ -12,6 +12,7 @@
 #include "graphics/gfxtext.h"
 #include "graphics/gfxtrans.h"
 #include "gfx_fixture.h"
+#include "services/teluma.h"
 
 using namespace gfxtest;
 
@@ -284,6 +285,39 @@ TEST_F(MatrixText, DeviceGetsTheStringWithItsMatrix) {
   EXPECT_EQ(ins[3], words({7 + 32 + 256 * 3, 'A' * 256 + 'B', 'C' * 256}));
   EXPECT_NEAR(cur()[0], 16, 1e-4);
   EXPECT_EQ(drawn("AB").size() > 4, true);   // two characters are stroked
+}
+
+using TextDeathTest = Text;
+
+TEST_F(TextDeathTest, FontOutOfRangeEndsTheRunThroughTheWindup) {
+  EXPECT_EXIT(
+      {
+        reports_to_stderr();
+        svc::SetWindupHook([] { std::fprintf(stderr, "WINDUP RAN\n"); });
+        gfx::CFONT(128);
+      },
+      ::testing::ExitedWithCode(1),
+      "QELD ERROR +11\n.*SEVERITY +3\n.*\n.*ROUTINE NO. +196\n.*ARGUMENT NO. +1\n"
+      ".*VALUE +128\n.*\nWINDUP RAN");
+}
+
+TEST_F(Text, AttributeInquiry) {
+  gfx::SOFCHA(0);
+  gfx::CESCAP('@');
+  gfx::CLANG(0);
+  gfx::CFONT(9);
+  gfx::CSIZEL(0.6f, 0.4f);
+  gfx::CSHEA(0.25f);
+  gfx::CROTAD(90);
+  gfx::CJUST(1, 0.5f);
+  std::int32_t ia[5] = {-1, -1, -1, -1, -1};
+  float ra[11];
+  std::fill(std::begin(ra), std::end(ra), -1.0f);
+  gfx::DATCHR(ia, 5, ra, 11);
+  EXPECT_EQ(std::vector<std::int32_t>(ia, ia + 5),
+            (std::vector<std::int32_t>{0, '@' | 0x20202000, 2, 9, -1}));
+  const float expected[11] = {2, 4, 0.6f, 0.4f, 1, 0, 0.25f, 3.14159265f / 2, 1, 0.5f, -1};
+  for (int i = 0; i < 11; ++i) EXPECT_NEAR(ra[i], expected[i], 1e-6) << i;
 }
 
 TEST_F(Text, ExtentAndBox) {
