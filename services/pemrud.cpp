@@ -3,9 +3,9 @@
 #include "services/pemrud.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -795,9 +795,11 @@ int decimal_digits() {
 }
 
 std::string format_real(double value, int precision) {
+  // Fixed or exponent form as "%.*g" writes it: at most PRECISION digits, sign, point and a
+  // five-character exponent.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*g", precision, value);
-  std::string s(buf);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+  std::string s(buf, ec == std::errc() ? end : buf);
   std::size_t e = s.find('e');
   std::string mant = s.substr(0, e);
   std::string expo = e == std::string::npos ? std::string() : s.substr(e);

@@ -7,12 +7,14 @@
 #include "app/partab.h"
 #include "platform/recio.h"
 #include "services/teluma.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 class Partab : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     plat::ru_reset_for_tests();
     svc::teluma_reset_for_tests();
     svc::TELUMA(6, 5, 4);

@@ -28,6 +28,7 @@
 #include "services/files.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
+#include "tests/support/test_support.h"
 
 namespace dovtest {
 
@@ -42,6 +43,7 @@ class DovTest : public ::testing::Test {
   fs::path dir;
 
   void SetUp() override {
+    mxtest::reset_all_modules();
     dov::dovpar_reset_for_tests();
     dov::dovarea_reset_for_tests();
     dov::dovfil_reset_for_tests();

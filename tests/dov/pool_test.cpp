@@ -55,8 +55,12 @@ TEST_F(Pool, LayoutOfTheBuffersAndTheHashTable) {
     EXPECT_EQ(dov::Area().NBUF, c.nbuf) << what;
     if (c.ierr != 0) continue;
     EXPECT_EQ(dov::Area().IXHASH, 102) << what;
-    if (c.nwhash) EXPECT_EQ(dov::Area().NWHASH, c.nwhash) << what;
-    if (c.first) EXPECT_EQ(dov::Area().NEXT, c.first) << what;
+    if (c.nwhash) {
+      EXPECT_EQ(dov::Area().NWHASH, c.nwhash) << what;
+    }
+    if (c.first) {
+      EXPECT_EQ(dov::Area().NEXT, c.first) << what;
+    }
     const auto chain = free_chain();
     ASSERT_EQ(static_cast<i64>(chain.size()), c.nbuf) << what;
     for (std::size_t k = 1; k < chain.size(); ++k) EXPECT_LT(chain[k - 1], chain[k]) << what;

@@ -19,6 +19,7 @@ namespace {
 class Frame : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     dir_ = mxtest::make_scratch_dir(
         "mlx_frame_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }

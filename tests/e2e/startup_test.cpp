@@ -16,6 +16,7 @@ namespace {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     dir_ = mxtest::make_scratch_dir(
         "mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }

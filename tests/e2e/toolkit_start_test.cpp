@@ -8,11 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 class ToolkitStart : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     dir_ = std::filesystem::temp_directory_path() /
            ("mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);

@@ -9,12 +9,14 @@
 #include "platform/recio.h"
 #include "services/grenot.h"
 #include "services/switches.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
 class FrontEnd : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     plat::ru_reset_for_tests();
     svc::switches_reset_for_tests();
     svc::grenot_reset_for_tests();

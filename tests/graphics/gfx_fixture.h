@@ -25,6 +25,7 @@
 #include "platform/recio.h"
 #include "platform/sysfile.h"
 #include "services/grenot.h"
+#include "tests/support/test_support.h"
 
 namespace gfxtest {
 
@@ -99,7 +100,10 @@ class ReportCapture {
     int in = 5, out = kUnit;
     svc::STDUNI(1, in, out);
   }
-  ~ReportCapture() { finish(); }
+  ~ReportCapture() {
+    finish();
+    std::remove(path_.c_str());
+  }
   std::vector<std::string> lines() {
     finish();
     std::vector<std::string> out;
@@ -153,7 +157,10 @@ inline void reports_to_stderr() {
 
 class GfxTest : public ::testing::Test {
  protected:
-  void SetUp() override { reset(); }
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    reset();
+  }
   void TearDown() override { reset(); }
   static void reset() {
     gfx::gfx_reset_for_tests();

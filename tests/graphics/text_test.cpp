@@ -119,7 +119,9 @@ TEST_F(Fonts, EveryLatinGlyphStaysWithinThePointBuffer) {
         gfx::GLYPTS(c, 0, p, width);
         ASSERT_LE(p.n, gfx::kGlyphPoints);
         ASSERT_GE(width, 0) << font << " " << c;
-        if (p.n > 0) EXPECT_EQ(p.pen[0], 0) << font << " " << c;   // each glyph starts with a move
+        if (p.n > 0) {
+          EXPECT_EQ(p.pen[0], 0) << font << " " << c;  // each glyph starts with a move
+        }
         const bool blank = c == 32 || c == 160 || c == 173 || c == 182 || (c >= 128 && c < 160) ||
                            (font >= 5 && c > 127 && !(font == 6 && c < 176));
         if (font <= 4 && !blank) {

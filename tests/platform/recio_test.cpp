@@ -3,6 +3,7 @@
 #include "platform/recio.h"
 
 #include "platform/sysfile.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,6 +28,7 @@ using plat::OpenStatus;
 class RecioTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     plat::clear_faults();
     plat::ru_reset_for_tests();
     std::string templ = (fs::temp_directory_path() / "recio_test_XXXXXX").string();

@@ -1,6 +1,7 @@
 // The owning file type and the system-call seam: a file closes itself once, its close reports
 // the first write error of its life, and interrupted calls are retried.
 #include "platform/sysfile.h"
+#include "tests/support/test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ bool descriptor_open(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 class SysFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     plat::clear_faults();
     file_ = (fs::temp_directory_path() / ("sysfile_test_" + std::to_string(::getpid()))).string();
   }

@@ -52,7 +52,9 @@ TEST_F(ResTest, StartUpLaysOutTheStatusTableAndRunsOnce) {
     for (int k = 1; k <= 99; ++k) EXPECT_EQ(res::status_slot(k).state, expect[k]) << l.ncda << " slot " << k;
     EXPECT_EQ(res::status_slot(10).owner, "DUXTOL");
     EXPECT_EQ(res::status_slot(99).use.substr(0, 11), "NOT OPENED ");
-    if (l.ncda == 60) EXPECT_EQ(res::status_slot(20).owner, "KAVRIN");
+    if (l.ncda == 60) {
+      EXPECT_EQ(res::status_slot(20).owner, "KAVRIN");
+    }
     // The negative unit is kept as its absolute value for the later open.
     EXPECT_EQ(res::md_unit(1), 12);
   }

@@ -50,7 +50,9 @@ TEST_F(Banner, Layouts) {
     ASSERT_FALSE(lines.empty()) << c.option;
     EXPECT_EQ(lines[0] == "1", c.eject) << c.option;
     EXPECT_LE(widest(lines), c.max_width) << c.option;
-    if (c.max_width == 131) EXPECT_GT(widest(lines), 79U) << c.option;
+    if (c.max_width == 131) {
+      EXPECT_GT(widest(lines), 79U) << c.option;
+    }
     EXPECT_EQ(has(lines, "T  A  L  V  O"), !c.block_letters) << c.option;
     EXPECT_EQ(has(lines, "************"), true) << c.option;
     EXPECT_TRUE(has(lines, "Program id   : 6.1-10")) << c.option;

@@ -14,6 +14,7 @@
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
+#include "tests/support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,7 @@ void write(const fs::path& p, std::string_view text) { std::ofstream(p) << text;
 class HostFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     dir_ = fs::temp_directory_path() / ("host_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
@@ -146,7 +148,9 @@ TEST_F(HostFiles, FailedWritesOfCopyAndAppendAreReported) {
   EXPECT_EQ(svc::AppendFile(path("from.log"), path("to.log")), 0);
   plat::fail_next(plat::Sys::Close, EIO);
   EXPECT_EQ(svc::AppendFile(path("from.log"), path("to.log")), 0);
-  if (fs::exists("/dev/full")) EXPECT_EQ(svc::AppendFile(path("from.log"), "/dev/full"), 0);
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(svc::AppendFile(path("from.log"), "/dev/full"), 0);
+  }
   plat::fail_next(plat::Sys::Write, ENOSPC);
   svc::CopyFile(path("from.log"), path("copy.log"));
   EXPECT_EQ(slurp(dir_ / "copy.log"), "");

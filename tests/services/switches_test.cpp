@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/recio.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const std::vector<std::string> kDefaults{"/work/bin/marlinex", "/INTERFACE=PICK"
 class Switches : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     svc::switches_reset_for_tests();
     plat::ru_reset_for_tests();
   }

@@ -33,6 +33,7 @@ void two(std::string& text, std::string& a) { a = "got " + svc::StrTrimDup(text)
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     svc::wikora_reset_for_tests();
     calls = 0;
   }

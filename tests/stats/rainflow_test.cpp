@@ -8,13 +8,17 @@
 
 #include "message_capture.h"
 #include "stats/rainflow.h"
+#include "tests/support/test_support.h"
 
 namespace stats {
 namespace {
 
 class Rainflow : public testing::Test {
  protected:
-  void SetUp() override { stats_test::capture_messages(); }
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    stats_test::capture_messages();
+  }
   RainflowTables tables;
   double sum(const std::array<double, kRainflowClasses>& a) {
     return std::accumulate(a.begin(), a.end(), 0.0);

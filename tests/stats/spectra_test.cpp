@@ -12,6 +12,7 @@
 #include "message_capture.h"
 #include "stats/spectra.h"
 #include "stats/transfer.h"
+#include "tests/support/test_support.h"
 
 namespace stats {
 namespace {
@@ -315,6 +316,7 @@ TEST(Trffft, TooManyLinesAreRefused) {
 class Caltrf : public testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     transfer_reset_for_tests();
     stats_test::capture_messages();
   }

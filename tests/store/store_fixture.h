@@ -60,6 +60,7 @@ inline std::vector<std::int32_t> file_words(const std::string& path) {
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    mxtest::reset_all_modules();
     dir_ = mxtest::make_scratch_dir(
         "mx_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     path_ = (dir_ / "TEST.MOD").string();
