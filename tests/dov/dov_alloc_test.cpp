@@ -9,11 +9,11 @@
 #include "dov/dovmdf.h"
 #include "dov/dovmdw.h"
 #include "tests/dov/dov_fixture.h"
+#include "tests/support/child_mode.h"
+#include "tests/support/process.h"
 
 namespace dovtest {
 namespace {
-
-constexpr const char* kChildEnv = "MX_DOV_ALLOC_DIR";
 
 struct MdArea {
   i64 file, kind, pointer, n, seed;  // kind 1 integer, 2 single, 3 double
@@ -290,20 +290,20 @@ TEST_F(Alloc, AFileNotOpenHasNoGranuleAndIsRefused) {
 
 
 
-TEST_F(Alloc, ChildWritesTheChain) {
-  const char* dir = std::getenv(kChildEnv);
-  if (dir == nullptr) GTEST_SKIP() << "run by Alloc.AreasOfTheChainComeBackInANewProcess";
-  start();
-  write_chain(dir);
-  std::ofstream(std::string(dir) + "/child.print") << printed();
-}
+// The child's half: writes the chain into the folder args[0] and its print beside it.
+class AllocChainChild : public mxtest::ChildHalf<Alloc> {
+ public:
+  void child_body() override {
+    start();
+    write_chain(args.at(0));
+    std::ofstream(args.at(0) + "/child.print") << printed();
+  }
+};
+MX_CHILD_MODE(dov_alloc_chain) { return mxtest::run_child_half<AllocChainChild>(args); }
 
 TEST_F(Alloc, AreasOfTheChainComeBackInANewProcess) {
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string cmd = std::string(kChildEnv) + "='" + dir.string() + "' '" + self +
-                          "' --gtest_filter=Alloc.ChildWritesTheChain > '" + path("child.log") +
-                          "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << read_bytes(path("child.log")).size();
+  ASSERT_EQ(mxtest::run_child("dov_alloc_chain", {dir.string()}, path("child.log")), 0)
+      << read_bytes(path("child.log")).size();
   std::ifstream in(path("areas.txt"));
   i64 end1 = 0, end2 = 0;
   in >> end1 >> end2;

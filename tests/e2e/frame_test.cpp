@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbdump.h"
+#include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -26,12 +27,10 @@ class Frame : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs marlinex with ARGS and INPUT as its standard input; returns the exit code.
-  int run(const std::string& args, const std::string& input) {
+  int run(std::vector<std::string> args, const std::string& input) {
     write("stdin.txt", input);
-    std::string command = "cd '" + dir_.string() + "' && '" MARLINEX_BINARY "' " + args +
-                          " <stdin.txt >stdout.txt 2>stderr.txt; echo $? >rc.txt";
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::stoi(read("rc.txt"));
+    args.insert(args.begin(), MARLINEX_BINARY);
+    return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
   }
   void write(const std::string& name, const std::string& text) {
     std::ofstream out(dir_ / name);
@@ -59,7 +58,7 @@ class Frame : public ::testing::Test {
 };
 
 TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW", "EXIT\n"), 0) << read("stdout.txt");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, "EXIT\n"), 0) << read("stdout.txt");
   const auto size = std::filesystem::file_size(dir_ / "MARLINEX.MOD");
   EXPECT_GT(size, 0U);
   EXPECT_EQ(size % 65536, 0U);
@@ -79,7 +78,7 @@ TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
 
   // The default status OLD: the same data base, a second pair of log lines, no ".bak"; DIVO
   // is refused on an old data base.
-  ASSERT_EQ(run("/INTERFACE=LINE", "DIVO\nEXIT\n"), 0) << read("stdout.txt");
+  ASSERT_EQ(run({"/INTERFACE=LINE"}, "DIVO\nEXIT\n"), 0) << read("stdout.txt");
   EXPECT_NE(read("stdout.txt").find("ALLOWED WHIT A NEW MARLINEX DATA BASE"), std::string::npos)
       << read("stdout.txt");
   const std::string both = read("MARLINEX.JNL");
@@ -90,7 +89,7 @@ TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
 }
 
 TEST_F(Frame, DataBaseThatCannotBeOpenedEndsWithCodeTwo) {
-  EXPECT_EQ(run("/INTERFACE=LINE", "EXIT\n"), 2);
+  EXPECT_EQ(run({"/INTERFACE=LINE"}, "EXIT\n"), 2);
   std::string out = read("stdout.txt");
   EXPECT_NE(out.find("ERROR WHEN OPENING MARLINEX"), std::string::npos) << out;
   EXPECT_NE(out.find("MARLINEX.MOD"), std::string::npos);
@@ -98,7 +97,7 @@ TEST_F(Frame, DataBaseThatCannotBeOpenedEndsWithCodeTwo) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "MARLINEX.JNL"));
 
   write("X.MOD", std::string(65536, '\0'));
-  EXPECT_EQ(run("/INTERFACE=LINE /NAME=X", "EXIT\n"), 2);
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=X"}, "EXIT\n"), 2);
   out = read("stdout.txt");
   EXPECT_NE(out.find("UNABLE TO INITIATE MARLINEX DATABASE FILE"), std::string::npos) << out;
   EXPECT_EQ(out.find("SYSTEM ERROR"), std::string::npos) << out;
@@ -117,7 +116,7 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
         "#\n"
         "EXIT\n");
   // "#" inside the file hands input to the terminal, whose "# ALL" gives it back for the EXIT.
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /COMMAND-FILE=job.jnl", "# ALL\n"), 0)
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/COMMAND-FILE=job.jnl"}, "# ALL\n"), 0)
       << read("stdout.txt");
   EXPECT_EQ(read("stdout.txt").find("FORCED EXIT"), std::string::npos) << read("stdout.txt");
   const std::string mlg = read("MARLINEX.MLG");
@@ -132,7 +131,7 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
   EXPECT_EQ(count(log, "%% CLOSED DATE: "), 1);
 
   std::filesystem::copy_file(dir_ / "MARLINEX.JNL", dir_ / "replay.jnl");
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /NAME=AGAIN /COMMAND-FILE=replay.jnl", ""), 0)
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN", "/COMMAND-FILE=replay.jnl"}, ""), 0)
       << read("stdout.txt");
   EXPECT_EQ(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string()),
             e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string()));
@@ -141,7 +140,7 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
 TEST_F(Frame, NumberSignHandsInputBetweenFileAndTerminal) {
   // "#" in the file hands input to the terminal; "#" ALL there reads the rest of the file.
   write("job.jnl", "#\nDEFINE\n");
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW /COMMAND-FILE=job.jnl", "# ALL\nEXIT\n"), 0);
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/COMMAND-FILE=job.jnl"}, "# ALL\nEXIT\n"), 0);
   const std::string out = read("stdout.txt");
   const std::size_t refused = out.find("NO INTERFACE FILES HAS BEEN DIVO BEFORE");
   EXPECT_NE(refused, std::string::npos) << out;

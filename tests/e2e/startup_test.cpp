@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -23,11 +25,9 @@ class Startup : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs marlinex with ARGS and an empty standard input; returns the exit code.
-  int run(const std::string& args) {
-    std::string command = "cd '" + dir_.string() + "' && '" MARLINEX_BINARY "' " + args +
-                          " </dev/null >stdout.txt 2>stderr.txt; echo $? >rc.txt";
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::stoi(read("rc.txt"));
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), MARLINEX_BINARY);
+    return mxtest::run_in_folder(args, dir_, "", "stdout.txt", "stderr.txt");
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name);
@@ -39,7 +39,7 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
-  ASSERT_EQ(run("/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}), 0) << read("stderr.txt");
   std::string log = read("MARLINEX.MLG");
   EXPECT_NE(log.find("M A R L I N E X"), std::string::npos);
   EXPECT_NE(log.find("Postprocessor for General Response Statistics"), std::string::npos);
@@ -58,13 +58,13 @@ TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
   EXPECT_NE(shown.find("# * TERMINATED BY END-OF-FILE OR CONTROL-Z\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("* FORCED EXIT FROM PROGRAM"), std::string::npos) << shown;
 
-  ASSERT_EQ(run("/INTERFACE=LINE"), 0);
+  ASSERT_EQ(run({"/INTERFACE=LINE"}), 0);
   EXPECT_EQ(read("MARLINEX.MLG.bak"), log);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
 }
 
 TEST_F(Startup, DemonstrationSwitches) {
-  ASSERT_EQ(run("/ARGINFO=ALL /NAME=DEMO /STATUS=NEW /INTERFACE=LINE"), 0) << read("stderr.txt");
+  ASSERT_EQ(run({"/ARGINFO=ALL", "/NAME=DEMO", "/STATUS=NEW", "/INTERFACE=LINE"}), 0) << read("stderr.txt");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
 }
 

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -16,18 +17,15 @@ class ToolkitStart : public ::testing::Test {
  protected:
   void SetUp() override {
     mxtest::reset_all_modules();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir(
+        "mlx_e2e_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  int run(const std::string& input, const std::string& args) {
-    std::string command = "cd '" + dir_.string() + "' && printf '" + input + "' | '" MARLINEX_BINARY "' " +
-                          args + " >stdout.txt 2>stderr.txt; echo $? >rc.txt";
-    if (std::system(command.c_str()) != 0) return -1;
-    return std::stoi(read("rc.txt"));
+  int run(const std::string& input, std::vector<std::string> args) {
+    std::ofstream(dir_ / "stdin.txt") << input;
+    args.insert(args.begin(), MARLINEX_BINARY);
+    return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
   }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name);
@@ -44,7 +42,7 @@ class ToolkitStart : public ::testing::Test {
 };
 
 TEST_F(ToolkitStart, ExitRunHasOneBannerAndTheToolkitLineOnce) {
-  ASSERT_EQ(run("EXIT\\n", "/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
+  ASSERT_EQ(run("EXIT\n", {"/INTERFACE=LINE", "/STATUS=NEW"}), 0) << read("stderr.txt");
   const std::string log = read("MARLINEX.MLG");
   EXPECT_EQ(count(log, "M A R L I N E X"), 1) << log;
   EXPECT_EQ(count(log, " Reredez    version 8.3-06   10-MAR-2009"), 1) << log;
@@ -54,7 +52,7 @@ TEST_F(ToolkitStart, ExitRunHasOneBannerAndTheToolkitLineOnce) {
 }
 
 TEST_F(ToolkitStart, MessagesAfterTheStartStillReachTheTerminal) {
-  ASSERT_EQ(run("EX\\nEXIT\\n", "/INTERFACE=LINE /STATUS=NEW"), 0) << read("stderr.txt");
+  ASSERT_EQ(run("EX\nEXIT\n", {"/INTERFACE=LINE", "/STATUS=NEW"}), 0) << read("stderr.txt");
   EXPECT_NE(read("stdout.txt").find("* EXIT command may not be abbreviated"), std::string::npos);
 }
 

@@ -10,6 +10,8 @@
 
 #include "file_writer.h"
 #include "res_fixture.h"
+#include "tests/support/child_mode.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -19,8 +21,6 @@ using restest::ResultsFileWriter;
 using restest::SuperelementSpec;
 using res::HW;
 namespace hw = res::hw;
-
-constexpr const char* kChildEnv = "MX_RESULTS_CHILD_FILE";
 
 using Restored = std::map<std::string, std::vector<std::int64_t>>;
 
@@ -39,9 +39,15 @@ Restored restored(std::initializer_list<const char*> names) {
   return r;
 }
 
-TEST_F(ResTest, SavedByChildWrite) {
-  const char* file = std::getenv(kChildEnv);
-  if (file == nullptr) GTEST_SKIP() << "run by the two-process round trip only";
+// The child's half: writes superelement 1 into the file args[0] and its restored words beside it.
+class SaveChild : public mxtest::ChildHalf<ResTest> {
+ public:
+  void child_body() override;
+};
+MX_CHILD_MODE(results_save) { return mxtest::run_child_half<SaveChild>(args); }
+
+void SaveChild::child_body() {
+  const std::string file = args.at(0);
   start();
   ASSERT_EQ(open(file, "NEW"), "EMPTY");
   ASSERT_EQ(table("IDENT", {1, 0, 0}, 20), 0) << printed();
@@ -54,7 +60,7 @@ TEST_F(ResTest, SavedByChildWrite) {
   HW(b, hw::NWTAB) = 2;
   HW(b, hw::NWTAB2) = 2;
   ASSERT_EQ(save(1), 0) << printed();
-  std::ofstream out(std::string(file) + ".words");
+  std::ofstream out(file + ".words");
   for (const auto& [name, words] : restored({"IDENT", "GNODE", "BNDISPL"})) {
     out << name;
     for (const std::int64_t v : words) out << ' ' << v;
@@ -65,10 +71,7 @@ TEST_F(ResTest, SavedByChildWrite) {
 
 TEST_F(ResTest, SavedSuperelementComesBackInAnotherProcess) {
   const std::string file = path("ROUND.DUV");
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = std::string(kChildEnv) + "='" + file + "' '" + self +
-                          "' --gtest_filter=ResTest.SavedByChildWrite > '" + path("child.log") + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(mxtest::run_child("results_save", {file}, path("child.log")), 0);
   Restored want;
   std::ifstream in(file + ".words");
   for (std::string name; in >> name;) {

@@ -1,11 +1,13 @@
-// Survival across processes: a child process (this test binary run again with a filter and an
-// environment variable) writes a store with a pool of the minimum size, so that records are
+// Survival across processes: a child process (this test binary run again in its child mode
+// "store_survival") writes a store with a pool of the minimum size, so that records are
 // written back and read again many times; this process then reads everything back.
 #include <cstdlib>
 #include <filesystem>
 
 #include "store/names.h"
 #include "store_fixture.h"
+#include "tests/support/child_mode.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -13,7 +15,6 @@ using namespace store;
 using store_test::kUnit;
 
 constexpr int kInstances = 3000;
-constexpr const char* kEnv = "MX_STORE_SURVIVAL_FILE";
 
 std::int32_t value_of(int i, int j) { return i * 1000 + j; }
 int size_of(int i) { return 50 + (i * 37) % 900; }
@@ -51,22 +52,17 @@ void write_store(const std::string& path) {
   ASSERT_EQ(plat::ru_close(kUnit), 0);
 }
 
-// The child's side; skipped unless the parent set the environment variable.
-TEST(StoreSurvivalChild, WriteStore) {
-  const char* path = std::getenv(kEnv);
-  if (path == nullptr) GTEST_SKIP() << "run by StoreSurvival only";
-  write_store(path);
+// The child's side: writes the store into the file args[0].
+MX_CHILD_MODE(store_survival) {
+  write_store(args.at(0));
+  return mxtest::child_status();
 }
 
 TEST(StoreSurvival, EveryInstanceAndValueComesBackInANewProcess) {
   const auto dir = mxtest::make_scratch_dir("mx_store_survival");
   const std::string path = (dir / "SURV.MOD").string();
   std::filesystem::remove(path);
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string cmd = std::string(kEnv) + "='" + path + "' '" + self +
-                          "' --gtest_filter=StoreSurvivalChild.WriteStore > '" +
-                          (dir / "child.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(mxtest::run_child("store_survival", {path}, dir / "child.log"), 0);
   ASSERT_GT(std::filesystem::file_size(path), 65536u * 50);
 
   store_test::start_store(50);

@@ -1,0 +1,73 @@
+// Process start through posix_spawn: no shell between the test and the program it runs.
+#include "tests/support/process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace mxtest {
+
+int run_process(const std::vector<std::string>& argv, const ProcessSpec& spec) {
+  if (argv.empty()) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const std::string input = spec.input.empty() ? "/dev/null" : spec.input.string();
+  const std::string output = spec.output.string(), error = spec.error.string();
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!error.empty() && error == output) {
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  } else if (!error.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  const std::string folder = spec.folder.string();
+  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  for (const std::string& e : spec.env) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+int run_in_folder(const std::vector<std::string>& argv, const std::filesystem::path& folder,
+                  const std::string& input, const std::string& output, const std::string& error) {
+  ProcessSpec spec;
+  spec.folder = folder;
+  if (!input.empty()) spec.input = folder / input;
+  spec.output = folder / output;
+  spec.error = folder / error;
+  return run_process(argv, spec);
+}
+
+int run_child(const std::string& mode, const std::vector<std::string>& args,
+              const std::filesystem::path& log) {
+  std::vector<std::string> argv{self_path(), "--child", mode};
+  argv.insert(argv.end(), args.begin(), args.end());
+  ProcessSpec spec;
+  spec.output = log;
+  spec.error = log;
+  return run_process(argv, spec);
+}
+
+std::string self_path() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+}  // namespace mxtest

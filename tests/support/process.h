@@ -1,0 +1,37 @@
+// Starting a process from a test: an argument vector (no shell), its folder, its standard
+// input, output and error redirected to files, and extra environment entries.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace mxtest {
+
+struct ProcessSpec {
+  std::filesystem::path folder;       // the current folder of the process; empty: ours
+  std::filesystem::path input;        // standard input; empty: /dev/null
+  std::filesystem::path output;       // standard output; empty: ours
+  std::filesystem::path error;        // standard error; empty: ours (same as output: shared)
+  std::vector<std::string> env;       // "NAME=value" entries added to ours
+};
+
+// Starts ARGV[0] (a path) with ARGV and waits for it: its exit code, 128 + the signal that
+// ended it, or -1 when it could not be started.
+[[nodiscard]] int run_process(const std::vector<std::string>& argv, const ProcessSpec& spec = {});
+
+// ARGV started in FOLDER, standard input from the file INPUT there (empty: /dev/null), standard
+// output and error to the files OUTPUT and ERROR there.
+[[nodiscard]] int run_in_folder(const std::vector<std::string>& argv,
+                                const std::filesystem::path& folder, const std::string& input,
+                                const std::string& output, const std::string& error);
+
+// This binary started again in its child mode MODE with ARGS, standard output and error to
+// the file LOG (see child_mode.h).
+[[nodiscard]] int run_child(const std::string& mode, const std::vector<std::string>& args,
+                            const std::filesystem::path& log);
+
+// This test binary's own path, for the child modes (see child_mode.h).
+[[nodiscard]] std::string self_path();
+
+}  // namespace mxtest
