@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
-// All bytes of FROM into BYTES: 0 or the errno.
-int read_whole(const std::string& from, std::string& bytes) {
+}  // namespace
+
+int read_whole_file(const std::string& from, std::string& bytes) {
   int err = 0;
   File in = File::open(from, OpenMode{}, err);
   if (!in.is_open()) return err;
@@ -30,6 +31,8 @@ int read_whole(const std::string& from, std::string& bytes) {
   }
   return in.close();
 }
+
+namespace {
 
 // BYTES written to the file TO opened by MODE; the close reports a write that failed.
 int write_whole(const std::string& to, const OpenMode& mode, const std::string& bytes) {
@@ -68,7 +71,7 @@ int copy_file(const std::string& from, const std::string& to) {
   FileInfo info;
   if (int r = sys_stat(from, info); r != 0) return -r;
   std::string bytes;
-  if (int err = read_whole(from, bytes); err != 0) return err;
+  if (int err = read_whole_file(from, bytes); err != 0) return err;
   OpenMode mode;
   mode.write = mode.create = mode.truncate = true;
   mode.permissions = info.mode;
@@ -77,7 +80,7 @@ int copy_file(const std::string& from, const std::string& to) {
 
 int append_file(const std::string& from, const std::string& to) {
   std::string bytes;
-  if (int err = read_whole(from, bytes); err != 0) return err;
+  if (int err = read_whole_file(from, bytes); err != 0) return err;
   OpenMode mode;
   mode.write = mode.create = mode.append = true;
   return write_whole(to, mode, bytes);

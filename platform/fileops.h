@@ -18,6 +18,8 @@ enum class RenameResult { Done, Failed, Missing };
 [[nodiscard]] bool is_folder(const std::string& path);
 // Removes the file PATH (not a folder): 0 or the errno.
 [[nodiscard]] int remove_file(const std::string& path);
+// All bytes of the file PATH into BYTES: 0 or the errno.
+[[nodiscard]] int read_whole_file(const std::string& path, std::string& bytes);
 // Copies the bytes of FROM onto TO (created with FROM's permissions, or emptied): 0 or the errno
 // of the failing call, including a failed write found at the close.
 [[nodiscard]] int copy_file(const std::string& from, const std::string& to);

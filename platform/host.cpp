@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/sysfile.h"
+
 namespace plat {
 
 std::string host_name() {
@@ -88,9 +90,9 @@ bool access_ok(std::string_view path, bool read, bool write, bool execute) {
 }
 
 bool is_executable_file(std::string_view path) {
-  struct stat st {};
+  FileInfo info;
   std::string p(path);
-  if (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (sys_stat(p, info) != 0 || !info.regular) return false;
   return ::access(p.c_str(), X_OK) == 0;
 }
 

@@ -3,8 +3,9 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
+
+#include "platform/fileops.h"
 
 namespace plat {
 
@@ -60,11 +61,9 @@ std::optional<std::string> ini_value(std::string_view file, std::string_view sec
                                      std::string_view key) {
   std::string path(file);
   if (path.find('/') == std::string::npos) path = ini_folder() + "/" + path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream all;
-  all << in.rdbuf();
-  return ini_lookup(all.str(), section, key);
+  std::string all;
+  if (read_whole_file(path, all) != 0) return std::nullopt;
+  return ini_lookup(all, section, key);
 }
 
 }  // namespace plat

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/sysfile.h"
+
 namespace plat {
 namespace {
 
@@ -49,17 +51,7 @@ bool take_interrupt() { return interrupt_pending.exchange(0) != 0; }
 
 void write_stderr(std::string_view text) {
   std::fflush(stdout);
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDERR_FILENO, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  (void)sys_write(STDERR_FILENO, text.data(), text.size(), -1);
 }
 
 }  // namespace plat

@@ -81,6 +81,7 @@ int sys_open(const std::string& path, const OpenMode& mode) {
   if (mode.create && mode.exclusive) flags |= O_EXCL;
   if (mode.truncate) flags |= O_TRUNC;
   if (mode.append) flags |= O_APPEND;
+  if (mode.no_controlling_terminal) flags |= O_NOCTTY;
   return retrying(Sys::Open, [&] { return ::open(path.c_str(), flags, static_cast<mode_t>(mode.permissions)); });
 }
 

@@ -37,6 +37,7 @@ struct OpenMode {
   bool exclusive = false;  // with create: fail when the file exists
   bool truncate = false;   // empty an existing file
   bool append = false;     // every write goes to the end of the file
+  bool no_controlling_terminal = false;  // a terminal opened never becomes the controlling one
   unsigned permissions = 0666;  // of a created file, before the umask
 };
 
