@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "graphics/gfxtext.h"
 #include "services/pemrud.h"
 
 namespace pic {
@@ -82,7 +83,12 @@ void set_default(const std::array<Device, N>& list, std::int32_t& deflt,
 
 }  // namespace
 
-void NITP3(std::string_view title) { g_pic.title = std::string(without_trailing_blanks(title)); }
+void NITP3(std::string_view title) {
+  g_pic.title = std::string(without_trailing_blanks(title));
+  // Every picture of the program labels in font 1 with the escape character "@".
+  gfx::CFONT(1);
+  gfx::CESCAP('@');
+}
 
 void NITLRN() { g_pic.learn_started = 1; }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "graphics/gfxkernel.h"
+#include "pictures/vemo.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ TEST_F(ModuleStartup, DefaultsFromRegistryAndDeviceTable) {
   EXPECT_EQ(value, 13);  // no PLOT-FORMAT: the neutral file stays the hardcopy device
   EXPECT_EQ(res::ToolkitStarted(), 1);
   EXPECT_EQ(pic::PictureStandin().program_name, "MARLINEX  ");
+  // The picture start-up leaves the labels in font 1 with the escape "@".
+  pic::NITP3("TALVO MARLINEX");
+  EXPECT_EQ(gfx::K().text.font, 1);
+  EXPECT_EQ(gfx::K().text.escape, '@');
 }
 
 TEST_F(ModuleStartup, PlotSwitches) {
