@@ -18,6 +18,7 @@ inline std::string text_parameter(int number, int width = 0) {
   return text;
 }
 
+// Integer parameter NUMBER.
 inline std::int32_t integer_parameter(int number) {
   std::int32_t value = 0;
   GETI(number, value);

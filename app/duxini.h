@@ -6,7 +6,9 @@
 
 namespace app {
 
+// Writes every parameter default of a run.
 void DEFPAR();
+// Starts the modules, the hardcopy set-up and the results-file toolkit.
 void DUXINI();
 
 }  // namespace app

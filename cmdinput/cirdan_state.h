@@ -83,6 +83,7 @@ struct CommandInputState {
   int forced_exit_read = 0;
 };
 
+// The library's one run-wide state.
 CommandInputState& state();
 
 // Puts TEXT into the message buffer and raises the system error under ROUTINE.

@@ -68,6 +68,7 @@ struct EpsState {
   std::array<int, 256> grey{};
   std::array<Rgb, 256> rgb{};
 };
+// The PostScript driver's one run-wide state.
 EpsState& eps_state();
 
 }  // namespace dev

@@ -54,6 +54,7 @@ void WriteBackAccount(i64 ifile);
 // Sets NW integer words of MD-file IFILE from pointer IP to I; IP moves behind them.
 void MDCI02(i64 ifile, i64& ip, i64 nw, i64 i);
 
+// Back to the state before the first open (tests): the allocation accounts.
 void dovalloc_reset_for_tests();
 
 }  // namespace dov

@@ -33,6 +33,7 @@ inline constexpr int kSwapTableSize = 100;
 // is stored in the other byte order.
 [[nodiscard]] i64 ISWP00(i64 iset, i64 i);
 
+// Back to the state before the first open (tests): the catalogue.
 void dovcat_reset_for_tests();
 
 }  // namespace dov

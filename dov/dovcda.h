@@ -30,6 +30,7 @@ void RECD03(i64 iarr, i64 ip, i64 nw);
 // word LAD. -1 impossible list links, -2 CD-file error, -3 master-file error, -4 no storage.
 [[nodiscard]] i64 IWRB01(i64 ia, i64 jj, i64 indi);
 
+// Back to the state before the first open (tests): the CD-arrays.
 void dovcda_reset_for_tests();
 
 }  // namespace dov

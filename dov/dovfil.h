@@ -37,6 +37,7 @@ void FilRename(std::string_view old_name, std::string_view new_name, i64& errnum
   return static_cast<i64>((u << 32) | (u >> 32));
 }
 
+// Back to the state before the first open (tests): the file table.
 void dovfil_reset_for_tests();
 
 }  // namespace dov

@@ -49,6 +49,7 @@ void PassLine(std::string_view line, std::size_t length);
 // The system error text of ERRNUM in columns 6..131 of a line, passed up to its end.
 void PassErrnoLine(i64 errnum);
 
+// Back to the state before the first open (tests): the I/O state.
 void dovio_reset_for_tests();
 
 }  // namespace dov

@@ -32,6 +32,7 @@ void MACL02(i64 ifil);
 void PackText(std::string_view text, std::vector<std::int32_t>& words);
 [[nodiscard]] std::string UnpackText(std::span<const std::int32_t> words);
 
+// Back to the state before the first open (tests): the MD-file state.
 void dovmdf_reset_for_tests();
 
 }  // namespace dov

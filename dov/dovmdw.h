@@ -13,14 +13,23 @@
 
 namespace dov {
 
+// Reads NW integer words of file IFILE at IPT into A.
 void MARI02(i64 ifile, i64& ipt, i64 nw, std::span<i64> a);
+// Writes NW integer words of A to file IFILE at IPT.
 void MAWI02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a);
+// Reads NW 4-byte words of file IFILE at IPT into A (as stored).
 void MARS02(i64 ifile, i64& ipt, i64 nw, std::span<std::int32_t> a);
+// Reads NW single-precision reals of file IFILE at IPT into A.
 void MARS02(i64 ifile, i64& ipt, i64 nw, std::span<float> a);
+// Writes NW 4-byte words of A to file IFILE at IPT.
 void MAWS02(i64 ifile, i64& ipt, i64 nw, std::span<const std::int32_t> a);
+// Writes NW single-precision reals of A to file IFILE at IPT.
 void MAWS02(i64 ifile, i64& ipt, i64 nw, std::span<const float> a);
+// Reads NW double-precision reals of file IFILE at IPT into A.
 void MARD02(i64 ifile, i64& ipt, i64 nw, std::span<double> a);
+// Writes NW 8-byte words of A (integers) to file IFILE at IPT.
 void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a);
+// Writes NW 8-byte words of A (reals) to file IFILE at IPT.
 void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a);
 [[nodiscard]] i64 MDIP02(i64 ifile);
 

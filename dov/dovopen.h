@@ -20,9 +20,12 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
             std::span<const i64> mnws, std::span<const i64> mcdfu, std::span<const i64> mmdfu,
             std::span<const i64> msfu);
 
+// Opens the NMDF MD-files on their units; LEN gets each file's maximum length.
 void MDOP00(i64 nmdf, i64& nwr, std::span<const i64> mnws, std::span<const i64> mmdfu,
             std::span<i64> len);
+// Opens the NSF save files on their units with their record lengths MNWSR.
 void SAOP00(i64 nsf, std::span<i64> mnwsr, std::span<const i64> msfu);
+// Opens the CD-array master file and CD-file for NCDA CD-arrays of block size NWR.
 void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu);
 
 // The registry key (svc::REGRTN) of the finite-element data library's version routine, which

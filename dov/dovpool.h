@@ -15,6 +15,7 @@ namespace dov {
 // Result of IBTS02 when the lookup itself failed (never a buffer index or minus one).
 inline constexpr i64 kLookupError = -(i64{1} << 62);
 
+// Builds the buffer pool in the buffer area above the packets; IERR -5 when it does not fit.
 void BUOP01();
 // The buffer holding word address IP of file INDX (> 0, NW set to 0, first in the file's
 // list); 0 when no block of the NW words from IP is in the pool; -q when a later block of the
@@ -69,9 +70,12 @@ void SetOwner(i64 p, i64 owner);
 // through the paged print output.
 void SizeLine(i64 indx, i64 addr, i64 length);
 
+// Prints the trace of the current transfer words when the print switches ask for it.
 void IOTR02(i64 code);
+// Hook of the error trace after a pool error; prints nothing.
 void ERRT02();
 
+// Back to the state before the first open (tests): the buffer pool.
 void dovpool_reset_for_tests();
 
 }  // namespace dov

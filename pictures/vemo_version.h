@@ -6,8 +6,10 @@
 
 namespace pic {
 
+// Version routine of the picture module.
 void VEMVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date);
+// Version routine of the data-definitions module.
 void VSKVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date);
 

@@ -16,6 +16,7 @@ namespace plat {
 // True in the checking build.
 inline constexpr bool kChecks = MARLINEX_CHECKS != 0;
 
+// Reports the broken RULE with its CONDITION and place, then ends the run.
 [[noreturn]] void check_failed(const char* rule, const char* condition, const char* file, int line);
 
 }  // namespace plat

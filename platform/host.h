@@ -13,13 +13,14 @@ namespace plat {
 
 [[nodiscard]] std::string host_name();   // "" when unknown
 [[nodiscard]] std::string user_name();   // login name of the effective user; "" when unknown
-[[nodiscard]] std::int64_t process_id();
+[[nodiscard]] std::int64_t process_id();  // this process's id
 // The environment variable NAME; none when unset.
 [[nodiscard]] std::optional<std::string> env_value(std::string_view name);
 
 struct UnameTexts {
   std::string sysname, release, version, machine;
 };
+// The operating system's name, release, version and machine.
 [[nodiscard]] UnameTexts uname_texts();
 // Bytes of the hardware address of the first interface that is not the loopback and has a
 // non-zero address; none when there is no such interface.

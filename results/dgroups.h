@@ -13,7 +13,9 @@ namespace res {
 
 inline constexpr int kPredefinedRows = 200;
 
+// Reader's lookup of data group IDGR: input file first, then output file.
 void DGRLOC(std::string_view idgr, int& ind, int& nref, int& irec, int& ierr);
+// Writer's lookup of data group IDGR among the output file's entries.
 void DGRFND(std::string_view idgr, int& ind, int& nref, int& irec, int& ierr);
 
 // Row K (1..200) of the predefined table: its 8-character name and code.

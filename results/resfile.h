@@ -35,17 +35,23 @@ void ASGN73(int& input_unit, std::string_view input_type, int& output_unit,
             std::string_view output_type, int print, int& status);
 void CLOS73(int ifile, int& status);
 
+// Writes the header record of data group IDGR (entry IND, NREF references).
 void PHED73(std::string_view idgr, int ind, int nref, int& ierr);
 // Header-entry words 1..18 (E[1..18]) from a header record's NWH integers (positions
 // T .. T + NWH - 1): NRTAB, IPTAB and the sizes.
 void restore_entry(std::array<i64, kEntryWords + 1>& e, std::span<const i64> integers, std::string_view name);
 
+// Hands out NW words of record area for data group IDGR from chunk slot ISLOT at IPT.
 void CHNK73(std::string_view idgr, int islot, int nref, i64 ifile, i64& ipt, i64 nw, int& ierr);
 
+// Creates or resizes the pointer table of data group IDGR (ITAB, NTAB dimensions).
 void PTAB73(std::string_view idgr, std::array<int, 3> itab, int ntab, int& ierr);
+// Completes the temporary pointer table of data group IDGR.
 void PTCL73(std::string_view idgr, int& ierr);
 
+// Selects superelement IREF of the input file through the file key table.
 void CSEL73(int& iref, int& ierr);
+// Saves the output file's data groups as superelement IREF.
 void PSEL73(int iref, int& ierr);
 
 // Chunk table inquiry (tests): slot K's next free pointer and words left; NSLOT.

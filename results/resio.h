@@ -13,11 +13,17 @@
 
 namespace res::io {
 
+// True while the data handling system's status is not negative.
 [[nodiscard]] bool dov_ok();
+// Reads N single words of MD-file MD at IP into W.
 [[nodiscard]] bool read_singles(i64 md, i64 ip, i64 n, std::vector<std::int32_t>& w);
+// Writes the single words W to MD-file MD at IP.
 [[nodiscard]] bool write_singles(i64 md, i64 ip, std::span<const std::int32_t> w);
+// Reads N integer words of MD-file MD at IP into W.
 [[nodiscard]] bool read_ints(i64 md, i64 ip, i64 n, std::vector<i64>& w);
+// Writes the integer words W to MD-file MD at IP.
 [[nodiscard]] bool write_ints(i64 md, i64 ip, std::span<const i64> w);
+// Writes the one integer word V to MD-file MD at IP.
 [[nodiscard]] bool write_int(i64 md, i64 ip, i64 v);
 // Single words per integer word of MD-file MD (1 or 2).
 [[nodiscard]] i64 nspi_of(i64 md);

@@ -64,7 +64,9 @@ struct LayerState {
   LayerState() { name.fill(std::string(8, ' ')); }
 };
 
+// The layer's one run-wide state.
 [[nodiscard]] LayerState& layer();
+// Back to the state before the first start (tests).
 void reslayer_reset_for_tests();
 
 // Word W (1..18) of the entry with header index IND.

@@ -7,6 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 # The layering first: no folder includes a higher one (and the check itself catches one that does).
 bash "$top/scripts/check-includes-test.sh"
+# The map of public routines is current (regenerate with: bash scripts/routines.sh).
+bash "$top/scripts/routines.sh" --check
 jobs=$(nproc)
 bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
 (cd "$top/build/release" && ctest --output-on-failure -j "$jobs")

@@ -127,6 +127,7 @@ int StrCase(std::string& text, std::string_view option);
 
 // ---- Text arrays ----
 
+// Size of the longest of TEXTS (trailing blanks counted).
 [[nodiscard]] std::size_t LongestText(std::span<const std::string> texts);
 // Cuts TEXT (blank-padded to the total) into fields of WIDTHS with GAP characters between them.
 [[nodiscard]] std::vector<std::string> SplitFields(std::string_view text, std::span<const int> widths, int gap);
