@@ -2,6 +2,7 @@
 // alternative reader, the conversions between texts and numbers, and the case option.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "cmdinput/cirdan_state.h"
@@ -246,6 +247,14 @@ void log_real_as_understood(std::string_view typed, float value) {
   if (typed.find('.') != std::string_view::npos) return;
   std::string logged;
   REATXT(logged, value);
+  int ierr = 0;
+  const float back = TXTREA(trimmed(logged), ierr);
+  if (ierr != 0 || std::memcmp(&back, &value, sizeof value) != 0) {
+    // Seven digits do not always give the value back: the typed digits with a point do.
+    std::string digits(trimmed(typed));
+    const std::size_t exponent = digits.find_first_of("EeDd+-", 1);
+    logged = digits.insert(exponent == std::string::npos ? digits.size() : exponent, ".");
+  }
   FULLOG(logged);
 }
 

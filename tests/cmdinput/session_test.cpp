@@ -486,3 +486,19 @@ TEST_F(CmdSession, HostileLinesAreRefusedAndTheLogReplaysAsTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real typed without a point is logged with one; where the short form would not give the
+// same value back, the typed digits are kept.
+TEST_F(CmdSession, RealsTypedWithoutAPointReplayToTheSameValue) {
+  start({"DEF SN X 1 10", "DEF SN Y 1 177777777777777777777777777777777", "DEF SN Z 1 123456789+3",
+         "EXIT"});
+  auto first = run_loop();
+  EXPECT_EQ(log(), (Answers{" DEFINE SN-CURVE X 1 0.1E+02",
+                            " DEFINE SN-CURVE Y 1 177777777777777777777777777777777.",
+                            " DEFINE SN-CURVE Z 1 123456789.+3", " EXIT"}));
+  EXPECT_EQ(replay_log().answers, first.answers);
+}
+
+}  // namespace
