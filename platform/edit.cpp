@@ -236,6 +236,7 @@ class FormatParser {
  private:
   std::string_view s_;
   std::size_t p_ = 0;
+  static constexpr int kMaxDepth = 32;
   int depth_ = 0;
   std::size_t last_top_group_ = 0;
   bool has_top_group_ = false;
@@ -270,6 +271,8 @@ class FormatParser {
   std::optional<std::vector<Item>> parse_list() {
     std::vector<Item> items;
     if (peek() == ')') return items;  // "()" is an empty format
+    // Groups nested deeper than kMaxDepth are a format error (the parser recurses per group).
+    if (depth_ >= kMaxDepth) return std::nullopt;
     ++depth_;
     while (true) {
       char c = peek();

@@ -149,6 +149,11 @@ TEST(EditFormat, MalformedOrMismatchedGivesNothing) {
   EXPECT_FALSE(plat::edit_format("(A)", {I(1)}).has_value());
   EXPECT_FALSE(plat::edit_format("(1X)", {I(1)}).has_value());    // no edit for the value
   EXPECT_FALSE(plat::edit_format("(1000(1000(1000A)))", {T("x")}).has_value());
+  // Nesting: 32 levels are a format, deeper is an error (and no deep recursion).
+  auto nested = [](int levels) { return std::string(levels, '(') + "I2" + std::string(levels, ')'); };
+  EXPECT_EQ(plat::edit_format(nested(32), {I(7)}), std::optional<std::string>(" 7"));
+  EXPECT_FALSE(plat::edit_format(nested(33), {I(7)}).has_value());
+  EXPECT_FALSE(plat::edit_format(std::string(200000, '('), {I(7)}).has_value());
 }
 
 TEST(EditInput, Integers) {
