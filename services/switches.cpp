@@ -169,13 +169,14 @@ int find_stored_exact(std::string_view name) {
 
 // Stores or replaces a switch; returns its slot, or -2 when the store is full.
 int store_switch(std::string_view name, SwitchKind kind, std::int32_t ivalue, double rvalue,
-                 std::optional<std::string> text) {
+                 std::optional<std::string> text, bool program_switch = false) {
   SwitchState& s = state();
   int k = find_stored_exact(name);
   bool stored = false;
   if (k < 0) {
-    if (s.store.size() >= static_cast<std::size_t>(kMaxSwitches)) {
-      put_slot(fill_pattern("Too many command line arguments. Max %d allowed.\n", {std::to_string(kMaxSwitches)}));
+    const int limit = program_switch ? kMaxSwitches : kMaxSwitches - kProgramSwitches;
+    if (s.store.size() >= static_cast<std::size_t>(limit)) {
+      put_slot(fill_pattern("Too many command line arguments. Max %d allowed.\n", {std::to_string(limit)}));
       return -2;
     }
     s.store.push_back({std::string(name), kind, ivalue, rvalue, std::move(text)});
@@ -509,7 +510,7 @@ float ArgFloat(std::string_view name, int& status) {
 }
 
 int StoreArg(std::string_view name, std::int32_t value) {
-  int k = store_switch(name, SwitchKind::Integer, value, 0.0, std::nullopt);
+  int k = store_switch(name, SwitchKind::Integer, value, 0.0, std::nullopt, true);
   flush_slot();
   return k;
 }

@@ -24,6 +24,9 @@ inline constexpr int kSwtNoMemory = -99;
 enum class SwitchKind { Flag = 1, Keyword = 2, File = 3, Text = 4, Integer = 5, Real = 6 };
 
 inline constexpr int kMaxSwitches = 100;
+// Entries of the store kept for the switches the program stores itself (StoreArg): the user's
+// switches and the argument file fill at most kMaxSwitches - kProgramSwitches of them.
+inline constexpr int kProgramSwitches = 2;
 
 // Parses ARGS (ARGS[0] the executable, then the user's texts) and then the argument file named
 // by /ARGFILE, reading its sections named like PROGRAM or "TALVO". Returns the number of errors.

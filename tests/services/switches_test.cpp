@@ -177,13 +177,16 @@ TEST_F(Switches, StoreLimitAndIntegerSwitchesOfTheFrontEnd) {
   std::vector<std::string> many;
   for (int k = 0; k < 97; ++k) many.push_back("/S" + std::to_string(k));
   std::string out = parse(many);  // 4 defaults + 97 = 101 names
-  EXPECT_EQ(out,
-            "Cmd.Line: Too many command line arguments. Max 100 allowed.\n"
-            "Cmd.Line: 1 error in parsing of command line arguments.\n");
-  EXPECT_EQ(svc::ArgGiven("S95"), 1);
-  EXPECT_EQ(svc::ArgGiven("S96"), 0);
+  // The user's switches leave room for the two the front end stores itself.
+  const std::string too_many = "Cmd.Line: Too many command line arguments. Max 98 allowed.\n";
+  EXPECT_EQ(out, too_many + too_many + too_many +
+                     "Cmd.Line: 3 errors in parsing of command line arguments.\n");
+  EXPECT_EQ(svc::ArgGiven("S93"), 1);
+  EXPECT_EQ(svc::ArgGiven("S94"), 0);
   testing::internal::CaptureStdout();
-  EXPECT_EQ(svc::StoreArg("HWND", 5), -2);
+  EXPECT_GE(svc::StoreArg("HWND", 5), 0);
+  EXPECT_GE(svc::StoreArg("HINST", 5), 0);
+  EXPECT_EQ(svc::StoreArg("THIRD", 5), -2);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "Cmd.Line: Too many command line arguments. Max 100 allowed.\n");
   parse({});
   EXPECT_GE(svc::StoreArg("HWND", 1234), 0);
