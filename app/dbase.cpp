@@ -151,9 +151,12 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
     cmd::DBFPRM(" ", prefix, name, word, given, ierr);
     if (given != 0) g_db.switch_flag = 1;
     if (ierr != 0) {
-      // A switch value longer than its field: the data base cannot be named.
-      svc::MSGPUT("DATA BASE PREFIX OR NAME GIVEN BY SWITCH IS TOO LONG");
-      svc::MSGUSE(-1);
+      // A switch value longer than its field: the data base cannot be named. A status switch
+      // of neither OLD nor NEW was reported by the questions.
+      if (ierr == -4) {
+        svc::MSGPUT("DATA BASE PREFIX OR NAME GIVEN BY SWITCH IS TOO LONG");
+        svc::MSGUSE(-1);
+      }
       g_db.switch_flag = 1;
       status = ierr;
       continue;

@@ -161,7 +161,8 @@ void ECHLIN(std::string_view text);
 // In line mode writes one blank and TEXT to UNIT without ending the line.
 void PRTLIN(int unit, std::string_view text);
 // The data base questions: PREFIX, NAME, STATUS in/out (their sizes the declared lengths),
-// GIVEN 1 when a switch gave a value, IERR -4 when a switch value is too long.
+// GIVEN 1 when a switch gave a value, IERR -4 when a switch value is too long, -5 when the
+// STATUS switch names neither OLD nor NEW (reported here).
 void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std::string& status,
             int& given, int& ierr);
 

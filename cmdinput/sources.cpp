@@ -212,8 +212,10 @@ void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std
   Given gp;
   Given gn;
   Given gs;
+  // The status switch is read whole: a value that names neither OLD nor NEW is refused below
+  // with its own message.
   if (!read_switch("PREFIX", prefix, gp) || !read_switch("NAME", name, gn) ||
-      !read_switch("STATUS", status, gs)) {
+      !read_switch("STATUS", std::string(), gs)) {
     ierr = -4;
     return;
   }
@@ -245,9 +247,16 @@ void DBFPRM(std::string_view prompt, std::string& prefix, std::string& name, std
   const std::vector<std::string> choices = {"OLD", "NEW"};
   int choice = trimmed(status) == "NEW" ? 2 : 1;
   if (given == 1) {
-    if (gs.found) {
+    if (gs.found && !trimmed(gs.value).empty()) {
       int k = svc::ABRMAT(trimmed(gs.value), std::span<const std::string>(choices));
-      if (k > 0) choice = k;
+      if (k <= 0) {
+        svc::MSGPUT("DATA BASE STATUS GIVEN BY SWITCH IS NEITHER OLD NOR NEW:");
+        svc::MSGPUT(trimmed(gs.value).substr(0, 72));
+        svc::MSGUSE(-1);
+        ierr = -5;
+        return;
+      }
+      choice = k;
     }
   } else {
     int answer = choice;
