@@ -15,6 +15,7 @@
 #include "cmdinput/menu_hooks.h"
 #include "platform/cmdtty.h"
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot_util.h"
@@ -65,6 +66,20 @@ bool confirm_abort() {
 
 }  // namespace
 
+namespace {
+
+// False, with the message REFUSAL and the name, when FILE is neither a regular file nor the
+// terminal: a FIFO would block the run and a device such as /dev/zero would never end. A
+// missing file is left to the open.
+bool readable_source(std::string_view file, std::string_view refusal) {
+  std::int64_t size = 0;
+  if (plat::source_kind(std::string(file), size) != plat::SourceKind::Other) return true;
+  issue_with_name(refusal, file, 2);
+  return false;
+}
+
+}  // namespace
+
 void OPNCIF(int unit, std::string_view suffix) {
   auto& s = state();
   std::string name(kFileNameLength, ' ');
@@ -73,6 +88,7 @@ void OPNCIF(int unit, std::string_view suffix) {
   std::string_view input = trimmed(name);
   if (status == 0 && !input.empty()) {
     if (is_log_file(input)) return;
+    if (!readable_source(input, "INPUT FILE IS NOT A REGULAR FILE:")) return;
     int ios = 0;
     svc::OPNFIL(s.terminal_in, "", input, "", "DIVO", "FORMATTED", ios);
     if (ios == 0) {
@@ -91,6 +107,7 @@ void OPNCIF(int unit, std::string_view suffix) {
   std::string_view suf = trimmed(suffix);
   if (!ends_with_no_case(file, suf)) file += suf;
   if (is_log_file(file)) return;
+  if (!readable_source(file, "COMMAND INPUT FILE IS NOT A REGULAR FILE:")) return;
   int ios = 0;
   svc::OPNAPP(unit, "", file, "", "OLD", ios);
   if (ios == 0) {

@@ -164,6 +164,23 @@ int sys_truncate(int fd, std::int64_t size) {
   return retrying(Sys::Truncate, [&] { return ::ftruncate(fd, static_cast<off_t>(size)); });
 }
 
+SourceKind source_kind(const std::string& path, std::int64_t& size) {
+  size = 0;
+  struct stat st {};
+  if (retrying(Sys::Stat, [&] { return ::stat(path.c_str(), &st); }) < 0) return SourceKind::Missing;
+  if (S_ISREG(st.st_mode)) {
+    size = static_cast<std::int64_t>(st.st_size);
+    return SourceKind::Regular;
+  }
+  if (!S_ISCHR(st.st_mode)) return SourceKind::Other;
+  // A character device is a terminal only when it says so; opening one does not block.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return SourceKind::Other;
+  const bool terminal = ::isatty(fd) == 1;
+  (void)sys_close(fd);
+  return terminal ? SourceKind::Terminal : SourceKind::Other;
+}
+
 // ---- File
 
 File File::borrowed(int fd) {

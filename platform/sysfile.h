@@ -63,6 +63,12 @@ struct OpenMode {
 [[nodiscard]] int sys_fstat(int fd, FileInfo& info);
 [[nodiscard]] int sys_truncate(int fd, std::int64_t size);
 
+// What an input source named PATH is, found without reading it (opening a FIFO for reading
+// would wait for a writer): a regular file (SIZE its length), a terminal, something else (a
+// FIFO, a socket, a directory, another device such as /dev/zero), or missing.
+enum class SourceKind { Missing, Regular, Terminal, Other };
+[[nodiscard]] SourceKind source_kind(const std::string& path, std::int64_t& size);
+
 // An open file that closes itself. Move-only. It keeps the first write error of its life;
 // close() reports it (else the error of closing), so no failed write goes unnoticed.
 class File {

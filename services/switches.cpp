@@ -14,11 +14,15 @@
 
 #include "platform/host.h"
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "services/pemrud.h"
 
 namespace svc {
 
 namespace {
+
+// Longest argument file read (bytes).
+constexpr std::int64_t kMaxArgFileBytes = std::int64_t{1} << 20;
 
 struct SwitchRow {
   std::string_view name;
@@ -358,6 +362,20 @@ int read_argument_file(std::string_view program) {
   int k = find_stored_exact("ARGFILE");
   if (k < 0 || !s.store[static_cast<std::size_t>(k)].text) return 0;
   std::string file = *s.store[static_cast<std::size_t>(k)].text;
+  // Only a regular file of reasonable size (or the terminal) is read: a FIFO or a device such
+  // as /dev/zero would block or never end.
+  std::int64_t size = 0;
+  const plat::SourceKind kind = plat::source_kind(file, size);
+  if (kind == plat::SourceKind::Other) {
+    put_slot(fill_pattern("Arg. file : %s is not a regular file, not read\n", {file}));
+    flush_slot();
+    return 1;
+  }
+  if (kind == plat::SourceKind::Regular && size > kMaxArgFileBytes) {
+    put_slot(fill_pattern("Arg. file : %s is larger than 1 MiB, not read\n", {file}));
+    flush_slot();
+    return 1;
+  }
   int unit = plat::ru_free_unit();
   plat::OpenSpec spec;
   spec.file = file;
