@@ -16,6 +16,7 @@
 #include "dov/dovpar.h"
 #include "dov/dovpool.h"
 #include "platform/dovfile.h"
+#include "scratch.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ void remove_file();
 BenchFile& bench_file() {
   static BenchFile f;
   if (f.fd >= 0) return f;
-  const char* folder = std::getenv("DOV_BENCH_DIR");
-  f.name = std::string(folder ? folder : ".") + "/dov_bench_1g.dat";
+  f.name = (bench::scratch_folder(std::getenv("DOV_BENCH_DIR")) / "dov_bench_1g.dat").string();
   int err = 0;
   int fd = plat::dov_open(f.name, plat::DovOpen::CreateOrOpen, err);
   std::vector<i64> chunk(i64{1} << 20);

@@ -17,6 +17,7 @@
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxpoly.h"
 #include "platform/gfxfile.h"
+#include "scratch.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct Square {
 };
 Square square(int i) { return {(i % 100) * 0.01f, (i / 100) * 0.01f, 0.008f}; }
 
-std::string out_path(const char* name) { return "/tmp/marlinex_fill_bench_" + std::string(name); }
+std::string out_path(const char* name) { return (bench::scratch_folder() / name).string(); }
 // The file and the backup the plot-file open keeps of the previous round.
 void remove_outputs(const std::string& path) {
   std::remove(path.c_str());

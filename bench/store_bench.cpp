@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/recio.h"
+#include "scratch.h"
 #include "services/teluma.h"
 #include "store/bruvik.h"
 #include "store/memarea.h"
@@ -43,11 +44,7 @@ std::vector<std::int32_t> make_keys(bool shuffled) {
   return keys;
 }
 
-std::filesystem::path bench_dir() {
-  auto d = std::filesystem::temp_directory_path() / "mx_store_bench";
-  std::filesystem::create_directories(d);
-  return d;
-}
+std::filesystem::path bench_dir() { return bench::scratch_folder(); }
 
 int open_unit(const std::string& path, plat::OpenStatus status) {
   plat::OpenSpec spec;
