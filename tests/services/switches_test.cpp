@@ -221,7 +221,7 @@ TEST_F(Switches, ArgumentFileAddsWithoutReplacing) {
     f << "/PLOT-COLOUR=ON\n"          // before any heading: ignored
       << "[OTHER]\n/HEADER=SHORT\n"
       << "[marlinex]\n  STATUS=OLD\n/PLOT-FORMAT=POSTSCRIPT /PLOT-ORIENTATION=L\n\n"
-      << "[TALVO]\n/EYEDIR-Y=zz\n/PLOT-FORMAT=CGM\n" << std::string(2 << 20, ' ') << "\n/DISPLAY-COLOUR=OFF\n";
+      << "[TALVO]\n/EYEDIR-Y=zz\n/PLOT-FORMAT=CGM\n" << std::string(600000, ' ') << "\n/DISPLAY-COLOUR=OFF\n";
   }
   std::string out = parse({"/STATUS=NEW", "/ARGFILE='" + file + "'"});
   EXPECT_EQ(out,
@@ -243,6 +243,14 @@ TEST_F(Switches, ArgumentFileAddsWithoutReplacing) {
             "     /ARGFILE = " + (dir / "none.txt").string() + "\nArg. file : " + (dir / "none.txt").string() +
                 " not found\n");
   EXPECT_EQ(errors_, 0);
+  // A file over 1 MiB or one that is not a regular file (it could block or never end) is not
+  // read.
+  const auto big = (dir / "big.txt").string();
+  std::ofstream(big) << "[marlinex]\n/HEADER=SHORT\n" << std::string(1 << 20, ' ') << "\n";
+  EXPECT_EQ(parse({"/ARGFILE='" + big + "'"}),
+            "Cmd.Line: Arg. file : " + big + " is larger than 1 MiB, not read\n");
+  EXPECT_EQ(svc::ArgGiven("HEADER"), 0);
+  EXPECT_EQ(parse({"/ARGFILE='/dev/zero'"}), "Cmd.Line: Arg. file : /dev/zero is not a regular file, not read\n");
   std::filesystem::remove_all(dir);
 }
 
