@@ -28,6 +28,7 @@
 #include "dov/dovfil.h"
 #include "dov/dovio.h"
 #include "dov/dovmdf.h"
+#include "dov/dovopen.h"
 #include "dov/dovpar.h"
 #include "dov/dovpool.h"
 #include "graphics/gfxkernel.h"

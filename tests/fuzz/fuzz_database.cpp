@@ -1,0 +1,133 @@
+// The data base open of a damaged file: a data base with selections is made once; each input
+// is a list of damages (bytes flipped, blocks zeroed or swapped, the file cut) applied to a
+// copy, which the program then opens as an old data base. When the open succeeds, every
+// selection and every data type is walked and the data base is closed.
+#include "app/duxini.h"
+#include "app/start.h"
+#include "fuzz_support.h"
+#include "store/ludra.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t>& pristine() {
+  static std::vector<std::uint8_t> bytes;
+  return bytes;
+}
+
+void start_run(const std::vector<std::string>& switches) {
+  fuzz::reset_all();
+  plat::OpenSpec spec;
+  spec.file = "out.txt";
+  spec.status = plat::OpenStatus::Unknown;
+  if (plat::ru_open(6, spec) != 0) std::abort();
+  std::vector<std::string> args = {"marlinex"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  (void)svc::ParseArgs("MARLINEX", args);
+  svc::REGVRS(app::MARVRS);
+  app::DEFPAR();
+  app::DUXINI();
+}
+
+int open_data_base() {
+  int formatted = 0, status = 0, domain = -1;
+  std::string dbstat = "   ";
+  app::OPNDBF(1, 0, formatted, status, domain, dbstat);
+  return status;
+}
+
+void make_pristine() {
+  start_run({"/NAME=PRISTINE", "/STATUS=NEW"});
+  if (open_data_base() != 0) std::abort();
+  for (std::int32_t a = 1; a <= 3; ++a) {
+    int status = 0;
+    store::NEWSEL(a, 0, status);
+    store::CURSEL(a, 0, status);
+  }
+  app::CLSDBF();
+  plat::ru_close_all();
+  std::ifstream in("PRISTINE.MOD", std::ios::binary);
+  pristine().assign(std::istreambuf_iterator<char>(in), {});
+  if (pristine().empty()) std::abort();
+}
+
+// Damages of five bytes each: kind, a 24-bit position, a value.
+std::vector<std::uint8_t> damaged(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> d = pristine();
+  constexpr std::size_t kBlock = 512;
+  for (std::size_t at = 0; at + 5 <= size && !d.empty(); at += 5) {
+    const std::size_t where = (data[at + 1] | data[at + 2] << 8 | data[at + 3] << 16) % d.size();
+    const std::uint8_t value = data[at + 4];
+    const std::size_t blocks = (d.size() + kBlock - 1) / kBlock;
+    switch (data[at] % 5) {
+      case 0:
+        d[where] ^= value == 0 ? 1 : value;
+        break;
+      case 1:
+        d[where] = value;
+        break;
+      case 2: {
+        const std::size_t b = where / kBlock * kBlock;
+        std::fill(d.begin() + b, d.begin() + std::min(b + kBlock, d.size()), 0);
+        break;
+      }
+      case 3: {
+        const std::size_t a = where / kBlock * kBlock, b = (value % blocks) * kBlock;
+        for (std::size_t k = 0; k < kBlock && a + k < d.size() && b + k < d.size(); ++k) std::swap(d[a + k], d[b + k]);
+        break;
+      }
+      default:
+        d.resize(where);
+        break;
+    }
+  }
+  return d;
+}
+
+void walk() {
+  int selections = 0, records = 0, status = 0;
+  store::CNTSEL(selections, records, status);
+  for (int rank = 1; rank <= std::min(selections, 50) && status == 0; ++rank) {
+    std::int32_t a = 0, b = 0;
+    store::GSELNO(rank, a, b, status);
+    if (status != 0) break;
+    store::CURSEL(a, b, status);
+    if (status != 0) break;
+    for (std::int32_t type : app::kProgramTypes) {
+      int count = 0;
+      store::ANTDAT(type, count);
+      std::int32_t p = 1;
+      for (int k = 0; k < 1000 && (p = store::GPTNXT(type, p)) > 0; ++k) {
+      }
+    }
+  }
+  std::int32_t counter = 0;
+  float unused = 0;
+  store::GDBVDT(counter, 1, unused, 0, status);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::init_harness();
+  make_pristine();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::uint8_t> file = damaged(data, size);
+  fuzz::write_file("X.MOD", file.data(), file.size());
+  std::filesystem::remove("X.JNL");
+  fuzz::run_counting_exits([&] {
+    start_run({"/NAME=X", "/STATUS=OLD"});
+    if (open_data_base() == 0) {
+      walk();
+      app::CLSDBF();
+    }
+    plat::ru_close_all();
+  });
+  return 0;
+}
