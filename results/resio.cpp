@@ -2,6 +2,7 @@
 #include "results/resio.h"
 
 #include "dov/dovarea.h"
+#include "dov/dovcda.h"
 #include "dov/dovmdf.h"
 #include "dov/dovmdw.h"
 #include "dov/dovpar.h"
@@ -43,6 +44,35 @@ bool write_ints(i64 md, i64 ip, std::span<const i64> w) {
 bool write_int(i64 md, i64 ip, i64 v) {
   const i64 one[] = {v};
   return write_ints(md, ip, one);
+}
+
+bool read_slots(i64 iatab, i64 iftab, i64 pos, i64 n, std::vector<i64>& w) {
+  w.assign(static_cast<std::size_t>(std::max<i64>(n, 0)), 0);
+  if (n <= 0) return dov_ok();
+  i64 p = pos;
+  if (iatab > 0) {
+    dov::NCDR01(iatab, p, n, std::span<i64>(w));
+  } else if (iftab > 0) {
+    dov::MARI02(iftab, p, n, std::span<i64>(w));
+  } else {
+    return false;
+  }
+  return dov_ok();
+}
+
+bool read_chain(i64 md, i64 c, i64 nspi, i64& v) {
+  std::vector<std::int32_t> w;
+  if (!read_singles(md, c, nspi, w)) return false;
+  v = nspi == 1 ? w[0]
+                : static_cast<i64>(static_cast<std::uint32_t>(w[0]) |
+                                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32));
+  return true;
+}
+
+bool write_chain(i64 md, i64 c, i64 nspi, i64 v) {
+  const auto u = static_cast<std::uint64_t>(v);
+  const std::int32_t w[] = {static_cast<std::int32_t>(u & 0xffffffffu), static_cast<std::int32_t>(u >> 32)};
+  return write_singles(md, c, std::span<const std::int32_t>(w, static_cast<std::size_t>(nspi)));
 }
 
 i64 nspi_of(i64 md) {

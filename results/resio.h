@@ -29,6 +29,12 @@ namespace res::io {
 [[nodiscard]] i64 nspi_of(i64 md);
 // The single-word pointer of integer word K.
 [[nodiscard]] i64 single_of(i64 md, i64 k);
+// N pointer-table slots from position POS: from CD-array IATAB when it is positive, else from
+// MD-file IFTAB; false after a failed read or when neither is positive.
+[[nodiscard]] bool read_slots(i64 iatab, i64 iftab, i64 pos, i64 n, std::vector<i64>& w);
+// The chain word (NSPI single words) at single word C.
+[[nodiscard]] bool read_chain(i64 md, i64 c, i64 nspi, i64& v);
+[[nodiscard]] bool write_chain(i64 md, i64 c, i64 nspi, i64 v);
 // Written length of MD-file MD in file words.
 [[nodiscard]] i64 written_length(i64 md);
 

@@ -126,22 +126,6 @@ void record_line(std::string_view idgr, int nref, const std::array<i64, 3>& r, i
   line(second);
 }
 
-// The chain word (NSPI single words) of the record at data pointer A, at C = A - NSPI.
-bool read_chain(i64 md, i64 c, i64 nspi, i64& v) {
-  std::vector<std::int32_t> w;
-  if (!io::read_singles(md, c, nspi, w)) return false;
-  v = nspi == 1 ? w[0]
-                : static_cast<i64>(static_cast<std::uint32_t>(w[0]) |
-                                   (static_cast<std::uint64_t>(static_cast<std::uint32_t>(w[1])) << 32));
-  return true;
-}
-
-bool write_chain(i64 md, i64 c, i64 nspi, i64 v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  const std::int32_t w[] = {static_cast<std::int32_t>(u & 0xffffffffu), static_cast<std::int32_t>(u >> 32)};
-  return io::write_singles(md, c, std::span<const std::int32_t>(w, static_cast<std::size_t>(nspi)));
-}
-
 }  // namespace
 
 void PTCL73(std::string_view idgr, int& ierr) {
@@ -233,7 +217,7 @@ void PTCL73(std::string_view idgr, int& ierr) {
           std::set<i64> seen;
           for (;;) {
             const bool read = seen.insert(c).second && seen.size() <= static_cast<std::size_t>(count) + 1 &&
-                              read_chain(md, c, nspi, next);
+                              io::read_chain(md, c, nspi, next);
             if (!read) {
               if (io::dov_ok()) p.IERR = -1;
               ierr = -7399;
@@ -247,7 +231,7 @@ void PTCL73(std::string_view idgr, int& ierr) {
             if (next <= 0) break;
             c = next - nspi;
           }
-          if (write_chain(md, c, nspi, a)) (void)write_chain(md, a - nspi, nspi, 0);
+          if (io::write_chain(md, c, nspi, a)) (void)io::write_chain(md, a - nspi, nspi, 0);
           HW(ind, hw::IPSEQ) = c;
         } else if (v[0] > 0) {
           ierr = 7307;

@@ -147,6 +147,42 @@ class ResultsFileWriter {
     data_ += (chain + static_cast<std::int64_t>(values.size()) + 1) / 2 + 1;
     return sp;
   }
+  // A record of raw single words at the data cursor (text words stay as packed), as record().
+  std::int64_t record_bits(const std::vector<std::int32_t>& words, int chain = 0) {
+    const std::int64_t sp = 2 * (data_ - 1) + 1 + chain;
+    for (std::size_t k = 0; k < words.size(); ++k) poke_single(sp + static_cast<std::int64_t>(k), words[k]);
+    data_ += (chain + static_cast<std::int64_t>(words.size()) + 1) / 2 + 1;
+    return sp;
+  }
+  // The words of a text record of one reference value (kind 41): NWR, IREF, name code, line
+  // code, the name item (when NAME is not empty) and one item per line, each of its whole length.
+  static std::vector<std::int32_t> text_record(int iref, const std::string& name, const std::vector<std::string>& lines) {
+    std::vector<std::int32_t> w(4, 0);
+    auto item = [&w](const std::string& t) {
+      const int nword = (static_cast<int>(t.size()) - 1) / 4 + 2;
+      w.push_back(256 * static_cast<int>(t.size()) + nword);
+      for (int k = 1; k < nword; ++k) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) {
+          const std::size_t c = static_cast<std::size_t>(4 * (k - 1) + b);
+          v |= static_cast<std::uint32_t>(c < t.size() ? static_cast<unsigned char>(t[c]) : ' ') << (8 * b);
+        }
+        w.push_back(static_cast<std::int32_t>(v));
+      }
+    };
+    if (!name.empty()) item(name);
+    for (const std::string& l : lines) item(l);
+    const auto bits = [](float f) {
+      std::int32_t v = 0;
+      std::memcpy(&v, &f, 4);
+      return v;
+    };
+    w[0] = bits(static_cast<float>(w.size()));
+    w[1] = bits(static_cast<float>(iref));
+    w[2] = bits(name.empty() ? 0.0f : static_cast<float>(100 + name.size()));
+    w[3] = bits(lines.empty() ? 0.0f : static_cast<float>(100 * lines.size() + lines[0].size()));
+    return w;
+  }
   // The superelement's header records, PTAB record and RESULTS record (at the key cursor).
   void superelement(SuperelementSpec& se) {
     std::vector<std::int64_t> slots;
