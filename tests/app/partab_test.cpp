@@ -2,6 +2,8 @@
 // listed, and numbers that do not exist end the run naming the accessor.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "../services/frame_fixture.h"
 
 #include "app/partab.h"
@@ -114,26 +116,28 @@ class PartabDeath : public FrameTest {
   static constexpr int kOut = 26;
 };
 
-// The write masks over every existing number: PUTI takes only 108, 110, 111, 121, 137-154 and
-// 160-167; PUTC refuses only 3, 18, 19, 37 and 38.
+// The write masks over every existing number, from the list of the parameters (not from the
+// store's own tables): PUTI takes only 108, 110, 111, 121, 137-154 and 160-167; every other
+// existing integer is refused; 112, 116, 135, 136 and 155-159 do not exist. PUTC refuses only
+// 3, 18, 19, 37 and 38.
 TEST_F(PartabDeath, WriteMasksOverEveryNumber) {
-  auto int_exists = [](int n) {
-    return n != 112 && n != 116 && n != 135 && n != 136 && !(n >= 155 && n <= 159);
-  };
-  auto int_writable = [](int n) {
-    return n == 108 || n == 110 || n == 111 || n == 121 || (n >= 137 && n <= 154) || n >= 160;
-  };
-  for (int n = 101; n <= 167; ++n) {
-    if (!int_exists(n)) continue;
-    if (int_writable(n)) {
-      app::PUTI(n, -7);
-      std::int32_t v = 0;
-      app::GETI(n, v);
-      EXPECT_EQ(v, -7) << n;
-    } else {
-      EXPECT_EXIT(app::PUTI(n, 1), ::testing::ExitedWithCode(1), "") << n;
-      EXPECT_NE(report().find("ROUTINE: PUTI"), std::string::npos) << n;
-    }
+  const std::vector<int> writable = {108, 110, 111, 121, 137, 138, 139, 140, 141, 142, 143,
+                                     144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154,
+                                     160, 161, 162, 163, 164, 165, 166, 167};
+  const std::vector<int> refused = {101, 102, 103, 104, 105, 106, 107, 109, 113, 114, 115, 117,
+                                    118, 119, 120, 122, 123, 124, 125, 126, 127, 128, 129, 130,
+                                    131, 132, 133, 134};
+  const std::vector<int> missing = {112, 116, 135, 136, 155, 156, 157, 158, 159};
+  ASSERT_EQ(writable.size() + refused.size() + missing.size(), 67u);  // 101..167, each once
+  for (int n : writable) {
+    app::PUTI(n, -7);
+    std::int32_t v = 0;
+    app::GETI(n, v);
+    EXPECT_EQ(v, -7) << n;
+  }
+  for (int n : refused) {
+    EXPECT_EXIT(app::PUTI(n, 1), ::testing::ExitedWithCode(1), "") << n;
+    EXPECT_NE(report().find("ROUTINE: PUTI"), std::string::npos) << n;
   }
   for (int n : {1, 2, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 21, 22, 25, 26, 27, 28, 31, 32,
                 33, 34, 35, 36, 91, 92})
