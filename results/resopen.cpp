@@ -3,7 +3,8 @@
 // Slot rules:
 //   1. a slot is free exactly when its unit is 0 and its file-type word blank;
 //   2. a slot is named by (file-type word, unit): one unit may stand in two slots of other forms;
-//   3. the header table is set up once per run, at the first assignment of an addressable file.
+//   3. the header table is set up once per run, at the first assignment of an addressable file;
+//      the keyword records of every addressable input file are walked when it is assigned.
 #include <algorithm>
 #include <set>
 
@@ -184,10 +185,11 @@ bool assign_side(Side side, int& unit, std::string_view type_in, int& status) {
     if (word == "FORMATTED" || word == "UNFORMATTED" || word == "KAVRIN") {
       current = free;
       if (word == "KAVRIN") {
-        if (s.temp_cda == 0) {
-          init_header_table();
-          walk(unit, side == Side::Input, status);
-        }
+        // The table is set up once per run; every new input file has its keyword records
+        // walked, so that each reports whether it holds results.
+        const bool first = s.temp_cda == 0;
+        if (first) init_header_table();
+        if (first || side == Side::Input) walk(unit, side == Side::Input, status);
         if (s.print > 0) line(label + type + " MD-file" + dov::I(unit, 4));
       } else if (s.print > 0) {
         line(label + type + " Fortran unit" + dov::I(unit, 4));

@@ -156,4 +156,33 @@ TEST_F(ResTest, AFileWithoutResultsIsAssignedAndSaysSo) {
   EXPECT_EQ(word.substr(0, 6), "ERROR ");
 }
 
+// Every new input file has its keyword records walked: the second file's lack of results is told.
+TEST_F(ResTest, EachNewInputFileIsWalked) {
+  auto ses = sound_superelements();
+  ResultsFileWriter good;
+  good.standard(ses);
+  good.write(path("GOOD.DUV"));
+  ResultsFileWriter none;
+  none.leading();
+  none.iend();
+  none.write(path("NONE.DUV"));
+  start();
+  ASSERT_EQ(open("GOOD.DUV", "OLD", 1), "RESULTS");
+  ASSERT_EQ(open("NONE.DUV", "OLD", 2), "RESULTS");
+  int in = 0, out = 0, st = 0;
+  res::ASGN73(in, "CURRENT", out, "DEFAULT", 0, st);
+  EXPECT_EQ(in, 2);
+  in = 1;
+  res::ASGN73(in, "KAVRIN", out, "DEFAULT", 1, st);  // assigned before: no walk
+  EXPECT_EQ(st, 0);
+  int iref = 0;
+  EXPECT_EQ(select(iref), 0);
+  in = -2;
+  res::ASGN73(in, "KAVRIN", out, "DEFAULT", 1, st);  // released
+  in = 2;
+  res::ASGN73(in, "KAVRIN", out, "DEFAULT", 1, st);
+  EXPECT_EQ(st, 7341);
+  EXPECT_NE(printed().find("     MD-file:    2 is empty."), std::string::npos);
+}
+
 }  // namespace
