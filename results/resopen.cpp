@@ -139,6 +139,24 @@ void complete_tables(i64 input_unit, i64 output_unit, int& status) {
   }
 }
 
+// The scratch CD-array of the temporary table of entry IND back to the scratch-array list or
+// the status table. The status of the status table (0 when the list took it).
+int release_scratch(i64 ind) {
+  LayerState& s = layer();
+  const i64 iatab = HW(ind, hw::IATAB);
+  if (HW(ind, hw::NWALL) >= 0 || iatab <= 0 || iatab == s.temp_cda) return 0;
+  for (i64 j = 1; j <= s.scratch_count; ++j) {
+    if (s.scratch[static_cast<std::size_t>(j)] == -iatab) {
+      s.scratch[static_cast<std::size_t>(j)] = iatab;
+      s.scratch_entry[static_cast<std::size_t>(j)] = 0;
+      return 0;
+    }
+  }
+  int st = 0;
+  RELMDF(static_cast<int>(iatab), st);
+  return st;
+}
+
 enum class Side { Input, Output };
 
 // One side of ASGN73; false when the call ends here.
@@ -267,6 +285,7 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
   LayerState& s = layer();
   for (i64 k = s.n; k >= 1; --k) {
     if (HW(index_of(k), hw::IFTAB) == ifile) {
+      release_scratch(index_of(k));
       for (int w = 1; w <= kEntryWords; ++w) HW(index_of(k), w) = 0;
       s.name[static_cast<std::size_t>(k)] = std::string(8, ' ');
     }
@@ -330,27 +349,13 @@ void CLOS73(int /*ifile*/, int& status) {
       if (s.print > 2)
         line("     CLOS73, Release of data group, IDGR: " + name + dov::I(HW(ind, hw::NRTAB) % 10, 8) +
              dov::I(ind, 8) + dov::I(HW(ind, hw::NWALL), 8));
-      if (HW(ind, hw::NWALL) < 0 && HW(ind, hw::IATAB) > 0) {
-        const i64 iatab = HW(ind, hw::IATAB);
-        bool listed = false;
-        for (i64 j = 1; j <= s.scratch_count; ++j) {
-          if (s.scratch[static_cast<std::size_t>(j)] == -iatab) {
-            s.scratch[static_cast<std::size_t>(j)] = iatab;
-            s.scratch_entry[static_cast<std::size_t>(j)] = 0;
-            listed = true;
-          }
-        }
-        if (!listed && iatab != s.temp_cda) {
-          int st = 0;
-          RELMDF(static_cast<int>(iatab), st);
-          if (st < 0) {
-            status = -7311;
-            line(" *** ERROR CLOS73, FLAG=" + dov::I(status, 6) + " Scratch array not located.");
-            return;
-          }
-          if (st > 0 && status == 0) status = st;
-        }
+      const int st = release_scratch(ind);
+      if (st < 0) {
+        status = -7311;
+        line(" *** ERROR CLOS73, FLAG=" + dov::I(status, 6) + " Scratch array not located.");
+        return;
       }
+      if (st > 0 && status == 0) status = st;
       for (int w = 1; w <= kEntryWords; ++w)
         if (w != hw::ISLTAB && w != hw::ISETAB) HW(ind, w) = 0;
       name = std::string(8, ' ');

@@ -49,6 +49,10 @@ TEST_F(Tables, TemporaryAndPermanentTablesAreMade) {
     EXPECT_EQ(table(r.name, r.itab, r.ntab), r.status) << r.name;
   }
   EXPECT_NE(printed().find("     Maximum reference value exceeded. IDGR: BNDISPL"), std::string::npos);
+  // Opening another file on the MD-file drops the old file's groups and gives their arrays back.
+  ASSERT_EQ(open("U.DUV", "NEW"), "EMPTY");
+  EXPECT_EQ(entry("GNODE"), 0);
+  EXPECT_EQ(res::status_slot(cda).state, 0);
 }
 
 TEST_F(Tables, ExtensionCopiesTheSlotsAndRepointsTheSuperelement) {
