@@ -6,7 +6,6 @@
 #include <functional>
 #include <regex>
 
-#include "devices/epsprolog.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
@@ -81,8 +80,16 @@ TEST_F(PostScript, NumberForms) {
   EXPECT_EQ(dev::drveps_take_buffer_for_tests(), "-1234567 ab");
 }
 
+// The prolog as it is to be written, kept apart from the driver: the monochrome form of 123
+// lines (with its place-holders) and the 31 colour lines that replace its lines 102-119.
+std::vector<std::string> expected_prolog(const char* name) {
+  return split_lines(read_file(std::string(MARLINEX_SOURCE_DIR) + "/tests/devices/data/" + name));
+}
+
 TEST_F(PostScript, MonochromeLandscapeProlog) {
   const auto lines = split_lines(read_file(plot("mono.ps", {}, [] {})));
+  const auto mono = expected_prolog("eps_prolog_mono.txt");
+  ASSERT_EQ(mono.size(), 123u);
   ASSERT_GT(lines.size(), 126u);
   // Lines with place-holders or variants; every other line is the fixed text.
   const std::map<int, std::string> varying = {
@@ -90,13 +97,13 @@ TEST_F(PostScript, MonochromeLandscapeProlog) {
       {5, "%%For: ?"},
       {11, "/PgSta{/qdag save def 20 816 translate -90 rotate"},
       {93, "/PxR 300 150 div def"}};
-  for (int i = 1; i <= dev::kPrologLines; ++i) {
+  for (int i = 1; i <= 123; ++i) {
     if (i == 4) {
       EXPECT_TRUE(lines[3].starts_with("%%CreationDate: ")) << lines[3];
     } else if (auto it = varying.find(i); it != varying.end()) {
       EXPECT_EQ(lines[i - 1], it->second) << i;
     } else {
-      EXPECT_EQ(lines[i - 1], dev::kPrologMono[i - 1]) << i;
+      EXPECT_EQ(lines[i - 1], mono[i - 1]) << i;
     }
     EXPECT_FALSE(lines[i - 1].ends_with(" ")) << i;
   }
@@ -121,8 +128,9 @@ TEST_F(PostScript, ColourPortraitPrintProlog) {
   EXPECT_EQ(lines[10], "/PgSta{/qdag save def 20 25 translate");
   EXPECT_EQ(lines[11], "0.24 dup scale}def/PgEnd{qdag restore showpage}def");
   EXPECT_EQ(lines[60], "/RGB{setrgbcolor}def");
-  for (int i = 0; i < dev::kPrologColourLines; ++i)
-    EXPECT_EQ(lines[dev::kColourFirst - 1 + i], dev::kPrologColour[i]);
+  const auto colour = expected_prolog("eps_prolog_colour.txt");
+  ASSERT_EQ(colour.size(), 31u);
+  for (int i = 0; i < 31; ++i) EXPECT_EQ(lines[101 + i], colour[i]) << 102 + i;
   EXPECT_EQ(lines[132], "/PhS{PxS/nx exch def translate scale ImX 0 nx put}def");
   EXPECT_EQ(lines[135], "%%EndProlog");
   EXPECT_EQ(text.find("/Gv{setgray}def"), std::string::npos);
