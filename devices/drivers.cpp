@@ -7,6 +7,7 @@
 
 namespace dev {
 
+// Installs the memory pseudo-device and the PostScript driver.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);

@@ -52,9 +52,6 @@ constexpr int kGeometryReals = 6;
 // Short name of the state block inside this file.
 EpsState& st() { return eps_state(); }
 
-// V rounded to a tenth of a device unit.
-float round_tenth(float v) { return std::trunc(10 * v + 0.5f) * 0.1f; }
-
 // A flag or code 0-9 as one character.
 void digit(int d) { EPSCHR(static_cast<char>('0' + std::clamp(d, 0, 9))); }
 
@@ -66,15 +63,6 @@ void int_no_blank(std::int64_t v) {
     s.buf.pop_back();
     s.column -= 1;
   }
-}
-
-// Extends the file's bounding box by the point (X, Y) with PAD on each side.
-void extend_box(float x, float y, float pad) {
-  EpsState& s = st();
-  s.bxmin = std::min(s.bxmin, x - pad);
-  s.bymin = std::min(s.bymin, y - pad);
-  s.bxmax = std::max(s.bxmax, x + pad);
-  s.bymax = std::max(s.bymax, y + pad);
 }
 
 // Half the ink a drawn point may carry beyond its position: half the line width, stretched
@@ -398,14 +386,6 @@ void EPSDRT(float x, float y) {
   s.py[s.count] = round_tenth(y);
   s.count += 1;
   s.path_state = 0;
-}
-
-// Direction of (X, Y) in degrees, 0 up to 360.
-float angle_of(float x, float y) {
-  float a = std::atan2(y, x) * 57.29577951f;
-  if (a < 0) a += 360;
-  if (a > 359.995f) a = 0;
-  return a;
 }
 
 // An arc from the current point to point A about point B.

@@ -51,21 +51,13 @@ struct FillState {
   int row_pixels = 0, in_row = 0;
   int bracket_bytes = 0;   // bytes written since the pixel-run bracket was opened
 };
+// The fill part's state block.
 FillState& fs() {
   static FillState s;
   return s;
 }
 
-float round_tenth(float v) { return std::trunc(10 * v + 0.5f) * 0.1f; }
-
-void extend_box(float x, float y) {
-  EpsState& s = eps_state();
-  s.bxmin = std::min(s.bxmin, x);
-  s.bymin = std::min(s.bymin, y);
-  s.bxmax = std::max(s.bxmax, x);
-  s.bymax = std::max(s.bymax, y);
-}
-
+// A sample colour index; outside 0-255 it counts as 1.
 int sample(std::int32_t v) { return v >= 0 && v <= 255 ? v : 1; }
 
 // The colours of the colour hatches as red (1), green (2) and blue (4) bits.
@@ -95,6 +87,7 @@ std::array<int, 3> colour_pattern(int p) {
   return out;
 }
 
+// Fills the collected polygon, solid or with the current pattern.
 void EPSFIL() {
   EpsState& s = eps_state();
   FillState& f = fs();
@@ -191,6 +184,7 @@ void colour_bytes(std::span<const std::int32_t> values, int& written) {
   }
 }
 
+// Writes pixel samples as run-length bytes, grey or red, green and blue.
 void sample_bytes(std::span<const std::int32_t> values) {
   FillState& f = fs();
   int written = 0;
@@ -257,8 +251,10 @@ void EPSPIX(bool pattern, int x, int y, std::span<const std::int32_t> values) {
 
 }  // namespace
 
+// Whether a filled area is open.
 bool eps_fill_open() { return fs().mode > 0; }
 
+// Opens a filled area, or fills and closes the open one.
 void eps_fill_area(int code) {
   EpsState& s = eps_state();
   FillState& f = fs();
@@ -297,6 +293,7 @@ void eps_fill_area(int code) {
   f.xmax = f.ymax = 0;
 }
 
+// Collects a polygon vertex (device units) of the open area.
 void eps_fill_point(float x, float y) {
   EpsState& s = eps_state();
   FillState& f = fs();
@@ -319,8 +316,10 @@ void eps_fill_point(float x, float y) {
   }
 }
 
+// The pattern page of the pattern codes.
 void eps_fill_kind(int value) { fs().page = value / 4; }
 
+// Stores the cells of a user fill pattern, piece by piece.
 void EPSUPT(std::span<const std::int32_t> params) {
   FillState& f = fs();
   if (params.size() < 3) return;
@@ -339,11 +338,13 @@ void EPSUPT(std::span<const std::int32_t> params) {
   if (params[0] / 256 == 0) f.position = 0;
 }
 
+// Writes a run of pixel samples at its start position.
 void eps_cell_run(std::span<const std::int32_t> params) {
   if (params.size() < 2) return;
   EPSPIX(false, params[0], params[1], params.subspan(2));
 }
 
+// Begins a pixel image of the given position, size and pixel size.
 void eps_image_start(std::span<const std::int32_t> params) {
   EpsState& s = eps_state();
   FillState& f = fs();
@@ -368,6 +369,7 @@ void eps_image_start(std::span<const std::int32_t> params) {
   extend_box(static_cast<float>(x) + w, yt);
 }
 
+// Ends the open pixel image.
 void eps_image_end() {
   FillState& f = fs();
   // Without an image start there is no bracket to end.
@@ -377,10 +379,12 @@ void eps_image_end() {
   f.image = false;
 }
 
+// User patterns are to be sent again before their next use.
 void eps_patterns_unsent() {
   for (UserPattern& u : fs().user) u.sent = false;
 }
 
+// No area, image or pixel run open (the open).
 void eps_fill_reset() {
   FillState& f = fs();
   f.mode = 0;
@@ -389,6 +393,7 @@ void eps_fill_reset() {
   f.bracket_bytes = 0;
 }
 
+// Forgets everything, user patterns too (tests).
 void eps_fill_reset_for_tests() { fs() = FillState{}; }
 
 }  // namespace dev

@@ -69,11 +69,13 @@ struct TextState {
   int last_font = -1;
   float last_w = -1, last_h = -1, last_t = -1000, last_angle = 0;
 };
+// The text part's state block.
 TextState& ts() {
   static TextState s;
   return s;
 }
 
+// The national code of character C in LANGUAGE, 0 when C is not one of its twelve.
 int national(int language, int c) {
   if (language < 2 || language > 11) return 0;
   for (int k = 0; k < 12; ++k)
@@ -81,26 +83,12 @@ int national(int language, int c) {
   return 0;
 }
 
+// Writes C as a backslash and three octal digits.
 void octal(int c) {
   EPSCHR('\\');
   EPSCHR(static_cast<char>('0' + ((c >> 6) & 7)));
   EPSCHR(static_cast<char>('0' + ((c >> 3) & 7)));
   EPSCHR(static_cast<char>('0' + (c & 7)));
-}
-
-float angle_of(float x, float y) {
-  float a = std::atan2(y, x) * 57.29577951f;
-  if (a < 0) a += 360;
-  if (a > 359.995f) a = 0;
-  return a;
-}
-
-void extend_box(float x, float y, float pad) {
-  EpsState& s = eps_state();
-  s.bxmin = std::min(s.bxmin, x - pad);
-  s.bymin = std::min(s.bymin, y - pad);
-  s.bxmax = std::max(s.bxmax, x + pad);
-  s.bymax = std::max(s.bymax, y + pad);
 }
 
 // Defines font F on the page; true when it counts as changed.
@@ -133,6 +121,7 @@ bool define_font(int f) {
 
 }  // namespace
 
+// Writes a device text at the current point in the current font.
 void EPSTXT(int kind, std::string_view chars) {
   if (kind != gfx::txt::kDevice) return;   // the device draws no text shaped by a matrix
   EpsState& s = eps_state();
@@ -230,12 +219,14 @@ void EPSTXT(int kind, std::string_view chars) {
   t.last_angle = angle;
 }
 
+// A new page: every font is defined again before its next use.
 void eps_text_page() {
   TextState& t = ts();
   t.defined = {};
   t.last_font = -1;
 }
 
+// Resets the text state (tests).
 void eps_text_reset_for_tests() { ts() = TextState{}; }
 
 }  // namespace dev

@@ -20,17 +20,20 @@ struct TimeState {
   float last_day_seconds = -1;   // time of day at the last TIMUSE, to count midnights
   int days = 0;
 };
+// The timing utility's state block.
 TimeState& ts() {
   static TimeState s;
   return s;
 }
 
+// Writes LINE to the standard output unit.
 void put_line(const std::string& line) {
   int in = 5, out = 6;
   svc::STDUNI(2, in, out);
   (void)plat::ru_write_line(out, line);
 }
 
+// Seconds of the day, counting the midnights passed since the first call.
 float wall_now() {
   TimeState& s = ts();
   const float now = static_cast<float>(plat::gf_day_seconds());
@@ -39,6 +42,7 @@ float wall_now() {
   return now + kDay * static_cast<float>(s.days);
 }
 
+// SECONDS as days, hours, minutes and seconds.
 std::string clock_text(float seconds) {
   const int days = static_cast<int>(seconds / kDay);
   float rest = seconds - kDay * static_cast<float>(days);
@@ -53,6 +57,7 @@ std::string clock_text(float seconds) {
          ":" + sec;
 }
 
+// Prints the time used, one line a kind.
 void print_block(float wall, float cpu, float channel) {
   put_line("TIME USED  (IN SECONDS)");
   put_line(" CPU TIME        :" + plat::edit_f(cpu, 10, 3));
@@ -61,6 +66,7 @@ void print_block(float wall, float cpu, float channel) {
   put_line(" REAL-CLOCK TIME :" + plat::edit_f(wall, 10, 3));
 }
 
+// Prints the totals since the start of the measurement.
 void print_totals(float wall, float cpu, float channel) {
   put_line("TOTAL CPU TIME IN SECONDS:" + plat::edit_f(cpu, 10, 2));
   put_line("TOTAL CAU TIME IN SECONDS    :" + plat::edit_f(cpu, 10, 2));
@@ -70,34 +76,41 @@ void print_totals(float wall, float cpu, float channel) {
 
 }  // namespace
 
+// Does nothing.
 void DUMTXT(std::string_view) {}
 
+// The driver library's version texts.
 void QDRVRS(std::string& name, std::string& title, std::string& version, std::string& update,
             std::string& fifth, std::string& date) {
   svc::FillVersion({"QELDDRV", "QELD driver library", "1.3-01", " ", " ", "10-FEB-2004"},
                    name, title, version, update, fifth, date);
 }
 
+// Whole seconds from REFERENCE to NOW, across one midnight.
 float elapsed_between(float now, float reference) {
   float d = now - reference;
   if (now < reference) d += kDay;
   return std::trunc(d);
 }
 
+// Whole seconds of the day since REFERENCE.
 float ELAPSD(float reference) {
   return elapsed_between(static_cast<float>(plat::gf_day_seconds()), reference);
 }
 
+// Processor seconds since REFERENCE.
 float CPUSCS(float reference) {
   std::int32_t hundredths = static_cast<std::int32_t>(reference * 100);
   svc::CPUSEC(hundredths);
   return static_cast<float>(hundredths) / 100;
 }
 
+// Channel seconds since REFERENCE (no source: minus the reference).
 float CHNSCS(float reference) {
   return -static_cast<float>(static_cast<std::int32_t>(reference * 100)) / 100;
 }
 
+// Starts, takes or prints a measurement of the time used.
 void TIMUSE(float& wall, float& cpu, float& channel, int mode) {
   const bool print = mode == 2 || mode == 3;
   if (mode == 2 || mode == 3) mode -= 2;
@@ -120,6 +133,7 @@ void TIMUSE(float& wall, float& cpu, float& channel, int mode) {
   }
 }
 
+// Resets the day counter (tests).
 void drvmisc_reset_for_tests() { ts() = TimeState{}; }
 
 }  // namespace dev

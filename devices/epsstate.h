@@ -2,7 +2,9 @@
 // fills and pixels). Only the PostScript driver's own files include it.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "graphics/drvins.h"
@@ -70,5 +72,25 @@ struct EpsState {
 };
 // The PostScript driver's one run-wide state.
 EpsState& eps_state();
+
+// V rounded to a tenth of a device unit.
+inline float round_tenth(float v) { return std::trunc(10 * v + 0.5f) * 0.1f; }
+
+// Extends the file's bounding box by the point (X, Y) with PAD on each side.
+inline void extend_box(float x, float y, float pad = 0) {
+  EpsState& s = eps_state();
+  s.bxmin = std::min(s.bxmin, x - pad);
+  s.bymin = std::min(s.bymin, y - pad);
+  s.bxmax = std::max(s.bxmax, x + pad);
+  s.bymax = std::max(s.bymax, y + pad);
+}
+
+// Direction of (X, Y) in degrees, 0 up to 360.
+inline float angle_of(float x, float y) {
+  float a = std::atan2(y, x) * 57.29577951f;
+  if (a < 0) a += 360;
+  if (a > 359.995f) a = 0;
+  return a;
+}
 
 }  // namespace dev
