@@ -50,6 +50,10 @@ void PTAB73(std::string_view idgr, std::array<int, 3> itab, int ntab, int& ierr)
 void PTCL73(std::string_view idgr, int& ierr);
 
 // Selects superelement IREF of the input file through the file key table.
+// Gives the scratch CD-array IATAB of a temporary table back: to the scratch-array list when it
+// was lent from there, else to the CD-array status table; the status table's status.
+[[nodiscard]] int give_back_scratch(i64 iatab);
+
 void CSEL73(int& iref, int& ierr);
 // Saves the output file's data groups as superelement IREF.
 void PSEL73(int iref, int& ierr);

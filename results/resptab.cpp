@@ -71,22 +71,6 @@ bool move_words(i64 src_cda, i64 src_md, i64 from, i64 dst_cda, i64 dst_md, i64 
   return io::dov_ok();
 }
 
-// Gives the scratch CD-array IATAB back: to the scratch-array list when it was lent from
-// there, else to the status table. The status of the status table.
-int give_back_scratch(i64 iatab) {
-  LayerState& s = layer();
-  for (i64 j = 1; j <= s.scratch_count; ++j) {
-    if (s.scratch[static_cast<std::size_t>(j)] == -iatab) {
-      s.scratch[static_cast<std::size_t>(j)] = iatab;
-      s.scratch_entry[static_cast<std::size_t>(j)] = 0;
-      return 0;
-    }
-  }
-  int st = 0;
-  RELMDF(static_cast<int>(iatab), st);
-  return st;
-}
-
 void scratch_missing(std::string_view routine, int& ierr) {
   ierr = -7311;
   line(" *** ERROR " + std::string(routine) + ", FLAG=" + dov::I(ierr, 6) + " Scratch array not available.");
@@ -127,6 +111,22 @@ void record_line(std::string_view idgr, int nref, const std::array<i64, 3>& r, i
 }
 
 }  // namespace
+
+// Gives the scratch CD-array IATAB back: to the scratch-array list when it was lent from
+// there, else to the status table. The status of the status table.
+int give_back_scratch(i64 iatab) {
+  LayerState& s = layer();
+  for (i64 j = 1; j <= s.scratch_count; ++j) {
+    if (s.scratch[static_cast<std::size_t>(j)] == -iatab) {
+      s.scratch[static_cast<std::size_t>(j)] = iatab;
+      s.scratch_entry[static_cast<std::size_t>(j)] = 0;
+      return 0;
+    }
+  }
+  int st = 0;
+  RELMDF(static_cast<int>(iatab), st);
+  return st;
+}
 
 void PTCL73(std::string_view idgr, int& ierr) {
   i64 nspi = 0;

@@ -7,6 +7,7 @@
 #include "file_writer.h"
 #include "res_fixture.h"
 #include "results/records.h"
+#include "results/resrel.h"
 
 namespace {
 
@@ -245,6 +246,46 @@ TEST_F(Records, TextRecordShorterThanItsItemsIsRefused) {
   EXPECT_EQ(nline, 0);
   EXPECT_NE(printed().find("     Error decoding Text record, IDGR:TDSERIES"), std::string::npos);
   EXPECT_EQ(close(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using restest::ResTest;
+
+TEST_F(ResTest, ReleaseKeepsTheHierarchyUnlessTheOptionSplits) {
+  start();
+  restest::ResultsFileWriter w;
+  std::vector<restest::SuperelementSpec> ses = {
+      {1, {{"HIERARCH", 1, {1}, {1}, {0}}, {"GNODE", 31, {1}, {1}, {0}}, {"TDNODE", 41, {1}, {1}, {0}}}}};
+  w.standard(ses);
+  w.write(path("R.DUV"));
+  for (const std::int64_t option : {0, 1}) {
+    SCOPED_TRACE(option);
+    std::int64_t code = option;
+    EXPECT_FALSE(res::RSELOP("PUT", "", code));
+    ASSERT_EQ(open("R.DUV", "OLD"), "RESULTS") << printed();
+    int iref = 0;
+    ASSERT_EQ(select(iref), 0) << printed();
+    ASSERT_EQ(res::layer().n, 3);
+    int in = 0, out = 1, st = -1;
+    res::ASGN73(in, "DEFAULT", out, "KAVRIN", 0, st);  // the release works with an addressable output
+    ASSERT_EQ(st, 0) << printed();
+    res::RSEL73(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(res::layer().n, option == 0 ? 1 : 0);
+    EXPECT_EQ(entry("GNODE"), 0);
+    EXPECT_EQ(res::layer().slot[static_cast<std::size_t>(res::layer().input)].superelement, -1);
+    EXPECT_EQ(close(), 0);
+  }
+  std::int64_t code = 4;
+  (void)res::RSELOP("PUT", "", code);
+  EXPECT_TRUE(res::RSELOP("GET", "MATRIX", code));
+  EXPECT_EQ(code, 4);
+  EXPECT_FALSE(res::RSELOP("GET", "SPLIT+SUPER", code));
+  EXPECT_FALSE(res::RSELOP("GET", "OTHER", code));
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/sysfile.h"
 #include "results/duxtol.h"
 #include "results/reslayer.h"
+#include "results/resrel.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot.h"
@@ -104,6 +105,7 @@ void reset_all_modules() {
   pic::picture_standin_reset_for_tests();
   res::duxtol_reset_for_tests();
   res::reslayer_reset_for_tests();
+  res::resrel_reset_for_tests();
   // The application.
   app::partab_reset_for_tests();
   app::resins_reset_for_tests();
