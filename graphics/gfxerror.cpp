@@ -5,6 +5,7 @@
 
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
+#include "graphics/dgpack.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "platform/edit.h"
@@ -209,7 +210,7 @@ void ERRRPT(int code, int value) {
     DRVCOM().ctl = ctl::letter(ctl::kUpdate);
     DRVDSP(kDrvControl);
   }
-  ERRLIN();
+  DGCALR(k.err);
   if (k.err.severity >= 3) {
     LIBEND();
     state().fatal();

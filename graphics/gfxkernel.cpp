@@ -9,6 +9,7 @@
 
 #include <cassert>
 
+#include "graphics/dgpack.h"
 #include "graphics/drvcom.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxpicture.h"
@@ -42,6 +43,7 @@ std::array<FillPattern, kFillStyles> default_fill_patterns() {
 
 void gfx_reset_for_tests() {
   K() = Kernel{};
+  dg_reset_for_tests();
   drvcom_reset_for_tests();
 }
 
@@ -104,7 +106,6 @@ int CHKINT(int value, int low, int high) {
 }
 
 void QELD() {
-  // The diagram package keeps its own caller context and clears it at its own start.
   Kernel& k = K();
   k.initialised = 0;
   (void)ENTRTN(17, kFree);

@@ -87,6 +87,9 @@ struct TextDefaults {            // the text routines' words the first call sets
 struct Kernel {
   int initialised = 0;
   ErrorContext err;
+  // Context words of the library's packages: word 3 the diagram package's set-up state (2 set
+  // up), word 5 graphic input, word 7 the diagram package's initialised flag. QELD clears them.
+  std::array<int, 10> context{};
 
   // Devices.
   int cur_code = 0;
