@@ -107,6 +107,11 @@ void remove_private_folder() {
 }
 }  // namespace
 
+void remove_empty_folder(std::string_view path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) std::filesystem::remove(path, ec);
+}
+
 std::string make_private_folder(std::string_view parent) {
   std::string templ = std::string(parent);
   if (templ.empty()) templ = "/tmp";

@@ -41,6 +41,8 @@ void write_stdout(std::string_view text);
 // A new folder only this user can enter (mode 0700), made below PARENT with a name nobody
 // can guess; removed at the end of the run when it is empty. "" when it cannot be made.
 [[nodiscard]] std::string make_private_folder(std::string_view parent);
+// Removes the folder PATH when it is empty; leaves it otherwise.
+void remove_empty_folder(std::string_view path);
 // True when PATH is a regular file the process may execute.
 [[nodiscard]] bool is_executable_file(std::string_view path);
 

@@ -18,7 +18,8 @@ namespace svc {
 namespace {
 
 struct FilesState {
-  std::string scratch_name;  // built at the first SCRNAM, kept for the run
+  std::string scratch_name;    // built at the first SCRNAM, kept for the run
+  std::string private_folder;  // the folder of our own it lies in
 };
 
 FilesState& state() {
@@ -249,6 +250,7 @@ void SCRNAM(std::string& name) {
     // Scratch files live in a folder of our own: a guessable name in a shared folder could be
     // taken over by another user before we create the file.
     std::string prefix = plat::make_private_folder(trimmed(folder));
+    s.private_folder = prefix;
     if (prefix.empty()) prefix = trimmed(folder);
     if (!prefix.empty()) prefix += '/';
     std::string user(20, ' ');
@@ -292,6 +294,10 @@ void ErrnoText(int errnum, std::string& text) {
   std::fill(text.begin() + static_cast<std::ptrdiff_t>(n), text.end(), '\0');
 }
 
-void files_reset_for_tests() { state() = FilesState{}; }
+void files_reset_for_tests() {
+  // Tests start many runs in one process: each run's scratch folder goes once it is empty.
+  if (!state().private_folder.empty()) plat::remove_empty_folder(state().private_folder);
+  state() = FilesState{};
+}
 
 }  // namespace svc

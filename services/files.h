@@ -60,7 +60,7 @@ void IOSTXT(int ios, std::string& text);
 // The C library's text for ERRNUM, cut to TEXT's size; the rest of TEXT is NUL characters.
 void ErrnoText(int errnum, std::string& text);
 
-// Forgets the scratch name (tests).
+// Forgets the scratch name and removes its folder when empty (tests).
 void files_reset_for_tests();
 
 }  // namespace svc

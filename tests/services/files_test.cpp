@@ -114,6 +114,9 @@ TEST_F(Files, ScratchNameIsKeptForTheRun) {
   ASSERT_TRUE(fs::is_directory(folder)) << first;
   EXPECT_NE(folder, fs::path("/tmp"));
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  // A test's next run takes a new folder; the empty one of this run goes.
+  svc::files_reset_for_tests();
+  EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(Files, StatusTexts) {
