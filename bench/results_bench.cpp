@@ -1,0 +1,139 @@
+// A 500,000-value series as 500 records of 1004 words: written by PRES73 to a new addressable
+// results file (saved and closed) and read back by GRES73, beside positioned writes and reads
+// of the same bytes. Files live in the run's scratch folder (in the page cache).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dov/dovpar.h"
+#include "platform/dovfile.h"
+#include "platform/recio.h"
+#include "results/duxtol.h"
+#include "results/records.h"
+#include "results/resfile.h"
+#include "services/teluma.h"
+#include "services/tovrik.h"
+#include "scratch.h"
+
+namespace {
+
+constexpr int kRecords = 500;
+constexpr int kWords = 1004;
+constexpr std::int64_t kBytes = std::int64_t{kRecords} * kWords * 4;
+constexpr int kQuietUnit = 60;
+
+std::string file_of(const char* name) { return (bench::scratch_folder() / name).string(); }
+
+void start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  plat::OpenSpec quiet;
+  const char* log = std::getenv("RESULTS_BENCH_LOG");
+  quiet.file = log != nullptr ? log : "/dev/null";
+  (void)plat::ru_open(kQuietUnit, quiet);
+  svc::PRTINI();
+  svc::INIUNI(kQuietUnit);
+  svc::TELUMA(kQuietUnit, 10, 10);
+  int ncda = 10, st = 0;
+  const std::int32_t cd[] = {15, 16};
+  const std::int32_t md[] = {-12, -13};
+  res::DUXTOL(kQuietUnit, kQuietUnit, ncda, cd, 2, md, st);
+  dov::Params().IW = kQuietUnit;
+}
+
+std::string open(const std::string& path, const char* status) {
+  std::string word = status;
+  word.resize(20, ' ');
+  res::OPEN73(1, "", path, "", word);
+  return word;
+}
+
+void write_series(const std::string& path) {
+  (void)open(path, "NEW");
+  std::vector<float> rec(kWords);
+  for (int k = 0; k < kWords; ++k) rec[static_cast<std::size_t>(k)] = 0.5f * static_cast<float>(k);
+  rec[0] = kWords;
+  int st = 0;
+  for (int r = 1; r <= kRecords; ++r) {
+    rec[1] = static_cast<float>(r);
+    res::PRES73("RVORDINA", kWords, rec, kWords, st);
+  }
+  res::PSEL73(1, st);
+  res::CLOS73(1, st);
+}
+
+void BM_WriteRecords(benchmark::State& state) {
+  start();
+  const std::string path = file_of("W.DUV");
+  for (auto _ : state) write_series(path);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_WritePeer(benchmark::State& state) {
+  const std::string path = file_of("P.DAT");
+  std::vector<float> rec(kWords, 1.0f);
+  for (auto _ : state) {
+    int err = 0;
+    std::remove(path.c_str());
+    const int fd = plat::dov_open(path, plat::DovOpen::CreateOrOpen, err);
+    for (int r = 0; r < kRecords; ++r)
+      (void)plat::dov_pwrite(fd, rec.data(), kWords * 4, std::int64_t{r} * kWords * 4, err);
+    (void)plat::dov_close(fd, err);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_ReadRecords(benchmark::State& state) {
+  start();
+  const std::string path = file_of("R.DUV");
+  write_series(path);
+  std::vector<float> rec(kWords);
+  double sum = 0;
+  for (auto _ : state) {
+    (void)open(path, "OLD");
+    int iref = 0, st = 0;
+    res::CSEL73(iref, st);
+    for (int r = 1; r <= kRecords; ++r) {
+      int nwr = 0;
+      const int ref[] = {r};
+      res::GRES73("RVORDINA", nwr, ref, 1, rec, kWords, st);
+      sum += rec[static_cast<std::size_t>(kWords - 1)];
+    }
+    res::CLOS73(1, st);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+void BM_ReadPeer(benchmark::State& state) {
+  const std::string path = file_of("Q.DAT");
+  std::vector<float> rec(kWords, 1.0f);
+  int err = 0;
+  {
+    const int fd = plat::dov_open(path, plat::DovOpen::CreateOrOpen, err);
+    for (int r = 0; r < kRecords; ++r)
+      (void)plat::dov_pwrite(fd, rec.data(), kWords * 4, std::int64_t{r} * kWords * 4, err);
+    (void)plat::dov_close(fd, err);
+  }
+  double sum = 0;
+  for (auto _ : state) {
+    const int fd = plat::dov_open(path, plat::DovOpen::ReadOnly, err);
+    for (int r = 0; r < kRecords; ++r) {
+      (void)plat::dov_pread(fd, rec.data(), kWords * 4, std::int64_t{r} * kWords * 4, err);
+      sum += rec[static_cast<std::size_t>(kWords - 1)];
+    }
+    (void)plat::dov_close(fd, err);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePeer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPeer)->Unit(benchmark::kMillisecond);
