@@ -15,6 +15,7 @@
 #include "pictures/vemo.h"
 #include "pictures/vemo_version.h"
 #include "results/results_version.h"
+#include "platform/recio.h"
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/grenot_util.h"
@@ -129,7 +130,17 @@ void run_commands(AppRunState& run) {
 void end_of_run() {
   int in = 0, out = 0, ios = 0;
   svc::STDUNI(2, in, out);
+  const std::string name = plat::ru_name(out);
   svc::CLOUNI(out, ios);
+  if (ios != 0) {
+    // The output log lost records (a full disk): said on the terminal, and the exit code
+    // tells that a log is incomplete.
+    std::string text(72, ' ');
+    svc::IOSTXT(ios, text);
+    (void)plat::ru_write_line(6, "   ** FAILED TO WRITE ON FILE " + name);
+    (void)plat::ru_write_line(6, "      " + std::string(trimmed(text)));
+    svc::MarkLogIncomplete();
+  }
   std::string input_file(80, ' ');
   svc::NAMVAL("GET", "INPFILE", input_file);
   if (svc::LENTXT(input_file) > 0) svc::CLOUNI(in, ios);

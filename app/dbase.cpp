@@ -66,7 +66,18 @@ void close_data_base_unit(int unit) {
 // Stops the command log and closes its unit, with the closing lines when FLAG is -1.
 void close_log(int flag) {
   cmd::LOGOFF();
+  const bool closing_lines = flag == -1;
   svc::CLODAT(integer_parameter(param::kLogUnit), flag);
+  // The close reports the first write the log lost (a full disk): said once, and the run's
+  // exit code tells that the log is incomplete.
+  if (closing_lines && flag != 0) {
+    std::string text(72, ' ');
+    svc::IOSTXT(flag, text);
+    svc::MSGPUT("FAILED TO WRITE ON LOG FILE");
+    svc::MSGPUT(trimmed(text));
+    svc::MSGUSE(2);
+    svc::MarkLogIncomplete();
+  }
 }
 
 // A file that failed the name or version check: its buffers are dropped without being written,
@@ -171,6 +182,11 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
     int ios = 0;
     svc::OPNDAF(unit, prefix, name, suffix, word, integer_parameter(param::kRecordLength), ios);
     if (ios != 0) {
+      if (ios == plat::kIosFileLocked) {
+        // One data base, one run: another run has this file open.
+        svc::MSGPUT("THE DATA BASE FILE IS IN USE BY ANOTHER RUN");
+        svc::MSGUSE(-1);
+      }
       report_open_failure("MARLINEX", prefix, name, suffix, ios);
       cmd::TRMSTA();
       status = ios;

@@ -105,6 +105,8 @@ void log_given_up();
 // log (LOGSCN: a "$" after a quote earlier in the line, a leading "%" or "!") is put into the
 // accepted-input line in quotes, inner quotes doubled: as typed, its record would not replay.
 void log_typed_text();
+// Ends the run through the wind-up when a termination signal arrived (SIGTERM, SIGHUP).
+void end_if_terminated();
 // Lets a reader try again after a failed answer (read permission and command alive).
 void allow_retry();
 // One answer of a reader: the prompt with its default (shown when defaults are allowed) is

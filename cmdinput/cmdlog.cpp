@@ -13,6 +13,7 @@
 #include "cmdinput/cirdan_state.h"
 #include "platform/recio.h"
 #include "services/files.h"
+#include "services/grenot.h"
 #include "services/pemrud.h"
 
 namespace cmd {
@@ -35,6 +36,7 @@ bool write_log_record(std::string_view text) {
   svc::IOSTXT(ios, msg);
   ECHLIN(trimmed(msg));
   LOGOFF();
+  svc::MarkLogIncomplete();
   return false;
 }
 

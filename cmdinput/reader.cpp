@@ -13,7 +13,9 @@
 #include "cmdinput/cirdan_state.h"
 #include "cmdinput/menu_hooks.h"
 #include "platform/recio.h"
+#include "platform/svcsys.h"
 #include "services/files.h"
+#include "services/grenot.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
@@ -78,6 +80,7 @@ void take_new_line(std::string_view prompt) {
     int eof = 0;
     int ios = 0;
     GETLIN(s.current_in, line, eof, ios);
+    end_if_terminated();
     if (eof == 1) {
       if (ISTERM()) {
         ECHLIN("* TERMINATED BY END-OF-FILE OR CONTROL-Z");
@@ -162,6 +165,18 @@ std::string_view trimmed(std::string_view text) {
 std::string_view accepted_text() {
   auto& s = g_state;
   return std::string_view(s.accepted).substr(0, static_cast<std::size_t>(std::max(s.fill, 0)));
+}
+
+void end_if_terminated() {
+  const int signal_number = plat::termination_signal();
+  if (signal_number == 0) return;
+  // A command in progress is logged as given up, so its record replays as it ended.
+  auto& s = g_state;
+  if (s.fill > 0 || s.token_end > 0) {
+    s.token_start = s.fill;
+    log_given_up();
+  }
+  svc::EndRunBySignal(signal_number);
 }
 
 void allow_retry() {

@@ -139,6 +139,7 @@ void SETTRM() {
 bool ISTERM() { return state().input_index < 0; }
 
 bool CHKBRK() {
+  end_if_terminated();
   auto& s = state();
   ++s.break_count;
   if (s.break_count >= s.break_spacing) {

@@ -335,6 +335,7 @@ int ru_open(int unit, const OpenSpec& spec) {
   }
   FileInfo info;
   if (file.info(info) != 0 || info.directory) return kIosOpenFailure;
+  if (spec.lock && sys_lock(file.fd()) < 0) return kIosFileLocked;
 
   Unit u;
   u.seekable = info.regular || info.block_device;
@@ -353,6 +354,12 @@ int ru_open(int unit, const OpenSpec& spec) {
   return kIosOk;
 }
 
+bool ru_file_locked(const std::string& path) {
+  int err = 0;
+  File probe = File::open(path, OpenMode{}, err);
+  return probe.is_open() && sys_lock(probe.fd()) == -EWOULDBLOCK;
+}
+
 int ru_close(int unit, bool delete_file) {
   if (unit < 0) return kIosInvalidUnit;
   auto& units = state().units;
@@ -366,10 +373,12 @@ int ru_close(int unit, bool delete_file) {
   return ios;
 }
 
-void ru_close_all() {
+void ru_close_all(std::vector<CloseFailure>* failures) {
   auto& units = state().units;
   for (auto it = units.begin(); it != units.end();) {
-    (void)close_unit(it->second, false);
+    const int ios = close_unit(it->second, false);
+    if (ios != kIosOk && failures != nullptr)
+      failures->push_back({it->first, it->second.name.empty() ? "(unit " + std::to_string(it->first) + ")" : it->second.name, ios});
     if (it->second.standard) {
       ++it;
     } else {

@@ -43,6 +43,7 @@ inline constexpr int kIosTooManyFiles = 603;
 inline constexpr int kIosBadStructure = 605;    // damaged length markers of an unformatted file
 inline constexpr int kIosNoSpace = 608;
 inline constexpr int kIosNotForReading = 612;
+inline constexpr int kIosFileLocked = 612;      // the file is locked by another run
 inline constexpr int kIosBadNumber = 616;
 
 enum class OpenStatus { Old, New, Unknown, Scratch };
@@ -57,7 +58,12 @@ struct OpenSpec {
   bool read_only = false;
   bool append = false;              // position after the last record
   std::int64_t record_length = 0;   // bytes; direct access needs it, 0 = none for sequential
+  bool lock = false;                // hold the file's advisory lock while open (kIosFileLocked
+                                    // when another process holds it)
 };
+
+// True when another process holds the advisory lock of the existing file PATH.
+[[nodiscard]] bool ru_file_locked(const std::string& path);
 
 // Opens FILE on UNIT. A unit already connected to another file is closed first; a unit already
 // connected to the same file is left as it is (status 0). NEW fails with kIosFileExists on an
@@ -72,7 +78,13 @@ struct OpenSpec {
 // life (also one already reported by its own call), else a failed close.
 [[nodiscard]] int ru_close(int unit, bool delete_file = false);
 // Closes every unit (flushing standard output), as at the end of the run.
-void ru_close_all();
+// A unit whose close reported an error (a write it lost).
+struct CloseFailure {
+  int unit;
+  std::string name;
+  int ios;
+};
+void ru_close_all(std::vector<CloseFailure>* failures = nullptr);
 // Flushes buffered output of UNIT to the system.
 [[nodiscard]] int ru_flush(int unit);
 

@@ -21,6 +21,11 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_interrupt(int) { interrupt_pending.store(1); }
 
+std::atomic<int> termination_pending{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_termination(int signal_number) { termination_pending.store(signal_number); }
+
 ExitHook exit_hook = nullptr;
 
 }  // namespace
@@ -46,6 +51,17 @@ void catch_interrupts() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
 }
+
+void catch_termination() {
+  struct sigaction action {};
+  action.sa_handler = on_termination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;   // a waiting read returns (EINTR) instead of going on
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+int termination_signal() { return termination_pending.load(); }
 
 bool take_interrupt() { return interrupt_pending.exchange(0) != 0; }
 

@@ -18,6 +18,11 @@ void set_exit_hook_for_tests(ExitHook hook);
 // Catches SIGINT from now on: a press is remembered instead of ending the process. Interrupted
 // reads go on (the signal does not break a terminal read).
 void catch_interrupts();
+// Catches SIGTERM and SIGHUP from now on: the signal is remembered (termination_signal) and a
+// read waiting for input gives up, so the run can end through its wind-up.
+void catch_termination();
+// The number of the termination signal that arrived, or 0.
+[[nodiscard]] int termination_signal();
 // True when SIGINT arrived since the last call; the mark is cleared.
 [[nodiscard]] bool take_interrupt();
 // Writes TEXT to the standard error stream and flushes it.

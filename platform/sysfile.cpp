@@ -9,7 +9,10 @@
 //     process stream is never closed.
 #include "platform/sysfile.h"
 
+#include "platform/svcsys.h"
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +57,8 @@ auto retrying(Sys call, F call_once) -> decltype(call_once()) {
     auto r = call_once();
     if (r >= 0) return r;
     if (errno != EINTR) return -errno;
+    // A read interrupted by a termination signal is not resumed: the run is ending.
+    if (call == Sys::Read && termination_signal() != 0) return -EINTR;
   }
 }
 
@@ -162,6 +167,10 @@ int sys_fstat(int fd, FileInfo& info) {
 
 int sys_truncate(int fd, std::int64_t size) {
   return retrying(Sys::Truncate, [&] { return ::ftruncate(fd, static_cast<off_t>(size)); });
+}
+
+int sys_lock(int fd) {
+  return retrying(Sys::Open, [&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
 SourceKind source_kind(const std::string& path, std::int64_t& size) {

@@ -62,6 +62,9 @@ struct OpenMode {
 [[nodiscard]] int sys_lstat(const std::string& path, FileInfo& info);
 [[nodiscard]] int sys_fstat(int fd, FileInfo& info);
 [[nodiscard]] int sys_truncate(int fd, std::int64_t size);
+// Takes the advisory whole-file lock of FD without waiting: 0, -EWOULDBLOCK when another
+// process holds it, or -errno. The lock goes with the descriptor (and with its process).
+[[nodiscard]] int sys_lock(int fd);
 
 // What an input source named PATH is, found without reading it (opening a FIFO for reading
 // would wait for a writer): a regular file (SIZE its length), a terminal, something else (a

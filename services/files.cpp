@@ -206,7 +206,8 @@ void WRIHDR(int unit, std::string_view program, std::string_view version,
 void OPNDAF(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int recl, int& ios) {
   ios = 0;
-  OPNSDF(unit, prefix, name, suffix, status, recl, "UNFORMATTED", ios);
+  // One data base, one run: the file's lock is held while it is open.
+  OPNSDF(unit, prefix, name, suffix, status, recl, "UNFORMATTED", ios, true);
 }
 
 void CLODAT(int unit, int& flag) {

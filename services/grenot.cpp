@@ -11,6 +11,7 @@
 #include "services/frontend_hooks.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
+#include "services/teluma.h"
 #include "services/wikora.h"
 
 namespace svc {
@@ -23,6 +24,7 @@ struct GrenotState {
   // a second PRGSTA (the results-file toolkit's) leaves them as they are.
   int log_unit = -1;
   int input_file_unit = -1;
+  bool log_incomplete = false;   // a log lost a record: a normal end gives exit code 3
 };
 
 GrenotState& state() {
@@ -132,8 +134,29 @@ void OPNINP(std::string_view name, int unit) {
 }
 
 void PGEXIT(int code) {
-  plat::ru_close_all();
+  std::vector<plat::CloseFailure> failures;
+  plat::ru_close_all(&failures);
+  // A file that lost a write is told on the terminal; the run's end says a log is incomplete.
+  for (const plat::CloseFailure& f : failures) {
+    std::string text(72, ' ');
+    IOSTXT(f.ios, text);
+    (void)plat::ru_write_line(6, "   ** FAILED TO WRITE ON FILE " + f.name);
+    (void)plat::ru_write_line(6, "      " + text.substr(0, text.find_last_not_of(' ') + 1));
+    state().log_incomplete = true;
+  }
+  (void)plat::ru_flush(6);
+  if (code == 0 && state().log_incomplete) code = 3;
   plat::exit_process(code);
+}
+
+void MarkLogIncomplete() { state().log_incomplete = true; }
+
+void EndRunBySignal(int signal_number) {
+  MSGPUT("RUN ENDED BY SIGNAL $$$");
+  MSGINT(signal_number);
+  MSGUSE(2);
+  if (ServiceHooks().windup) ServiceHooks().windup();
+  PGEXIT(128 + signal_number);
 }
 
 void CPUSEC(std::int32_t& t) { t = static_cast<std::int32_t>(plat::cpu_hundredths() - t); }

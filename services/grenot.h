@@ -25,6 +25,12 @@ void OPNLOG(std::string_view name, int unit);
 void OPNINP(std::string_view name, int unit);
 // The one way out of the program: closes every unit and ends the process with CODE.
 [[noreturn]] void PGEXIT(int code);
+// A log (the command log or the output log) lost a record: the run goes on, and a normal end
+// (code 0) becomes exit code 3.
+void MarkLogIncomplete();
+// The run ends on the termination signal SIGNAL_NUMBER: the wind-up saves and closes the data
+// base and both logs, and the process ends with 128 + SIGNAL_NUMBER.
+[[noreturn]] void EndRunBySignal(int signal_number);
 // T becomes the CPU time used so far in hundredths of a second minus the value passed in.
 void CPUSEC(std::int32_t& t);
 [[nodiscard]] float GETONE();

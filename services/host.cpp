@@ -300,7 +300,7 @@ std::string ExtensionPart(std::string_view path) {
 void CLSUNI(int unit, int& status) { status = plat::ru_close(unit); }
 
 void OPNSDF(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
-            std::string_view status, int recl, std::string_view form, int& iostat) {
+            std::string_view status, int recl, std::string_view form, int& iostat, bool lock) {
   std::string file(255, ' ');
   FILNAM(prefix, name, suffix, file);
   file = trimmed(file);
@@ -313,6 +313,11 @@ void OPNSDF(int unit, std::string_view prefix, std::string_view name, std::strin
   if (st == "SCRATCH") {
     spec.status = plat::OpenStatus::Scratch;
   } else {
+    if (lock && !file.empty() && plat::ru_file_locked(file)) {
+      iostat = plat::kIosFileLocked;
+      return;
+    }
+    spec.lock = lock;
     if (st == "NEW" && !file.empty()) {
       int rs = 0;
       RenameReplace(file, file + ".bak", rs);

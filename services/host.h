@@ -77,8 +77,11 @@ void CLSUNI(int unit, int& status);
 // Opens PREFIX+NAME+SUFFIX for direct access by the status word (OLD, NEW, UNKNOWN, SCRATCH);
 // RECL in 4-byte words when FORM is "UNFORMATTED", else bytes. NEW first renames an existing
 // file to the name + ".bak". IOSTAT = the open's I/O status.
+// LOCK: the file's advisory lock is held while it is open; a file another run holds is
+// refused (kIosFileLocked) before a NEW open moves it aside.
 void OPNSDF(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
-            std::string_view status, int recl, std::string_view form, int& iostat);
+            std::string_view status, int recl, std::string_view form, int& iostat,
+            bool lock = false);
 // Four header lines of a log file (date/time, program/version, computer/installation,
 // user/account), upper-cased; LINES[0..NLINES-1] blanked first.
 void FILHDR(std::string_view program, std::string_view version, std::string_view version2,

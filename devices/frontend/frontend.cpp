@@ -64,6 +64,7 @@ int CirInitFrame(std::int64_t /*instance*/, std::string_view program, std::strin
   if (svc::ParseArgs(program, args) == svc::kSwtNoMemory) return 1;
   if (svc::StoreArg("HWND", 0) < 0 || svc::StoreArg("HINST", 0) < 0) return 1;
   plat::catch_interrupts();
+  plat::catch_termination();
   s.open = true;
   return 0;
 }

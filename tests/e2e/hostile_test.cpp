@@ -1,0 +1,218 @@
+// The real marlinex binary under hostile input and faults: an over-long system command, a FIFO
+// as command input file, switch limits, two runs on one data base, a kill with SIGTERM in the
+// middle of a long command file, and a full file system.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Hostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = mxtest::make_scratch_dir(
+        "mlx_hostile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs marlinex in FOLDER (the test folder by default) with ARGS, standard input from the
+  // file INPUT there (empty: /dev/null); returns the exit code.
+  // Its standard output and error go to stdout.txt and stderr.txt of the test folder.
+  int run(std::vector<std::string> args, const std::string& input = "", fs::path folder = {}) {
+    if (folder.empty()) folder = dir_;
+    args.insert(args.begin(), MARLINEX_BINARY);
+    mxtest::ProcessSpec spec;
+    spec.folder = folder;
+    if (!input.empty()) spec.input = dir_ / input;
+    spec.output = dir_ / "stdout.txt";
+    spec.error = dir_ / "stderr.txt";
+    return mxtest::run_process(args, spec);
+  }
+  // Starts marlinex in the test folder with ARGS without waiting: standard input from the
+  // descriptor INPUT, output to OUTPUT there. Returns its process id.
+  pid_t start(std::vector<std::string> args, int input, const std::string& output) {
+    args.insert(args.begin(), MARLINEX_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    const std::string out = (dir_ / output).string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+  static int wait_for(pid_t pid) {
+    int st = 0;
+    while (waitpid(pid, &st, 0) < 0) {
+      if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  // Waits until another process holds the lock of FILE (the run has its data base open).
+  static bool wait_until_locked(const fs::path& file) {
+    for (int k = 0; k < 20000; ++k) {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      if (fd >= 0) {
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        if (held) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  std::string read(const fs::path& name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const fs::path& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
+  static bool ends_with_closing_lines(const std::string& log) {
+    return log.rfind("%% CLOSED DATE:") != std::string::npos &&
+           log.rfind("%% CLOSED DATE:") > log.rfind("\n ");
+  }
+  fs::path dir_;
+};
+
+TEST_F(Hostile, AnOverlongSystemCommandRunsNothing) {
+  write("important_file_name", "keep");
+  write("important", "keep");
+  write("input.txt", "! echo " + std::string(520, 'x') + " && rm important_file_name important\nEXIT\n");
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, "input.txt"), 0);
+  EXPECT_NE(read("stdout.txt").find("OPERATING SYSTEM COMMAND LONGER THAN 512 CHARACTERS, NOT RUN"),
+            std::string::npos)
+      << read("stdout.txt");
+  EXPECT_TRUE(fs::exists(dir_ / "important_file_name"));
+  EXPECT_TRUE(fs::exists(dir_ / "important"));
+}
+
+// Sources that are not regular files and switches beyond their limits get a message, never a
+// hang or a silent end.
+TEST_F(Hostile, EndlessSourcesAndLimitsAreRefusedWithAMessage) {
+  ASSERT_EQ(::mkfifo((dir_ / "cmds.jnl").c_str(), 0600), 0);
+  std::vector<std::string> many = {"/INTERFACE=LINE", "/STATUS=NEW"};
+  for (int k = 0; k < 95; ++k) many.push_back("/S" + std::to_string(k) + "=1");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"/INTERFACE=LINE", "/STATUS=NEW", "/COMMAND-FILE=cmds.jnl"}, 0,
+       "COMMAND INPUT FILE IS NOT A REGULAR FILE: cmds.jnl"},
+      {{"/INTERFACE=LINE", "/STATUS=NEW", "/INPUT-FILE=cmds.jnl"}, 0, "INPUT FILE IS NOT A REGULAR FILE: cmds.jnl"},
+      {{"/INTERFACE=LINE", "/STATUS=NEW", "/ARGFILE=cmds.jnl"}, 0, "Arg. file : cmds.jnl is not a regular file"},
+      {many, 0, "Too many command line arguments. Max 98 allowed."},
+      {{"/INTERFACE=LINE", "/STATUS=UNKNOWN"}, 2, "DATA BASE STATUS GIVEN BY SWITCH IS NEITHER OLD NOR NEW:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args), c.code) << c.shown;
+    EXPECT_NE(read("stdout.txt").find(c.shown), std::string::npos) << read("stdout.txt");
+  }
+}
+
+TEST_F(Hostile, ASecondRunOnAnOpenDataBaseIsRefused) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t first = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=SHARED"}, pipe_fds[0], "first.txt");
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(wait_until_locked(dir_ / "SHARED.MOD"));
+  for (const char* status : {"/STATUS=OLD", "/STATUS=NEW"}) {
+    EXPECT_EQ(run({"/INTERFACE=LINE", status, "/NAME=SHARED"}), 2) << status;
+    EXPECT_NE(read("stdout.txt").find("IN USE BY ANOTHER RUN"), std::string::npos) << read("stdout.txt");
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "SHARED.MOD.bak"));
+  const std::string commands = "PRINT\nEND\nEXIT\n";
+  ASSERT_EQ(::write(pipe_fds[1], commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(wait_for(first), 0) << read("first.txt");
+  const std::string log = read("SHARED.JNL");
+  EXPECT_NE(log.find(" PRINT\n END\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("%% OPENED"), log.rfind("%% OPENED")) << log;  // only the first run's
+  EXPECT_TRUE(ends_with_closing_lines(log)) << log;
+  // The lock went with the run: the data base opens again.
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=SHARED"}), 0) << read("stdout.txt");
+}
+
+TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
+  std::string commands;
+  for (int k = 0; k < 400000; ++k) commands += "PRINT\nEND\n";
+  commands += "EXIT\n";
+  write("long.jnl", commands);
+  const int null_fd = ::open("/dev/null", O_RDONLY);
+  const pid_t run_pid = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=KILLED", "/COMMAND-FILE=long.jnl"},
+                              null_fd, "killed.txt");
+  ::close(null_fd);
+  ASSERT_TRUE(wait_until_locked(dir_ / "KILLED.MOD"));
+  // Some commands are through once the log has grown past its first buffers.
+  for (int k = 0; k < 20000 && fs::file_size(dir_ / "KILLED.JNL") < 200000; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(::kill(run_pid, SIGTERM), 0);
+  EXPECT_EQ(wait_for(run_pid), 143) << read("killed.txt").substr(0, 2000);
+  const std::string log = read("KILLED.JNL");
+  EXPECT_TRUE(ends_with_closing_lines(log)) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  EXPECT_LT(log.size(), commands.size());  // it did not run to the end
+  EXPECT_NE(read("killed.txt").find("RUN ENDED BY SIGNAL  15"), std::string::npos);
+  // The data base is readable: the next run opens it.
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=KILLED"}), 0) << read("stdout.txt");
+}
+
+// On a full file system (a small tmpfs, mounted as root) both logs lose records: each is
+// reported and the run ends with exit code 3.
+TEST_F(Hostile, AFullFileSystemIsReportedWithExitCodeThree) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m"), 0) << "mounting a tmpfs needs root";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, "", disk), 0) << read("stdout.txt");
+  std::string commands;
+  for (int k = 0; k < 2000; ++k) commands += "PRINT\nEND\n";
+  std::ofstream(disk / "many.jnl") << commands << "EXIT\n";
+  {
+    // Fill what is left.
+    std::ofstream fill(disk / "fill", std::ios::binary);
+    const std::string block(4096, 'f');
+    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
+    }
+  }
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/COMMAND-FILE=many.jnl"}, "", disk), 3);
+  const std::string shown = read("stdout.txt");
+  const std::string tail = shown.substr(shown.size() > 3000 ? shown.size() - 3000 : 0);
+  EXPECT_NE(shown.find("FAILED TO WRITE ON LOG FILE"), std::string::npos) << tail;
+  EXPECT_NE(shown.find("FAILED TO WRITE ON FILE MARLINEX.MLG"), std::string::npos) << tail;
+  EXPECT_NE(shown.find("NO SPACE LEFT ON DEVICE"), std::string::npos) << tail;
+}
+
+}  // namespace
