@@ -435,6 +435,9 @@ std::size_t expanded_size(const std::vector<Item>& items) {
 // Appends the expansion of ITEMS to OPS; false when it grows beyond kMaxOps.
 bool expand(const std::vector<Item>& items, std::vector<Op>& ops) {
   for (const Item& item : items) {
+    // A group that expands to nothing is not repeated: nested repeats of it would take
+    // forever while adding no operation.
+    if (item.group && expanded_size(item.children) == 0) continue;
     for (int r = 0; r < item.repeat; ++r) {
       if (item.group) {
         if (!expand(item.children, ops)) return false;

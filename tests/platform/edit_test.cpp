@@ -154,6 +154,8 @@ TEST(EditFormat, MalformedOrMismatchedGivesNothing) {
   EXPECT_EQ(plat::edit_format(nested(32), {I(7)}), std::optional<std::string>(" 7"));
   EXPECT_FALSE(plat::edit_format(nested(33), {I(7)}).has_value());
   EXPECT_FALSE(plat::edit_format(std::string(200000, '('), {I(7)}).has_value());
+  // Repeated empty groups add nothing and end at once.
+  EXPECT_EQ(plat::edit_format("(I2,9999(9999(9999(9999(9999())))))", {I(7)}), std::optional<std::string>(" 7"));
 }
 
 TEST(EditInput, Integers) {
