@@ -73,4 +73,24 @@ inline constexpr std::string_view kCoherencePrefix = "COHERENCE FUNCTION FOR ";
 inline constexpr int kTransferTextLength = 72;
 inline constexpr int kMaxTransferLines = 60;
 
+// The default body characteristics "BODYCHAR" (type 1, TEXT blank) that DIVO and SET SUPERELEMENT
+// store in a selection without one: IDATA (0, 0, 0, 0, n, n, 1477) with n the superelement
+// number chosen; PDATA(1..3) gravity 9.81, water density 1025.0 and 1.0, the rest 0.0; RDATA 0.0.
+inline constexpr std::string_view kBodyCharacteristicsKey = "BODYCHAR";
+inline constexpr int kBodyCharacteristicsNi = 7;
+inline constexpr int kBodyCharacteristicsNp = 26;
+inline constexpr int kBodyCharacteristicsNr = 10;
+inline constexpr std::int32_t kBodyCharacteristicsCode = 1477;
+[[nodiscard]] constexpr std::array<std::int32_t, kBodyCharacteristicsNi> BodyCharacteristicsIdata(
+    std::int32_t superelement) {
+  return {0, 0, 0, 0, superelement, superelement, kBodyCharacteristicsCode};
+}
+[[nodiscard]] constexpr std::array<float, kBodyCharacteristicsNp> BodyCharacteristicsPdata() {
+  std::array<float, kBodyCharacteristicsNp> p{};
+  p[0] = 9.81F;
+  p[1] = 1025.0F;
+  p[2] = 1.0F;
+  return p;
+}
+
 }  // namespace app

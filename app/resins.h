@@ -2,7 +2,8 @@
 // program data type in the current selection, laid out as key name (words 0-19), text (20-39),
 // type, NI, NP, NR (40-43), then NI integers, NP reals and NR reals. NEWRES creates, GETRES reads,
 // PUTRES rewrites in place, DELRES deletes; GPTFST/GPTNTH walk a type; SRTROW sorts table rows.
-// The current result travels in the run-wide work arrays of ResultWork().
+// The current result travels in the run-wide work arrays of ResultWork(), beside the record buffer
+// of the results readers.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,8 @@ namespace app {
 // Sizes of the current-result work arrays.
 inline constexpr int kMaxIdata = 100;
 inline constexpr int kMaxReals = 500000;  // MXR
+// Words of the record buffer into which results-interface records are read one at a time.
+inline constexpr int kRecordBufferWords = 5000;
 // The most characters of a key name and of a text.
 inline constexpr int kMaxResultText = 80;
 
@@ -24,6 +27,8 @@ struct ResultWorkArrays {
   std::vector<std::int32_t> idata = std::vector<std::int32_t>(kMaxIdata, 0);
   std::vector<float> pdata = std::vector<float>(kMaxReals, 0.0F);
   std::vector<float> rdata = std::vector<float>(kMaxReals, 0.0F);
+  // A word holding a code, count, number or reference is taken as the nearest integer.
+  std::vector<float> record = std::vector<float>(kRecordBufferWords, 0.0F);
 };
 [[nodiscard]] ResultWorkArrays& ResultWork();
 

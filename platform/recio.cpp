@@ -399,6 +399,12 @@ int ru_flush(int unit) {
 
 bool ru_connected(int unit) { return state().units.count(unit) > 0; }
 
+std::optional<Form> ru_form(int unit) {
+  auto it = state().units.find(unit);
+  if (it == state().units.end()) return std::nullopt;
+  return it->second.form;
+}
+
 int ru_unit_of(std::string_view name) {
   FileInfo info;
   if (sys_stat(std::string(name), info) != 0) return -1;

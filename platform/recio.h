@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,6 +91,8 @@ void ru_close_all(std::vector<CloseFailure>* failures = nullptr);
 
 // Inquiry.
 [[nodiscard]] bool ru_connected(int unit);
+// The form UNIT was opened with; nothing when it is not connected.
+[[nodiscard]] std::optional<Form> ru_form(int unit);
 // The unit connected to the file NAME (same file, not only the same text), or -1.
 [[nodiscard]] int ru_unit_of(std::string_view name);
 // The file name UNIT is connected to ("" when none or a standard stream).

@@ -10,6 +10,7 @@
 #include "app/partab.h"
 #include "app/resins.h"
 #include "app/start.h"
+#include "app/tsrtab.h"
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
 #include "devices/drveps.h"
@@ -110,6 +111,7 @@ void reset_all_modules() {
   app::partab_reset_for_tests();
   app::resins_reset_for_tests();
   app::dbase_reset_for_tests();
+  app::tsrtab_reset_for_tests();
   app::ConnectModules();
 }
 
