@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plat::ru_close(fuzz::kLogUnit) != 0) std::abort();
     exited = true;
   });
-  if (!exited) return 0;
+  // Only a session that ended (EXIT or the end of its input) is compared: one cut off by the
+  // loop's own guard has no end to replay to.
+  if (!exited || typed.empty() || typed.back().rfind("END ", 0) != 0) return 0;
   std::vector<std::string> replayed;
   fuzz::run_counting_exits([&] {
     fuzz::start_session("empty.txt", "");
