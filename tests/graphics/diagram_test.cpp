@@ -300,6 +300,24 @@ TEST_F(Diagram, AxisLinesAndTicks) {
   EXPECT_TRUE(near(s[1].y0, 0.15f) && near(s[1].y1, 0.85f));
 }
 
+TEST_F(Diagram, DecadeGridAndAxisThroughThePen) {
+  const float e[2] = {0, 3}, t[2] = {0, 10};
+  gfx::DEFAXX(e, 2, 1);
+  gfx::DEFAXA(t, 2, 2);
+  gfx::AXIS(-1, 1);   // selected with its ticks, nothing drawn
+  EXPECT_TRUE(sent().empty());
+  gfx::AXGGRD(9, 3);
+  const auto s = segments(sent());
+  ASSERT_EQ(s.size(), 28u);   // four decade lines and eight inside each of three decades
+  EXPECT_NEAR(s[1].x0 - s[0].x0, std::log10(2.0f) * 0.7f / 3, 1e-5f);
+  gfx::LINE(0.3f, 0.5f, 0);
+  rec(3).ins.clear();
+  gfx::AXIS(3, 1);
+  const auto a = segments(sent());
+  ASSERT_FALSE(a.empty());
+  EXPECT_NEAR(a[0].y0, 0.5f, 1e-6f);
+}
+
 TEST_F(Diagram, SecondAxisNextToThePreviousOne) {
   define_both();
   gfx::AXIS(1, 1);
