@@ -35,7 +35,9 @@
 #include "platform/recio.h"
 #include "platform/sysfile.h"
 #include "results/duxtol.h"
+#include "results/resfile.h"
 #include "results/reslayer.h"
+#include "results/resrel.h"
 #include "results/resrel.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
@@ -106,6 +108,8 @@ void reset_all_modules() {
   pic::picture_standin_reset_for_tests();
   res::duxtol_reset_for_tests();
   res::reslayer_reset_for_tests();
+  res::resfile_reset_for_tests();
+  res::resrel_reset_for_tests();
   res::resrel_reset_for_tests();
   // The application.
   app::partab_reset_for_tests();
