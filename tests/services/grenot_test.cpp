@@ -47,7 +47,8 @@ TEST_F(Grenot, NoOpenLeavesTheUnit) {
 }
 
 TEST_F(Grenot, LogThatCannotBeOpenedEndsTheRun) {
-  std::string value = (dir_ / "no/such/folder/x.log").string();
+  // A short absolute name: the log name field would cut a long scratch-folder path.
+  std::string value = "/nonexistent-marlinex/no/such/folder/x.log";
   svc::NAMVAL("PUT", "OUTNAME", value);
   EXPECT_EXIT(start("PROG"), ::testing::ExitedWithCode(1),
               "Error: Error opening .*no/such/folder/x.log\nError: +[0-9]+:");
