@@ -56,4 +56,15 @@ TEST_F(ToolkitStart, MessagesAfterTheStartStillReachTheTerminal) {
   EXPECT_NE(read("stdout.txt").find("* EXIT command may not be abbreviated"), std::string::npos);
 }
 
+// The message module still hands its lines to the command log after the toolkit start: a refusal
+// under a logged command word is written behind "%% ". (A rejected command word itself takes its
+// pending message lines with it when it is discarded, so "EX" leaves no line in the log.)
+TEST_F(ToolkitStart, MessageLinesStillReachTheCommandLog) {
+  ASSERT_EQ(run("DELETE\nEX\nEXIT\n", {"/INTERFACE=LINE", "/STATUS=NEW"}), 0) << read("stderr.txt");
+  const std::string jnl = read("MARLINEX.JNL");
+  EXPECT_NE(jnl.find("\n DELETE\n%%    ** NO INTERFACE FILES HAS BEEN DIVO BEFORE\n"), std::string::npos)
+      << jnl;
+  EXPECT_EQ(jnl.find("abbreviated"), std::string::npos) << jnl;
+}
+
 }  // namespace
