@@ -27,6 +27,12 @@ void GRES73(std::string_view idgr, int& nwr, std::span<const int> iref, int nire
             int ndim, int& status);
 // Records of IDGR in the current superelement and the extents of its reference values.
 void GNRC73(std::string_view idgr, int& nrec, std::span<int> iref, int& nref, int& status);
+// From record word IPOS (at least 1) on, at most NREC words of the record IDGR / IREF(1..NREF)
+// of the addressable input file into ARRAY; NWR the words delivered (+7304 when cut).
+void GREM73(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos, std::span<float> array,
+            int& nrec, int& status);
+void GREM73_D(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos,
+              std::span<double> array, int& nrec, int& status);
 // Puts the text items of record RDATA(1..NWR) of IDGR back in order when MD-file IFILE is stored
 // in the other byte order.
 void TXTCHK(std::string_view idgr, i64 ifile, std::span<float> rdata, int nwr);

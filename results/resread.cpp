@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "dov/dovcat.h"
@@ -298,6 +299,129 @@ void GNRC73(std::string_view idgr, int& nrec, std::span<int> iref, int& nref, in
     for (int k = 0; k < std::max(nref, 1) && k < static_cast<int>(iref.size()); ++k) tr += dov::I(iref[static_cast<std::size_t>(k)], 8);
     line(tr);
   }
+}
+
+namespace {
+
+template <class Real>
+void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos, std::span<Real> array,
+          int& nrec, int& status) {
+  LayerState& s = layer();
+  int ind = 0, dnref = 0, irec = 0;
+  DGRLOC(idgr, ind, dnref, irec, status);
+  const std::string name = name8(idgr);
+  const std::string type = input_type();
+  if (type != kAddressable) {
+    status = -7308;
+    line("     Impossible file type for operation. " + type);
+    return error_return("GREM73", status);
+  }
+  const int nshow = std::max(nref, 1);
+  if (s.print > 3) line("     GREM73, IDGR: " + name + refs_text(iref, nshow));
+  if (ind == 0) {
+    status = 7309;
+    if (s.print > 0) line("     Pointer table does not exist, IDGR: " + name);
+    return;
+  }
+  if (nref < 0 || nref > 3) {
+    status = -7338;
+    line("     Wrong number of Reference values. IDGR:" + name + " NREF:" + dov::I(nref, 4));
+    return error_return("GREM73", status);
+  }
+  if (nref == 2 && HW(ind, hw::NWALL) <= 0) {
+    status = 7321;
+    if (s.print > 0) line("     Pointer table is temporary and not completed." + name);
+    return;
+  }
+  const std::array<i64, 3> r = {ref_at(iref, 0), ref_at(iref, 1), ref_at(iref, 2)};
+  i64 pos = 0;
+  if (!slot_position(ind, nref, r, pos)) {
+    status = 7305;
+    if (s.print > 0)
+      line("     Reference outside pointer table. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" +
+           refs_text(iref, nshow));
+    return;
+  }
+  HW(ind, hw::IDSEQ) = r[0];
+  if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
+  if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
+  std::vector<i64> slot;
+  if (!io::read_slots(HW(ind, hw::IATAB), HW(ind, hw::IFTAB), pos, 1, slot)) {
+    status = -7324;
+    line("     Error reading from pointer table. IDGR: " + name);
+    return error_return("GREM73", status);
+  }
+  const i64 ptr = slot[0], md = HW(ind, hw::IFTAB);
+  if (ptr <= 0) {
+    status = 7306;
+    if (s.print > 0)
+      line("     Record does not exist. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
+    return;
+  }
+  const bool dbl = HW(ind, hw::NRTAB) >= 200;
+  std::array<float, 1> head{};
+  i64 nw = 0;
+  const bool read_ok = read_record_words(md, ptr, 1, dbl, head);
+  if (!read_ok || !real_to_int(head[0], nw) || nw <= 0) {
+    status = -7356;
+    line("     Record is empty or destroyed. IDGR:" + name);
+    line("     POINTER:" + dov::I(ptr, 12) + " NWG:" + dov::I(nw, 8));
+    line("     NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
+    return error_return("GREM73", status);
+  }
+  nwr = static_cast<int>(nw);
+  if (ipos < 1 || ipos > nw) {
+    status = 7332;
+    if (s.print > 0) line("     Pointer is outside record size. " + name + dov::I(r[0], 8) + dov::I(ipos, 8));
+    return;
+  }
+  i64 n = nw - ipos + 1;
+  const i64 cap = std::clamp<i64>(nrec, 0, static_cast<i64>(array.size()));
+  if (n > cap) {
+    n = cap;
+    status = 7304;
+  }
+  nwr = static_cast<int>(n);
+  bool ok = true;
+  if constexpr (std::is_same_v<Real, float>) {
+    ok = read_record_words(md, ptr + ipos - 1, n, dbl, array);
+  } else {
+    static std::vector<float> narrow(kChunk);
+    i64 p = ptr + ipos - 1;
+    for (i64 done = 0; done < n && ok; done += kChunk) {
+      const i64 run = std::min(kChunk, n - done);
+      if (dbl) {
+        dov::MARD02(md, p, run, array.subspan(static_cast<std::size_t>(done), static_cast<std::size_t>(run)));
+      } else {
+        dov::MARS02(md, p, run, std::span<float>(narrow).subspan(0, static_cast<std::size_t>(run)));
+        for (i64 k = 0; k < run; ++k) array[static_cast<std::size_t>(done + k)] = narrow[static_cast<std::size_t>(k)];
+      }
+      ok = io::dov_ok();
+    }
+  }
+  if (!ok) {
+    status = -7325;
+    line("     Error reading from results file. IDGR: " + name + dov::I(ipos, 8) + dov::I(nrec, 8));
+    return error_return("GREM73", status);
+  }
+  if (s.print > 3) {
+    std::string t(19, ' ');
+    t += name;
+    for (i64 k = 0; k < 4 && k < n; ++k) t += plat::edit_e(static_cast<double>(array[static_cast<std::size_t>(k)]), 16, 8);
+    line(t);
+  }
+}
+
+}  // namespace
+
+void GREM73(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos, std::span<float> array,
+            int& nrec, int& status) {
+  grem<float>(idgr, nwr, iref, nref, ipos, array, nrec, status);
+}
+
+void GREM73_D(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos,
+              std::span<double> array, int& nrec, int& status) {
+  grem<double>(idgr, nwr, iref, nref, ipos, array, nrec, status);
 }
 
 void TXTCHK(std::string_view idgr, i64 ifile, std::span<float> rdata, int nwr) {

@@ -176,6 +176,29 @@ TEST_F(Records, WrittenRecordsComeBackFromTheSavedFile) {
   EXPECT_EQ(b.status, 7351);
   EXPECT_EQ(b.words, (std::vector<float>{4, 7, 0, 9}));
   EXPECT_EQ(read("DOUBLES", {2}).words, (std::vector<float>{4, 2, 1.0f / 3.0f, 1e30f}));
+
+  // Stretches from a word on: 10 words left in an array of 8, then the rest; positions outside.
+  struct Stretch {
+    int ipos, nrec, status, nwr;
+  };
+  std::vector<float> part(8);
+  for (const Stretch c : {Stretch{995, 8, 7304, 8}, Stretch{1003, 8, 0, 2}, Stretch{0, 8, 7332, 1004},
+                          Stretch{1005, 8, 7332, 1004}}) {
+    int nwr = 0, nrec = c.nrec, st = 0;
+    const int ref[] = {3};
+    res::GREM73("RVORDINA", nwr, ref, 1, c.ipos, part, nrec, st);
+    EXPECT_EQ(st, c.status) << c.ipos;
+    EXPECT_EQ(nwr, c.nwr) << c.ipos;
+    if (st == 0 || st == 7304)
+      for (int k = 0; k < nwr; ++k) EXPECT_EQ(part[static_cast<std::size_t>(k)], series[static_cast<std::size_t>(c.ipos - 1 + k)]);
+  }
+  std::vector<double> wide(4);
+  int nwr = 0, nrec = 4, st = 0;
+  const int two[] = {2};
+  res::GREM73_D("DOUBLES", nwr, two, 1, 3, wide, nrec, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(nwr, 2);
+  EXPECT_EQ(wide[0], static_cast<double>(1.0f / 3.0f));
   EXPECT_EQ(close(), 0);
 }
 
