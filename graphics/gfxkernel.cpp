@@ -12,6 +12,7 @@
 #include "graphics/dgpack.h"
 #include "graphics/drvcom.h"
 #include "graphics/gfxerror.h"
+#include "graphics/gfxindex.h"
 #include "graphics/gfxpicture.h"
 
 namespace gfx {
@@ -43,6 +44,7 @@ std::array<FillPattern, kFillStyles> default_fill_patterns() {
 
 void gfx_reset_for_tests() {
   K() = Kernel{};
+  index_reset_for_tests();
   dg_reset_for_tests();
   drvcom_reset_for_tests();
 }

@@ -13,6 +13,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/gfxerror.h"
+#include "graphics/gfxindex.h"
 #include "graphics/gfxkernel.h"
 
 namespace gfx {
@@ -230,9 +231,10 @@ void ALOBUF(int nwords, int next, int maxext, int& ibuf) {
   word(7) = 0;
   word(8) = next;
   // The segment index keeps its control words in the last five words and grows downwards.
+  IDXNIT(Index{h, nwords - 4});
   word(nwords - 1) = nwords - 4;
   word(nwords) = kGuard;
-  word(4) = word(9) = nwords - 14;
+  word(4) = word(9) = nwords - 4 - kIndexFreshWords;
   k.buffer_head = h;
   k.buffer_current = h;
   k.target = 1;
