@@ -104,10 +104,7 @@ TEST_F(DiagramEps, CompleteDiagramRendersWhereTheAxesPutIt) {
   EXPECT_LE(painted[0].ury, declared[0].ury);
 
   const std::string ppm = dir_ + "diagram.ppm";
-  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r144 "
-                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
-                             "-sOutputFile='" + ppm + "' '" + dir_ + "diagram.eps'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
+  ASSERT_EQ(render_a4(dir_ + "diagram.eps", ppm, 144, "ppmraw", true), 0);
   const Ppm img = read_ppm(ppm);
   ASSERT_GT(img.width, 1000);
   for (const auto& p : samples) {

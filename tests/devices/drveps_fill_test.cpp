@@ -236,11 +236,7 @@ TEST_F(PostScriptFill, FilledSquaresRenderInsideTheirOutlines) {
   }
 
   const std::string ppm = dir_ + "page.ppm";
-  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r300 "
-                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
-                             "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" +
-                             dir_ + "fills.ps'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
+  ASSERT_EQ(render_a4(dir_ + "fills.ps", ppm, 300), 0);
   const Page300 page{read_ppm(ppm)};
   ASSERT_GT(page.img.width, 2400);
   EXPECT_GE(page.dark_inside(0.1f, 0.1f, kSide), 0.98);

@@ -323,14 +323,8 @@ TEST_F(PostScript, FramedSineCurveRendersWhereItWasDrawn) {
 
   // Page 1 rendered at 72 dpi on an A4 page: one pixel per point, y from the top.
   const std::string ppm = dir_ + "page.ppm";
-  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
-                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
-                             "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + ppm + "' '" + path + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
-  const std::string png = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 "
-                          "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
-                          "-dFirstPage=1 -dLastPage=1 -sOutputFile='" + dir_ + "page.png' '" + path + "'";
-  ASSERT_EQ(std::system(png.c_str()), 0);
+  ASSERT_EQ(render_a4(path, ppm, 72), 0);
+  ASSERT_EQ(render_a4(path, dir_ + "page.png", 72, "png16m"), 0);
   EXPECT_GT(fs::file_size(dir_ + "page.png"), 0u);
   const Ppm img = read_ppm(ppm);
   ASSERT_EQ(img.width, 595);

@@ -89,9 +89,10 @@ TEST_F(PostScriptText, StrokedAndFontTextRender) {
   EXPECT_NE(text.find("/Symbol findfont ["), std::string::npos);
 
   if (!have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
-  const std::string png = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" +
-                          dir_ + "text.png' '" + path + "' > '" + dir_ + "gs.txt' 2>&1";
-  EXPECT_EQ(std::system(png.c_str()), 0) << read_file(dir_ + "gs.txt");
+  EXPECT_EQ(run_gs({"-sDEVICE=png16m", "-r72", "-sOutputFile=" + dir_ + "text.png", path},
+                   dir_ + "gs.txt", dir_ + "gs.txt"),
+            0)
+      << read_file(dir_ + "gs.txt");
   EXPECT_EQ(read_file(dir_ + "gs.txt"), "");
   const auto declared = boxes(text, "\n%%BoundingBox");
   ASSERT_EQ(declared.size(), 1u);
@@ -147,10 +148,7 @@ TEST_F(PostScriptText, EveryLineInkLiesInItsBox) {
   gfx::RLSDEV(kPostScript);
 
   const std::string ppm = dir_ + "boxes.ppm";
-  const std::string render = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 "
-                             "-dDEVICEWIDTHPOINTS=595 -dDEVICEHEIGHTPOINTS=842 -dFIXEDMEDIA "
-                             "-sOutputFile='" + ppm + "' '" + path + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0);
+  ASSERT_EQ(render_a4(path, ppm, 72, "ppmraw", true), 0);
   const Ppm img = read_ppm(ppm);
   ASSERT_EQ(img.width, 595);
   // The unit square is 2312 device units of 0.24 points from the margins (20, 25).

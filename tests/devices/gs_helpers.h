@@ -4,11 +4,13 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "tests/graphics/gfx_fixture.h"
+#include "tests/support/process.h"
 
 namespace gstest {
 
@@ -61,15 +63,61 @@ inline std::vector<Box> boxes(const std::string& text, const std::string& key) {
   return out;
 }
 
+// Ghostscript's path, looked up on PATH once; empty when it is not installed.
+inline const std::string& gs_path() {
+  static const std::string path = [] {
+    const char* dirs = std::getenv("PATH");
+    std::string list = dirs != nullptr ? dirs : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+      std::size_t end = list.find(':', start);
+      if (end == std::string::npos) end = list.size();
+      std::filesystem::path candidate = std::filesystem::path(list.substr(start, end - start)) / "gs";
+      std::error_code ec;
+      if (end > start && std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+      start = end + 1;
+    }
+    return std::string();
+  }();
+  return path;
+}
+
+// Ghostscript run in batch mode with ARGS (no shell), its standard output and error to the files
+// OUT and ERR (empty: /dev/null): its exit code, -1 when it could not be started.
+inline int run_gs(const std::vector<std::string>& args, const std::string& out = "",
+                  const std::string& err = "") {
+  if (gs_path().empty()) return -1;
+  std::vector<std::string> argv{gs_path(), "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  mxtest::ProcessSpec spec;
+  spec.output = out.empty() ? std::filesystem::path("/dev/null") : std::filesystem::path(out);
+  spec.error = err.empty() ? std::filesystem::path("/dev/null") : std::filesystem::path(err);
+  return mxtest::run_process(argv, spec);
+}
+
+// Page 1 (or every page with ALL_PAGES) of the file at PATH rendered on an A4 page at DPI into
+// the file OUT, in the pixel format of DEVICE.
+inline int render_a4(const std::string& path, const std::string& out, int dpi,
+                     const std::string& device = "ppmraw", bool all_pages = false) {
+  std::vector<std::string> args{"-sDEVICE=" + device, "-r" + std::to_string(dpi),
+                                "-dDEVICEWIDTHPOINTS=595", "-dDEVICEHEIGHTPOINTS=842",
+                                "-dFIXEDMEDIA"};
+  if (!all_pages) {
+    args.push_back("-dFirstPage=1");
+    args.push_back("-dLastPage=1");
+  }
+  args.push_back("-sOutputFile=" + out);
+  args.push_back(path);
+  return run_gs(args);
+}
+
 // The boxes ghostscript finds painted in the file at PATH (one a sheet); none when it fails.
 inline std::vector<Box> painted_boxes(const std::string& path) {
   const std::string out = path + ".bbox";
-  const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox '" + path + "' 2> '" +
-                          out + "' > /dev/null";
-  if (std::system(cmd.c_str()) != 0) return {};
+  if (run_gs({"-sDEVICE=bbox", path}, "", out) != 0) return {};
   return boxes(read_file(out), "%%HiResBoundingBox");
 }
 
-inline bool have_ghostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
+inline bool have_ghostscript() { return !gs_path().empty(); }
 
 }  // namespace gstest
