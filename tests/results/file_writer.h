@@ -183,6 +183,22 @@ class ResultsFileWriter {
     w[3] = bits(lines.empty() ? 0.0f : static_cast<float>(100 * lines.size() + lines[0].size()));
     return w;
   }
+  // The records of a data group NAME of one reference value at the data cursor, RECORDS[i] for
+  // reference i + 1 (an empty one leaves its slot 0); its group for superelement().
+  GroupSpec group(const std::string& name, std::int64_t code, const std::vector<std::vector<float>>& records) {
+    std::vector<std::int64_t> slots;
+    for (const std::vector<float>& r : records) slots.push_back(r.empty() ? 0 : record(r));
+    const auto n = static_cast<std::int64_t>(records.size());
+    return {name, code, {n}, {n}, slots};
+  }
+  // A HIERARCH record of superelement IREF with its children (0 an empty position).
+  static std::vector<float> hierarch(int iref, int type, int index, int flag, int parent, const std::vector<int>& children) {
+    std::vector<float> w = {0, static_cast<float>(iref), static_cast<float>(type), static_cast<float>(index),
+                            static_cast<float>(flag), 0, static_cast<float>(parent), static_cast<float>(children.size())};
+    for (const int c : children) w.push_back(static_cast<float>(c));
+    w[0] = static_cast<float>(w.size());
+    return w;
+  }
   // The superelement's header records, PTAB record and RESULTS record (at the key cursor).
   void superelement(SuperelementSpec& se) {
     std::vector<std::int64_t> slots;

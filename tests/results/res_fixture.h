@@ -11,6 +11,7 @@
 #include "results/duxtol.h"
 #include "results/resfile.h"
 #include "results/reslayer.h"
+#include "results/reslist.h"
 #include "results/resrel.h"
 
 namespace restest {
@@ -22,6 +23,7 @@ class ResTest : public dovtest::DovTest {
     res::duxtol_reset_for_tests();
     res::reslayer_reset_for_tests();
     res::resrel_reset_for_tests();
+    res::reslist_reset_for_tests();
   }
 
   // Starts the toolkit with NCDA CD-arrays on a master file and a CD-file (units 15, 16) and NMD MD-files on UNITS; the status.
