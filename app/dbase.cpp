@@ -9,7 +9,7 @@
 // 3. The command log is either open on its unit with SETLOG done, or closed with LOGOFF done.
 //
 //   CLOSED --OPNDBF: file, log, set-up, identification and format checks passed--> OPEN
-//   CLOSED --OPNDBF refused (a check failed): buffers dropped unwritten, unit and log
+//   CLOSED --OPNDBF refused (a check failed, or the walk of an old file met damage): buffers dropped unwritten, unit and log
 //            closed, the questions asked again--> CLOSED
 //   OPEN --CLSDBF: saved, counters kept, unit, log and command input closed--> CLOSED
 //   OPEN --WINDUP (first entry): wind-up count kept, saved and closed--> CLOSED
@@ -239,6 +239,23 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       drop_unsuitable_file(unit);
       status = -8;
       continue;
+    }
+    if (word != "NEW") {
+      // Everything a run reads is walked once: a file whose contents do not hold together is
+      // refused here, unwritten, instead of ending a later command in a system error.
+      store::CheckFile(kProgramTypes, st);
+      if (st != 0) {
+        store::TPGMSG(-114);
+        svc::MSGINT(0);
+        svc::MSGUSE(-1);
+        MXPMSG(-6);
+        svc::MSGUSE(-1);
+        store::DropFileBuffers(unit);
+        close_data_base_unit(unit);
+        close_log(0);
+        status = st;
+        continue;
+      }
     }
 
     status = 0;

@@ -49,6 +49,23 @@ void CLSFIL(int unit, int backup);
 // unit itself stays open.
 void DropFileBuffers(int unit);
 
+// ---- Damaged files ----
+// Thrown by SystemError while a CheckScope lives: the file's contents are inconsistent.
+struct FileDamaged {};
+// While one lives, a system error of the store (the contents of a file found inconsistent)
+// throws FileDamaged instead of ending the run, so a read-only walk of a file just opened can
+// refuse it. Scopes do not nest.
+class CheckScope {
+ public:
+  CheckScope();
+  ~CheckScope();
+  CheckScope(const CheckScope&) = delete;
+  CheckScope& operator=(const CheckScope&) = delete;
+};
+// The store's system error: the message lines built so far and the end of the run (MSGSYS),
+// or, inside a CheckScope, the lines dropped and FileDamaged thrown.
+[[noreturn]] void SystemError(std::string_view routine);
+
 // ---- Directories (BACKUP must be -1 in all of them) ----
 // Starts a new file on UNIT: record 1 as a main directory not yet in use.
 void NITFIL(int unit, int backup, int& status);

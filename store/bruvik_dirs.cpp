@@ -15,7 +15,7 @@ namespace {
 void check_backup(std::string_view routine, int backup) {
   if (backup == -1) return;
   svc::MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 // The entry check and the backup check of a directory operation; STATUS starts at 0.

@@ -23,7 +23,7 @@ void ABCHEC(int& entry) {
   // Before the start-up the pool does not exist, so no operation can run at all.
   if (!s.started) {
     FILMSG(-41);
-    svc::MSGSYS("ABCHEC");
+    SystemError("ABCHEC");
   }
   CheckPoolRules();
   entry = s.entered ? 1 : 0;
@@ -36,7 +36,7 @@ void FILERR(std::string_view routine, int entry, int n) {
     S().last_error = n;
     return;
   }
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 void fail(std::string_view routine, int entry, int n, std::int64_t f1, std::int64_t f2,
@@ -46,7 +46,7 @@ void fail(std::string_view routine, int entry, int n, std::int64_t f1, std::int6
   if (nfields >= 2) svc::MSGINT(f2);
   FILERR(routine, entry, n);
   // The entry word is 1 once the store is started, so the exit above never returns.
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 void issue(int n, int ios) {
@@ -57,7 +57,7 @@ void issue(int n, int ios) {
 
 void fatal(std::string_view routine, int n) {
   FILMSG(n);
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 void CREREC(int unit, std::int64_t& recno, int owner, int& buffer, PoolPos& pos, int& main_buf,
@@ -159,6 +159,18 @@ void DELREC(int unit, std::int64_t recno) {
 
 }  // namespace detail
 
+CheckScope::CheckScope() { detail::S().checking = true; }
+
+CheckScope::~CheckScope() { detail::S().checking = false; }
+
+void SystemError(std::string_view routine) {
+  if (detail::S().checking) {
+    svc::MSGCLR();
+    throw FileDamaged{};
+  }
+  svc::MSGSYS(routine);
+}
+
 using namespace detail;
 
 void BRUVIK(int b_integer, int b_integer2, int b_integer4, int b_real, int b_real4, int b_real8) {
@@ -166,7 +178,7 @@ void BRUVIK(int b_integer, int b_integer2, int b_integer4, int b_real, int b_rea
   if (b_integer != 4 || b_integer2 != 4 || b_integer4 != 4 || b_real != 4 || b_real4 != 4 ||
       b_real8 != 8) {
     FILMSG(-1);
-    svc::MSGSYS("BRUVIK");
+    SystemError("BRUVIK");
   }
   if (s.nbuf == 0) {
     int n = 0;
@@ -182,7 +194,7 @@ void BRUVIK(int b_integer, int b_integer2, int b_integer4, int b_real, int b_rea
     }
     if (n == 0) {
       FILMSG(-30);
-      svc::MSGSYS("BRUVIK");
+      SystemError("BRUVIK");
     }
     s.nbuf = n;
     s.unit.assign(n + 1, -1);
@@ -222,7 +234,7 @@ void negative_unit(std::string_view routine) {
   svc::MSGPUT("BRUVIK-DOV directive not activated!!!");
   svc::MSGPUT("Negative unit no input to $$$$$$");
   svc::MSGTXT(routine);
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 std::uint32_t byteswap32(std::uint32_t v) {
@@ -233,7 +245,7 @@ std::uint32_t byteswap32(std::uint32_t v) {
 
 void WRIFIL(int unit, std::int64_t record, std::span<const std::int32_t> area, int& status) {
   if (unit < 0) negative_unit("WRIFIL");
-  if (area.size() < static_cast<std::size_t>(kRecordWords)) svc::MSGSYS("WRIFIL");
+  if (area.size() < static_cast<std::size_t>(kRecordWords)) SystemError("WRIFIL");
   area = area.first(kRecordWords);
   if constexpr (std::endian::native == std::endian::little) {
     status = plat::ru_write_direct(unit, record, std::as_bytes(area));
@@ -246,7 +258,7 @@ void WRIFIL(int unit, std::int64_t record, std::span<const std::int32_t> area, i
 
 void REAFIL(int unit, std::int64_t record, std::span<std::int32_t> area, int& status) {
   if (unit < 0) negative_unit("REAFIL");
-  if (area.size() < static_cast<std::size_t>(kRecordWords)) svc::MSGSYS("REAFIL");
+  if (area.size() < static_cast<std::size_t>(kRecordWords)) SystemError("REAFIL");
   area = area.first(kRecordWords);
   status = plat::ru_read_direct(unit, record, std::as_writable_bytes(area));
   if constexpr (std::endian::native != std::endian::little) {

@@ -96,7 +96,7 @@ void write_buffer(std::string_view routine, int b) {
   if (ios != 0) {
     FILMSG(-7);
     svc::MSGOPR(ios);
-    svc::MSGSYS(routine);
+    SystemError(routine);
   }
   s.changed[b] = 0;
 }
@@ -258,7 +258,7 @@ void GFIREC(int unit, std::int64_t recno, int owner, int& buffer, PoolPos& pos, 
       clear_buffer(b);
       FILMSG(-29);
       svc::MSGOPR(ios);
-      if (mode != 0) svc::MSGSYS("GFIREC");
+      if (mode != 0) SystemError("GFIREC");
       svc::MSGUSE(2);
       mode = ios;
       return;
@@ -275,7 +275,7 @@ void GFIREC(int unit, std::int64_t recno, int owner, int& buffer, PoolPos& pos, 
   if (owner == kOwnerDirectory && !directory_ok(b, recno, fresh)) {
     if (fresh) clear_buffer(b);
     FILMSG(-4);
-    if (mode != 0) svc::MSGSYS("GFIREC");
+    if (mode != 0) SystemError("GFIREC");
     svc::MSGUSE(2);
     mode = -4;
   }
@@ -339,7 +339,7 @@ void FSSIZE(int option, int& count) {
     if (n > 0x7fffffff / kRecordWords) n = 0x7fffffff / kRecordWords;
     count = static_cast<int>(n);
   } else {
-    svc::MSGSYS("FSSIZE");
+    SystemError("FSSIZE");
   }
 }
 
@@ -370,7 +370,7 @@ void CLSFIL(int unit, int backup) {
   ABCHEC(entry);
   if (backup != -1) {
     svc::MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
-    svc::MSGSYS("CLSFIL");
+    SystemError("CLSFIL");
   }
   auto& s = S();
   for (int b = 1; b <= s.nbuf; ++b) {

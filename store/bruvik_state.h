@@ -37,6 +37,7 @@ inline constexpr int kOwnerNone = -2;
 
 struct BruvikState {
   bool entered = false;
+  bool checking = false;  // a CheckScope lives: system errors throw FileDamaged
   bool started = false;
   int last_error = 0;
   int default_buffers = 150;

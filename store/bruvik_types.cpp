@@ -370,7 +370,7 @@ void check_value(std::string_view routine, PoolPos pos, int offset, int size, st
   if (offset < 0 || offset + words > size || b < 1 || b > s.nbuf ||
       (words > 0 && (first + words - 2) / kRecordWords + 1 != b)) {
     FPGMSG(-1);
-    svc::MSGSYS(routine);
+    SystemError(routine);
   }
 }
 
@@ -873,7 +873,7 @@ void put_field(std::int32_t type, std::int32_t p, int field, std::int32_t v) {
 
 [[noreturn]] void list_error(std::string_view routine, int n) {
   FAXMSG(n);
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 }  // namespace

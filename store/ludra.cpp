@@ -11,6 +11,7 @@
 #include "services/teluma.h"
 #include "store/bruvik.h"
 #include "store/bruvik_state.h"
+#include "store/names.h"
 
 namespace store {
 namespace {
@@ -86,11 +87,14 @@ void not_this_kind(std::int64_t value, int unit, int& status) {
   status = kNotThisKind;
 }
 
+void check_old_file(int unit, int backup, std::string& ident, std::int32_t& version,
+                    int& status);
+
 void illegal_value(std::string_view what, std::int64_t value, std::string_view routine) {
   TPGMSG(-12);
   svc::MSGTXT(what);
   svc::MSGINT(value);
-  svc::MSGSYS(routine);
+  SystemError(routine);
 }
 
 }  // namespace
@@ -128,7 +132,7 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
     if (d != kMainDirectory) {
       TPGMSG(-104);
       svc::MSGINT(d);
-      svc::MSGSYS("NPGFIL");
+      SystemError("NPGFIL");
     }
     to_main("NPGFIL");
     for (std::int32_t type : {kGlobalType, kSpareType, kSelectionType, kRecordType}) {
@@ -157,7 +161,21 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
     status = 0;
     return;
   }
-  // Old file: anything that is not a data base of this kind is refused with -2000.
+  // Old file: anything that is not a data base of this kind is refused with -2000, damage met
+  // on the way included.
+  CheckScope scope;
+  try {
+    check_old_file(unit, backup, ident, version, status);
+  } catch (const FileDamaged&) {
+    not_this_kind(0, unit, status);
+  }
+}
+
+namespace {
+
+void check_old_file(int unit, int backup, std::string& ident, std::int32_t& version,
+                    int& status) {
+  const int tw = L().text_words();
   std::int32_t id = 0, prev = 0, next = 0;
   int st = 0;
   CURDIR(unit, backup, kMainDirectory, id, prev, next, st);
@@ -188,6 +206,8 @@ void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t
   svc::fill_fixed(ident, text);
 }
 
+}  // namespace
+
 void NEWSEL(std::int32_t a, std::int32_t b, int& status) {
   auto& s = L();
   status = 0;
@@ -197,7 +217,7 @@ void NEWSEL(std::int32_t a, std::int32_t b, int& status) {
     TPGMSG(-102);
     svc::MSGINT(a);
     svc::MSGINT(b);
-    svc::MSGSYS("NEWSEL");
+    SystemError("NEWSEL");
   }
   const std::int32_t d = NEWDIR(s.unit, s.backup, kSelectionIdentifier, status);
   if (status != 0) {
@@ -207,7 +227,7 @@ void NEWSEL(std::int32_t a, std::int32_t b, int& status) {
   if (d == kMainDirectory) {
     TPGMSG(-105);
     svc::MSGINT(d);
-    svc::MSGSYS("NEWSEL");
+    SystemError("NEWSEL");
   }
   std::int32_t id = 0, prev = 0, next = 0;
   CURDIR(s.unit, s.backup, d, id, prev, next, status);
@@ -252,7 +272,7 @@ void CURSEL(std::int32_t a, std::int32_t b, int& status) {
     TPGMSG(-101);
     svc::MSGINT(a);
     svc::MSGINT(b);
-    svc::MSGSYS("CURSEL");
+    SystemError("CURSEL");
   }
   const std::int32_t d = get_int(FetchSized(kSelectionType, p, "CURSEL"), 2);
   make_current(d, "CURSEL");
@@ -337,13 +357,13 @@ void PDBVDT(std::int32_t ivalue, int iindex, float rvalue, int rindex, int& stat
 }
 
 void STACHK(int status, std::string_view routine) {
-  if (status < 0 && status != -12) svc::MSGSYS(routine);
+  if (status < 0 && status != -12) SystemError(routine);
 }
 
 void NCMNAM(std::string_view /*text*/, int count1, int count2) {
   if (count1 == 1 && count2 == 1) return;
   TPGMSG(-301);
-  svc::MSGSYS("NCMNAM");
+  SystemError("NCMNAM");
 }
 
 void TPGMSG(int n) {
@@ -387,7 +407,7 @@ SizedData FetchSized(std::int32_t type, std::int32_t p, std::string_view routine
   BUFDAT(type, p, in.pos, in.size);
   if (in.size < 0) {
     TPGMSG(-10);
-    svc::MSGSYS(routine);
+    SystemError(routine);
   }
   return in;
 }
@@ -395,5 +415,67 @@ SizedData FetchSized(std::int32_t type, std::int32_t p, std::string_view routine
 void SetDefineTypesHook(void (*define_types)(int& status)) { L().define_types = define_types; }
 
 void ludra_reset_for_tests() { L() = LudraState{}; }
+
+namespace {
+
+// Instances walked per type and keyed ranks read per key, so a damaged chain cannot loop.
+constexpr int kWalkLimit = 100000;
+
+// Every instance of TYPE (which must be defined) in the current directory, in data-space order and in the order of
+// each of its keys.
+void walk_type(std::int32_t type) {
+  int not_found = 0, keys = 0, st = 0;
+  std::array<bool, 4> flags{};
+  INFTYP(type, not_found, flags, keys, st);
+  // A run takes every type of its directories as there.
+  if (st != 0 || not_found != 0) throw FileDamaged{};
+  int count = 0;
+  ANTDAT(type, count);
+  std::int32_t p = 1;
+  for (int k = 0; k < kWalkLimit && (p = GPTNXT(type, p)) != NULPTR(); ++k) {
+    PoolPos pos = 0;
+    int size = 0;
+    BUFDAT(type, p, pos, size);
+  }
+  for (int key = 1; key <= keys; ++key) {
+    std::int32_t value = 0;
+    for (int rank = 1; rank <= std::min(count, kWalkLimit); ++rank) {
+      if (GPTSEQ(type, key, rank, value) == NULPTR()) break;
+    }
+  }
+}
+
+}  // namespace
+
+void CheckFile(std::span<const std::int32_t> types, int& status) {
+  auto& s = L();
+  status = 0;
+  CheckScope scope;
+  try {
+    to_main("CHKFIL");
+    for (std::int32_t type : {kSelectionType, kRecordType, kGlobalType, kSpareType}) walk_type(type);
+    std::int32_t value = 0;
+    float real = 0.0F;
+    for (int i = 1; i <= s.ni; ++i) GDBVDT(value, i, real, 0, status);
+    for (int i = 1; i <= s.nr; ++i) GDBVDT(value, 0, real, i, status);
+    int selections = 0, records = 0;
+    CNTSEL(selections, records, status);
+    for (int rank = 1; rank <= std::min(selections, kWalkLimit) && status == 0; ++rank) {
+      std::int32_t a = 0, b = 0;
+      GSELNO(rank, a, b, status);
+      if (status == 0) CURSEL(a, b, status);
+      if (status != 0) break;
+      for (std::int32_t type : types) walk_type(type);
+      walk_type(kNameEntryType);
+      walk_type(kNameNodeType);
+      CheckNames(kWalkLimit);
+    }
+    CURSEL(-1, -1, status);
+  } catch (const FileDamaged&) {
+    s.sel_dir = -1;
+    s.sel_entry = -1;
+    status = kNotThisKind;
+  }
+}
 
 }  // namespace store

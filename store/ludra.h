@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,11 @@ void NITPGA(std::string_view text, std::int32_t version, int ni, int nr, int r, 
 // and no buffer of UNIT stays in the pool. Leaves the main directory current, no selection.
 void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t& version,
             int& status);
+// A read-only walk of an old file just checked by NPGFIL: the global values, every selection
+// and, in each, the data TYPES, the names and their tree. STATUS 0 when every read held,
+// -2000 when the contents are inconsistent (the caller drops the file's buffers unwritten).
+// Leaves the main directory current, no selection.
+void CheckFile(std::span<const std::int32_t> types, int& status);
 // Selections, named by two integers A and B.
 void NEWSEL(std::int32_t a, std::int32_t b, int& status);
 // A = -1: no selection current (the main directory is).

@@ -49,7 +49,7 @@ Node load(std::int32_t ptr, std::string_view routine) {
   BUFDAT(kNameNodeType, ptr, pos, size);
   if (size < kNodeHeader || size > kRecordWords) {
     TPGMSG(-10);
-    svc::MSGSYS(routine);
+    SystemError(routine);
   }
   Node n;
   n.ptr = ptr;
@@ -58,7 +58,7 @@ Node load(std::int32_t ptr, std::string_view routine) {
   // A node whose counts do not fit its words is damage, never something to index with.
   if (n.k() < 1 || n.i() < 0 || n.r() < 0 || n.level() < 1 || n.count() < 0 ||
       n.count() > kMaxEntries || n.at(n.count() + 1) > size) {
-    svc::MSGSYS(routine);
+    SystemError(routine);
   }
   return n;
 }
@@ -95,7 +95,7 @@ bool SRCBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
   path.clear();
   std::int32_t ptr = root;
   for (;;) {
-    if (static_cast<int>(path.size()) >= kMaxLevels) svc::MSGSYS("SRCBTR");
+    if (static_cast<int>(path.size()) >= kMaxLevels) SystemError("SRCBTR");
     const Node n = load(ptr, "SRCBTR");
     if (n.count() == 0) {
       path.push_back({ptr, 0});
@@ -135,7 +135,7 @@ bool GETBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
 std::int32_t new_node(int level, int k, int i, int r) {
   int status = 0;
   const std::int32_t p = NEWDAT(kNameNodeType, node_size(k, i, r), status);
-  if (p == NULPTR()) svc::MSGSYS("PUTBTR");
+  if (p == NULPTR()) SystemError("PUTBTR");
   Node n;
   n.ptr = p;
   n.w.assign(node_size(k, i, r), 0);
@@ -201,7 +201,7 @@ void split_node(std::int32_t root, const std::vector<Step>& path, int lvl) {
   Node parent = load(path[lvl - 1].node, "PUTBTR");
   int m = path[lvl - 1].pos;
   while (m >= 1 && parent.child(m) != n.ptr) --m;
-  if (m < 1) svc::MSGSYS("PUTBTR");
+  if (m < 1) SystemError("PUTBTR");
   std::vector<std::int32_t> e(parent.k() + 2);
   std::copy(nf.w.begin() + kNodeHeader, nf.w.begin() + kNodeHeader + n.k() + 1, e.begin());
   e[parent.k() + 1] = fresh;
@@ -368,7 +368,7 @@ void NEWNAM(std::string_view name, int n, std::int32_t& entry, std::int32_t& sec
   if (status < 0) {
     TPGMSG(-4);
     svc::MSGINT(size);
-    svc::MSGSYS("NEWNAM");
+    SystemError("NEWNAM");
   }
   if (status > 0) {
     entry = -1;
@@ -418,11 +418,40 @@ void DELNAM(std::int32_t entry) {
       }
       std::int32_t found_seq = 0;
       do {
-        if (--seq < 1) svc::MSGSYS("DELNAM");
+        if (--seq < 1) SystemError("DELNAM");
       } while (!GETBTR(root, key, seq, found_seq, ints));
     }
   }
-  svc::MSGSYS("DELNAM");
+  SystemError("DELNAM");
+}
+
+// Every name entry of the current directory is found again through the tree (a read-only walk;
+// damage ends in the store's system error). LIMIT bounds the entries walked.
+void CheckNames(int limit) {
+  // Every node, and every child of a node above the lowest level, is a node that holds.
+  std::int32_t p = 1;
+  for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked) {
+    const Node n = load(p, "CHKNAM");
+    if (n.level() == 1) continue;
+    for (int m = 1; m <= n.count(); ++m) (void)load(n.child(m), "CHKNAM");
+  }
+  p = 1;
+  for (int walked = 0; walked < limit && (p = GPTNXT(kNameEntryType, p)) != NULPTR(); ++walked) {
+    const NameEntry e = fetch_entry(p, "CHKNAM");
+    std::int32_t n = 0;
+    GEINVA(e.pos, 0, e.size, n);
+    if (n < 1 || n > 8) SystemError("CHKNAM");
+    std::string name;
+    for (int g = 0; 4 * g < n; ++g) {
+      std::int32_t word = 0;
+      GEINVA(fetch_entry(p, "CHKNAM").pos, 5 + g, e.size, word);
+      std::string have(4, ' ');
+      svc::INTCH4(word, have);
+      name += have;
+    }
+    std::int32_t found = 0, second = 0;
+    GPENAM(name, n, found, second);
+  }
 }
 
 }  // namespace store

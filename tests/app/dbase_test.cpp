@@ -1,11 +1,15 @@
 // The program data base through OPNDBF, CLSDBF and WINDUP: the program's data types in a new
 // selection, the refusal of an unsuitable file with a clean retry, and the wind-up of a system
-// error that saves an open data base once.
+// error that saves an open data base once, and damaged data bases refused or opened whole.
 #include "app/dbase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -161,6 +165,129 @@ TEST_F(DataBase, SystemErrorSavesTheOpenDataBaseOnce) {
   EXPECT_EQ(w.idata[0], 1);
   app::CLSDBF();
   EXPECT_NE(text_of("SAVED.JNL").find("%% CLOSED DATE: "), std::string::npos);
+}
+
+// The seeded damage of VARIANT to a copy of BYTES: one to three of bytes flipped, a word set, a
+// record zeroed, two records swapped, the file cut.
+std::vector<char> damaged(const std::vector<char>& bytes, unsigned variant) {
+  constexpr std::size_t kRecord = 65536;
+  std::mt19937 random(variant);
+  std::vector<char> d = bytes;
+  const int damages = 1 + static_cast<int>(random() % 3);
+  for (int k = 0; k < damages && !d.empty(); ++k) {
+    const std::size_t records = (d.size() + kRecord - 1) / kRecord;
+    // Most words in use lie at the start of a record.
+    const std::size_t record = random() % records;
+    const std::size_t near = std::min(d.size() - 1, record * kRecord + random() % 2048);
+    switch (random() % 6) {
+      case 0:
+      case 1:
+        d[near] = static_cast<char>(d[near] ^ (1 << random() % 8));
+        break;
+      case 2: {
+        const std::size_t at = near / 4 * 4;
+        const std::int32_t values[] = {0, -1, 1, 2, 0x7FFFFFFF, static_cast<std::int32_t>(random())};
+        const std::int32_t v = values[random() % 6];
+        for (std::size_t b = 0; b < 4 && at + b < d.size(); ++b) d[at + b] = static_cast<char>(v >> 8 * b);
+        break;
+      }
+      case 3:
+        std::fill(d.begin() + record * kRecord, d.begin() + std::min(d.size(), (record + 1) * kRecord), 0);
+        break;
+      case 4: {
+        const std::size_t other = random() % records;
+        for (std::size_t b = 0; b < kRecord && record * kRecord + b < d.size() && other * kRecord + b < d.size(); ++b)
+          std::swap(d[record * kRecord + b], d[other * kRecord + b]);
+        break;
+      }
+      default:
+        d.resize(random() % 2 == 0 ? record * kRecord : random() % d.size());
+        break;
+    }
+  }
+  return d;
+}
+
+std::vector<char> bytes_of(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a run reads of an opened data base: every selection, the instances of every type and
+// the names.
+void read_everything() {
+  int selections = 0, records = 0, status = 0;
+  store::CNTSEL(selections, records, status);
+  for (int rank = 1; rank <= selections && status == 0; ++rank) {
+    std::int32_t a = 0, b = 0;
+    store::GSELNO(rank, a, b, status);
+    store::CURSEL(a, b, status);
+    for (std::int32_t type : app::kProgramTypes) {
+      int count = 0;
+      store::ANTDAT(type, count);
+      for (std::int32_t p = 1; (p = store::GPTNXT(type, p)) != store::NULPTR();) {
+        store::PoolPos pos = 0;
+        int size = 0;
+        store::BUFDAT(type, p, pos, size);
+      }
+    }
+    for (const char* name : {"R1", "R2", "R3", "ABSENT"}) {
+      std::int32_t entry = 0, second = 0;
+      store::GPENAM(name, 8, entry, second);
+      if (entry != store::NULPTR()) {
+        std::int32_t ivalue = 0, pointer = 0;
+        store::GNAMP(entry, ivalue, pointer);
+      }
+    }
+  }
+}
+
+TEST_F(DataBase, DamagedDataBaseIsRefusedUnwrittenOrOpensWhole) {
+  // Two selections, each with named definitions.
+  start({"/NAME=GOOD", "/STATUS=NEW"});
+  std::string dbstat;
+  ASSERT_EQ(open_data_base(dbstat), 0);
+  for (std::int32_t a = 1; a <= 2; ++a) {
+    int status = 0;
+    store::NEWSEL(a, 0, status);
+    store::CURSEL(a, 0, status);
+    ASSERT_EQ(status, 0);
+    for (int r = 1; r <= 3; ++r) {
+      std::int32_t p = -1;
+      app::NEWRES(0, "R" + std::to_string(r), "DEFINITION " + std::to_string(r), 71, 1, 0, 0,
+                  std::vector<std::int32_t>{r}, {}, {}, p, status);
+      std::int32_t entry = -1, second = 0;
+      store::NEWNAM("R" + std::to_string(r), 8, entry, second, status);
+      store::PNAMP(entry, 71, p);
+    }
+  }
+  app::CLSDBF();
+  const std::vector<char> good = bytes_of(dir_ / "GOOD.MOD");
+  ASSERT_FALSE(good.empty());
+
+  int refused = 0, opened = 0;
+  for (unsigned variant = 1; variant <= 1000; ++variant) {
+    const std::vector<char> bad = damaged(good, variant);
+    {
+      std::ofstream out(dir_ / "BAD.MOD", std::ios::binary | std::ios::trunc);
+      out.write(bad.data(), static_cast<std::streamsize>(bad.size()));
+    }
+    std::filesystem::remove(dir_ / "BAD.JNL");
+    restart();
+    start({"/NAME=BAD", "/STATUS=OLD"});
+    if (open_data_base(dbstat) == 0) {
+      ++opened;
+      read_everything();
+      app::CLSDBF();
+    } else {
+      ++refused;
+      ASSERT_FALSE(app::DataBaseOpen()) << variant;
+      ASSERT_EQ(bytes_of(dir_ / "BAD.MOD"), bad) << variant;
+    }
+  }
+  // Both outcomes occur among the variants.
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace
