@@ -3,13 +3,15 @@
 
 #include "devices/drveps.h"
 #include "devices/drvmem.h"
+#include "devices/drvrec.h"
 #include "graphics/drvcom.h"
 
 namespace dev {
 
-// Installs the memory pseudo-device and the PostScript driver.
+// Installs the memory pseudo-device, the driver-record file and the PostScript driver.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
+  gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
 }
 

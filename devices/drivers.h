@@ -6,6 +6,7 @@ namespace dev {
 
 // Device numbers (mod 100) of the drivers here.
 inline constexpr int kMemoryDevice = 0;
+inline constexpr int kRecordDevice = 8;
 inline constexpr int kPostScriptDevice = 90;
 
 // Puts every driver of this library into the dispatch table under its device number's code.

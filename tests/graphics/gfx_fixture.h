@@ -17,6 +17,7 @@
 #include "devices/drivers.h"
 #include "devices/drveps.h"
 #include "devices/drvmem.h"
+#include "devices/drvrec.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "graphics/gfxerror.h"
@@ -166,6 +167,7 @@ class GfxTest : public ::testing::Test {
     gfx::gfx_reset_for_tests();
     dev::drveps_reset_for_tests();
     dev::drvmem_reset_for_tests();
+    dev::drvrec_reset_for_tests();
     plat::gf_reset_for_tests();
     plat::clear_faults();
     gfx::set_fatal_exit(nullptr);

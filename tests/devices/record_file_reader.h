@@ -1,0 +1,77 @@
+// Test-only reader of driver-record files: checks the tag of every record, joins the records'
+// instruction words and splits them into instructions by their instruction words.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "devices/drvrec.h"
+#include "platform/recio.h"
+
+namespace rectest {
+
+struct RecordFile {
+  std::vector<std::vector<std::int32_t>> records;   // each whole, tag included
+  std::vector<std::int32_t> stream;                  // words 2..280 of every record
+  std::string error;                                 // empty when the file read cleanly
+};
+
+inline RecordFile read_record_file(const std::string& path) {
+  RecordFile f;
+  const int unit = plat::ru_free_unit();
+  plat::OpenSpec spec;
+  spec.file = path;
+  spec.status = plat::OpenStatus::Old;
+  spec.form = plat::Form::Unformatted;
+  spec.read_only = true;
+  if (plat::ru_open(unit, spec) != plat::kIosOk) {
+    f.error = "cannot open " + path;
+    return f;
+  }
+  for (std::vector<std::byte> bytes; plat::ru_read_record(unit, bytes) == plat::kIosOk;) {
+    if (bytes.size() != 4u * dev::kRecordWords) {
+      f.error = "record of " + std::to_string(bytes.size()) + " bytes";
+      break;
+    }
+    std::vector<std::int32_t> w(dev::kRecordWords);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      std::uint32_t v = 0;
+      for (int b = 3; b >= 0; --b) v = (v << 8) | std::to_integer<std::uint32_t>(bytes[4 * i + b]);
+      w[i] = static_cast<std::int32_t>(v);
+    }
+    if (w[0] != dev::kRecordTag) f.error = "record without the tag";
+    f.stream.insert(f.stream.end(), w.begin() + 1, w.end());
+    f.records.push_back(std::move(w));
+  }
+  (void)plat::ru_close(unit);
+  return f;
+}
+
+// Parameter words that follow instruction word W.
+inline int parameters_of(std::int32_t w) {
+  switch (w & 15) {
+    case 4: case 11: return w >> 8;
+    case 5: return (w & dev::kShortPosition) != 0 ? 2 : 3;
+    case 7: return ((w >> 8) + 1) / 2;
+    case 14: case 15: return 1;
+    default: return 0;
+  }
+}
+
+// The instructions of STREAM; the zero words after the last one end it.
+inline std::vector<std::vector<std::int32_t>> instructions(const std::vector<std::int32_t>& stream) {
+  std::vector<std::vector<std::int32_t>> out;
+  std::size_t last = stream.size();
+  while (last > 0 && stream[last - 1] == 0) --last;
+  for (std::size_t i = 0; i < last;) {
+    const std::size_t n = 1 + static_cast<std::size_t>(parameters_of(stream[i]));
+    const std::size_t end = std::min(i + n, stream.size());
+    out.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(i),
+                     stream.begin() + static_cast<std::ptrdiff_t>(end));
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace rectest
