@@ -1,0 +1,37 @@
+// The plot-call layer of the plot file: packs (x, y, code) triples into 200-word unformatted
+// records on a record I/O unit, and ends a plot with the end triple, zero triples to the end of
+// its record, two end records of -1.0 .. -200.0 and a step back over the last of them.
+#pragma once
+
+namespace dev {
+
+inline constexpr int kPlotRecordWords = 200;
+// Codes of the triples.
+inline constexpr float kPlotHeader = 6.0f, kPlotMove = 3.0f, kPlotDraw = 2.0f,
+                       kPlotPen = 12.0f, kPlotFrame = 16.0f, kPlotEnd = 999.0f;
+
+// Opens the plot on |UNIT| (listing every record on the output unit when UNIT < 0) and writes
+// the header triple (IX, UNIT, 6.0); the unit in use again does nothing.
+void PLOTS(int ix, int unit);
+// Appends the triple (X, Y, CODE); a code of 32 and above ends the plot.
+void PLTCAL(float x, float y, int code);
+// Pen change and new-frame triples.
+void PLTPEN(int pen);
+void PLTFRM();
+// Moves N staged words into the record buffer, writing it when full.
+void PLTPUT(int n);
+// Zero triples to the end of the record in progress.
+void PLTPAD();
+// The two end records.
+void PLTEND();
+// Writes the record buffer (listing it first when listing is on).
+void PLTWRT();
+// Lists the record buffer on the output unit: as numbers and as four-character texts.
+void PLTLST();
+
+// True once a record write failed: nothing more is written until the next plot.
+[[nodiscard]] bool pltcal_write_failed();
+// Resets the layer (tests).
+void pltcal_reset_for_tests();
+
+}  // namespace dev
