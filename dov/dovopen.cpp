@@ -7,8 +7,12 @@
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
+#include "dov/dovcda.h"
+#include "dov/dovfil.h"
 #include "dov/dovio.h"
+#include "dov/dovmdf.h"
 #include "dov/dovmdw.h"
+#include "dov/dovpar.h"
 #include "dov/dovpool.h"
 #include "services/wikora.h"
 
@@ -458,6 +462,18 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
   }
   p.is_open = true;
   leave();
+}
+
+void dov_reset_all_for_tests() {
+  dovpar_reset_for_tests();
+  dovarea_reset_for_tests();
+  dovfil_reset_for_tests();
+  dovcat_reset_for_tests();
+  dovio_reset_for_tests();
+  dovpool_reset_for_tests();
+  dovcda_reset_for_tests();
+  dovalloc_reset_for_tests();
+  dovmdf_reset_for_tests();
 }
 
 }  // namespace dov

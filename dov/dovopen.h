@@ -39,4 +39,7 @@ void VERS00(std::string& text);
 void BUAL01(i64 nbytes, i64& index);
 void BURL01(i64& index);
 
+// Every module of the data handling system back to its start state (tests).
+void dov_reset_all_for_tests();
+
 }  // namespace dov

@@ -23,6 +23,7 @@
 #include "pictures/vemo.h"
 #include "platform/recio.h"
 #include "platform/sysfile.h"
+#include "dov/dovopen.h"
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
@@ -71,15 +72,7 @@ class AppTest : public FrameTest {
     store::memarea_reset_for_tests();
     pic::picture_standin_reset_for_tests();
     pic::menu_handover_reset_for_tests();
-    dov::dovpar_reset_for_tests();
-    dov::dovarea_reset_for_tests();
-    dov::dovfil_reset_for_tests();
-    dov::dovcat_reset_for_tests();
-    dov::dovio_reset_for_tests();
-    dov::dovpool_reset_for_tests();
-    dov::dovcda_reset_for_tests();
-    dov::dovalloc_reset_for_tests();
-    dov::dovmdf_reset_for_tests();
+    dov::dov_reset_all_for_tests();
     plat::clear_faults();
     res::duxtol_reset_for_tests();
     res::reslayer_reset_for_tests();

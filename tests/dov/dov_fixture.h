@@ -44,15 +44,7 @@ class DovTest : public ::testing::Test {
 
   void SetUp() override {
     mxtest::reset_all_modules();
-    dov::dovpar_reset_for_tests();
-    dov::dovarea_reset_for_tests();
-    dov::dovfil_reset_for_tests();
-    dov::dovcat_reset_for_tests();
-    dov::dovio_reset_for_tests();
-    dov::dovpool_reset_for_tests();
-    dov::dovcda_reset_for_tests();
-    dov::dovalloc_reset_for_tests();
-    dov::dovmdf_reset_for_tests();
+    dov::dov_reset_all_for_tests();
     plat::clear_faults();
     plat::dov_reset_for_tests();
     std::random_device rd;

@@ -103,15 +103,7 @@ inline void reset_frame() {
 inline void reset_data_handling() {
   plat::dov_reset_for_tests();
   plat::clear_faults();
-  dov::dovpar_reset_for_tests();
-  dov::dovarea_reset_for_tests();
-  dov::dovfil_reset_for_tests();
-  dov::dovcat_reset_for_tests();
-  dov::dovio_reset_for_tests();
-  dov::dovpool_reset_for_tests();
-  dov::dovcda_reset_for_tests();
-  dov::dovalloc_reset_for_tests();
-  dov::dovmdf_reset_for_tests();
+  dov::dov_reset_all_for_tests();
 }
 
 // Every module back to its start state, as at the start of a run.

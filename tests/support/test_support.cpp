@@ -17,6 +17,7 @@
 #include "devices/drvmem.h"
 #include "devices/drvmisc.h"
 #include "devices/frontend/frontend.h"
+#include "dov/dovopen.h"
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
@@ -88,15 +89,7 @@ void reset_all_modules() {
   stats::peaks_reset_for_tests();
   stats::spectra_reset_for_tests();
   stats::transfer_reset_for_tests();
-  dov::dovpar_reset_for_tests();
-  dov::dovarea_reset_for_tests();
-  dov::dovfil_reset_for_tests();
-  dov::dovcat_reset_for_tests();
-  dov::dovio_reset_for_tests();
-  dov::dovpool_reset_for_tests();
-  dov::dovcda_reset_for_tests();
-  dov::dovalloc_reset_for_tests();
-  dov::dovmdf_reset_for_tests();
+  dov::dov_reset_all_for_tests();
   // Graphics, drivers, front end, pictures, results.
   gfx::gfx_reset_for_tests();
   gfx::set_fatal_exit(nullptr);
