@@ -123,14 +123,19 @@ void report_end() {
 }
 
 // A read error of a text table: the unit, the I/O status and its text, an optional explanation.
-int formatted_error(int unit, int ios, std::string_view why = {}) {
-  svc::MSGPUT("Error reading formatted file. Unit");
+// The lines of a read error: what was read, the unit, the I/O status and its text, the reason.
+void read_error_lines(std::string_view what, int unit, int ios, std::string_view why) {
+  svc::MSGPUT(what);
   svc::MSGAPI(1, unit);
   svc::MSGAPP(1, "Fortran I/O Status value:");
   svc::MSGAPI(1, ios);
   svc::MSGOPR(ios);
   if (!why.empty()) svc::MSGPUT(why);
   svc::MSGUSE(2);
+}
+
+int formatted_error(int unit, int ios, std::string_view why = {}) {
+  read_error_lines("Error reading formatted file. Unit", unit, ios, why);
   svc::MSGPUT("Error return from GREFTS, ERROR FLAG =");
   svc::MSGAPI(1, kTableFormattedError);
   svc::MSGUSE(2);
@@ -138,13 +143,7 @@ int formatted_error(int unit, int ios, std::string_view why = {}) {
 }
 
 int unformatted_error(int unit, int ios, std::string_view why = {}) {
-  svc::MSGPUT("Error reading unformatted file. Unit");
-  svc::MSGAPI(1, unit);
-  svc::MSGAPP(1, "Fortran I/O Status value:");
-  svc::MSGAPI(1, ios);
-  svc::MSGOPR(ios);
-  if (!why.empty()) svc::MSGPUT(why);
-  svc::MSGUSE(2);
+  read_error_lines("Error reading unformatted file. Unit", unit, ios, why);
   return kTableUnformattedError;
 }
 
