@@ -22,19 +22,8 @@ namespace {
 constexpr int kPostScript = 90;
 constexpr double kPointsPerUnit = 2312 * 0.24;   // A4 portrait: one normalised unit in points
 
-class DiagramEps : public GfxTest {
+class DiagramEps : public FileGfxTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    dir_ = ::testing::TempDir() + "gfx_dgeps_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure() && !std::getenv("KEEP")) fs::remove_all(dir_);
-    GfxTest::TearDown();
-  }
   std::string plot(const std::string& name, const std::function<void()>& draw) {
     const std::string path = dir_ + name;
     const std::int32_t opt[4] = {gfx::PLFNAM(1, path), 1, 0, 1};
@@ -46,7 +35,6 @@ class DiagramEps : public GfxTest {
     gfx::RLSDEV(kPostScript);
     return read_file(path);
   }
-  std::string dir_;
 };
 
 TEST_F(DiagramEps, CompleteDiagramRendersWhereTheAxesPutIt) {

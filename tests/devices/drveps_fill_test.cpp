@@ -20,19 +20,8 @@ namespace {
 
 constexpr int kPostScript = 90;
 
-class PostScriptFill : public GfxTest {
+class PostScriptFill : public FileGfxTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    dir_ = ::testing::TempDir() + "gfx_epsfill_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-    GfxTest::TearDown();
-  }
   // A portrait A4 file (options: encapsulated, colour) with DRAW inside picture 1.
   std::string plot(const std::string& name, int encapsulated, int colour,
                    const std::function<void()>& draw) {
@@ -46,7 +35,6 @@ class PostScriptFill : public GfxTest {
     gfx::RLSDEV(kPostScript);
     return read_file(path);
   }
-  std::string dir_;
 };
 
 void point(int sub, float x, float y) {

@@ -26,22 +26,8 @@ struct Options {
   int encapsulated = 1, colour = 0, paper = 0;
 };
 
-class PostScript : public GfxTest {
+class PostScript : public FileGfxTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    // Other builds run the same tests at the same time: the folder names the process.
-    std::int32_t pid = 0;
-    svc::GETPID(pid);
-    dir_ = ::testing::TempDir() + "gfx_eps_" + std::to_string(pid) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-    GfxTest::TearDown();
-  }
   // Opens the device on a new file, runs DRAW, releases the device; returns the file's path.
   std::string plot(const std::string& name, Options o, const std::function<void()>& draw) {
     const std::string path = dir_ + name;
@@ -54,7 +40,6 @@ class PostScript : public GfxTest {
     gfx::RLSDEV(kPostScript);
     return path;
   }
-  std::string dir_;
 };
 
 std::string rea(float v, int d) {

@@ -20,21 +20,8 @@ namespace {
 
 constexpr int kPostScript = 90;
 
-class PostScriptText : public GfxTest {
+class PostScriptText : public FileGfxTest {
  protected:
-  void SetUp() override {
-    GfxTest::SetUp();
-    std::int32_t pid = 0;
-    svc::GETPID(pid);
-    dir_ = ::testing::TempDir() + "gfx_epstext_" + std::to_string(pid) + "/";
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir_);
-    GfxTest::TearDown();
-  }
-  std::string dir_;
 };
 
 TEST_F(PostScriptText, StrokedAndFontTextRender) {

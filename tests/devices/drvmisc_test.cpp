@@ -61,7 +61,7 @@ TEST_F(PlotFile, WriteErrorIsReportedAtTheRelease) {
   for (const Case c : {Case{"nothing", 0, 0}, Case{"a status query", 'C', 0},
                        Case{"a line cap escape", 'I', 2335}}) {
     reset();
-    const std::string path = ::testing::TempDir() + "gfx_full_disk.ps";
+    const std::string path = (mxtest::make_scratch_dir("gfx_full_disk") / "plot.ps").string();
     const int fd = gfx::PLFNAM(1, path);
     ASSERT_GE(fd, 3);
     const std::int32_t opt[2] = {fd, 1};
@@ -88,7 +88,7 @@ TEST_F(PlotFile, WriteErrorIsReportedAtTheRelease) {
     EXPECT_EQ(lines[5], report(0, 0, 0, 0, 0, 90)[5]);
     EXPECT_EQ(gfx::K().cur_slot, 0);
     EXPECT_FALSE(plat::gf_is_open(fd));
-    std::remove(path.c_str());
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
   }
 }
 

@@ -10,25 +10,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PlotCalls : public GfxTest {
+class PlotCalls : public FileGfxTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
+    FileGfxTest::SetUp();
     dev::pltcal_reset_for_tests();
-    std::int32_t pid = 0;
-    svc::GETPID(pid);
-    base_ = ::testing::TempDir() + "plt_" + std::to_string(pid) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
   }
   void TearDown() override {
     for (int u : opened_) (void)plat::ru_close(u);
-    if (!HasFailure())
-      for (const auto& p : paths_) fs::remove(p);
     dev::pltcal_reset_for_tests();
-    GfxTest::TearDown();
+    FileGfxTest::TearDown();
   }
   std::string connect(int unit) {
-    const std::string path = base_ + "_" + std::to_string(unit) + ".plo";
+    const std::string path = dir_ + "unit_" + std::to_string(unit) + ".plo";
     fs::remove(path);
     plat::OpenSpec spec;
     spec.file = path;
@@ -36,7 +30,6 @@ class PlotCalls : public GfxTest {
     spec.form = plat::Form::Unformatted;
     EXPECT_EQ(plat::ru_open(unit, spec), 0);
     opened_.push_back(unit);
-    paths_.push_back(path);
     return path;
   }
   void close(int unit) {
@@ -78,9 +71,7 @@ class PlotCalls : public GfxTest {
     w.resize(200, 0.0f);
     return w;
   }
-  std::string base_;
   std::vector<int> opened_;
-  std::vector<std::string> paths_;
 };
 
 TEST_F(PlotCalls, EmptyPlotAndTheStepBackOverTheLastEndRecord) {

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -177,6 +179,25 @@ class GfxTest : public ::testing::Test {
     gfx::set_driver(4, recorder<4>);
     gfx::set_driver(5, recorder<5>);
   }
+};
+
+// A graphics test whose files go into a scratch folder of its own (dir_, ending in "/"),
+// removed after a passing test unless KEEP is set in the environment.
+class FileGfxTest : public GfxTest {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    dir_ = mxtest::make_scratch_dir(
+               std::string("gfx_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name())
+               .string() +
+           "/";
+  }
+  void TearDown() override {
+    if (!HasFailure() && !std::getenv("KEEP")) std::filesystem::remove_all(dir_);
+    GfxTest::TearDown();
+  }
+  std::string dir_;
 };
 
 inline std::string read_file(const std::string& path) {

@@ -257,9 +257,7 @@ TEST_F(DevicesDeathTest, SlotLimitsAndUnknownDevices) {
 
 TEST_F(Devices, PlotFileNameIsUsedWholeAndKeepsABackup) {
   namespace fs = std::filesystem;
-  const std::string dir = ::testing::TempDir() + "gfx_plfnam/";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const std::string dir = mxtest::make_scratch_dir("gfx_plfnam").string() + "/";
   const std::string name = dir + "my plot.ps";
   int fd = gfx::PLFNAM(1, name + "    ");
   ASSERT_GE(fd, 3);

@@ -29,7 +29,7 @@ TEST_F(Support, CreatorAndDateTexts) {
 }
 
 TEST_F(Support, CharactersOutAndLinesIn) {
-  const std::string path = ::testing::TempDir() + "gfx_support_lines.txt";
+  const std::string path = (mxtest::make_scratch_dir("gfx_support") / "lines.txt").string();
   const int fd = gfx::OPNWRT(path);
   ASSERT_GE(fd, 3);
   // Only the low byte of each word is written; 200 words go out in pieces of 80.
@@ -57,12 +57,12 @@ TEST_F(Support, CharactersOutAndLinesIn) {
     EXPECT_EQ(std::string(buf.begin(), buf.begin() + n), c.line);
   }
   ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-  std::remove(path.c_str());
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 // Each system call of a plot file failing once, and what the driver sees.
 TEST_F(Support, FailedSystemCallsOfAPlotFile) {
-  const std::string path = ::testing::TempDir() + "gfx_support_failing.txt";
+  const std::string path = (mxtest::make_scratch_dir("gfx_support") / "failing.txt").string();
   std::remove(path.c_str());
   plat::fail_next(plat::Sys::Open, EACCES);
   EXPECT_EQ(gfx::OPNWRT(path), -1);
@@ -85,8 +85,7 @@ TEST_F(Support, FailedSystemCallsOfAPlotFile) {
   std::vector<std::int32_t> buf(10, -1);
   EXPECT_EQ(gfx::REDLIN(1, buf), 0);
   ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
-  std::remove(path.c_str());
-  std::remove((path + ".bak").c_str());
+  std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
 
 TEST_F(Support, WordCopyStaysInsideItsBlock) {
