@@ -17,6 +17,7 @@
 #include "app/appcommon.h"
 #include "app/dbase.h"
 
+#include "app/divo.h"
 #include "app/partab.h"
 #include "app/start.h"
 #include "app/tables.h"
@@ -273,6 +274,11 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
     store::SAVFIL();
     const float colours[] = {0.5F, -1.0F, 0.5F};
     pic::GPICOL(colours, 3, 1);
+    if (word == "OLD") {
+      // An old data base goes on with its selection and the results file recorded in it.
+      std::string old_status = "OLD";
+      CMDREA(old_status, st);
+    }
     return;
   }
 }

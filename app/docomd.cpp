@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/dbase.h"
+#include "app/divo.h"
 #include "app/heading.h"
 #include "app/partab.h"
 #include "app/tables.h"
@@ -139,8 +140,13 @@ void DOCOMD(int& domain, std::string& dbstat, int& exit) {
         not_available("SET", "");
         break;
       case kDivo:
-        if (trimmed(dbstat) == "NEW") {
-          not_available("DIVO", "");
+        // An old data base without a selection was never tied to results: DIVO may do it.
+        if (trimmed(dbstat) == "NEW" || !DataBaseHasSelection()) {
+          std::string status_text = "NEW";
+          int status = 0;
+          CMDREA(status_text, status);
+          if (status_text == "OLD") dbstat = "OLD";
+          if (status != 0 && !cmd::CHKBRK()) end_refused_command();
         } else {
           svc::MSGPUT("READING A RESULTS INTERFACE FILE IS ONLY");
           svc::MSGPUT("ALLOWED WHIT A NEW MARLINEX DATA BASE");

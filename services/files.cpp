@@ -3,9 +3,11 @@
 #include "services/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <vector>
 
+#include "platform/fileops.h"
 #include "platform/host.h"
 #include "platform/edit.h"
 #include "platform/process.h"
@@ -170,7 +172,30 @@ void OPNOLD(int unit, std::string_view prefix, std::string_view name, std::strin
 
 void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, std::string_view form, int& ios) {
-  OPNFIL(unit, prefix, name, suffix, trimmed(status) == "OLD" ? "OLD" : "DIVO", form, ios);
+  const std::string_view word = trimmed(status) == "OLD" ? "OLD" : "DIVO";
+  OPNFIL(unit, prefix, name, suffix, word, form, ios);
+  if (ios != plat::kIosFileNotFound) return;
+  // Answers are read in upper case: a file to be read is also found when only the letter
+  // case of its name differs, as long as one file of the folder matches.
+  std::string file(255, ' ');
+  FILNAM(prefix, name, suffix, file);
+  const std::string path(trimmed(file));
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  std::string found;
+  for (const std::string& candidate : plat::regular_files(folder)) {
+    if (lower(candidate) != lower(wanted)) continue;
+    if (!found.empty()) return;  // more than one: none is taken
+    found = candidate;
+  }
+  if (found.empty()) return;
+  const std::string full = slash == std::string::npos ? found : folder + found;
+  OPNFIL(unit, "", full, "", word, form, ios);
 }
 
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,9 +33,9 @@ inline void dump_type(std::int32_t type, std::ostringstream& out) {
   }
 }
 
-// The dump of the data base file PATH, or a line beginning "ERROR" when it cannot be read.
-inline std::string DumpDataBase(const std::string& path) {
-  constexpr int kUnit = 41;
+// Opens the data base file PATH read-only on UNIT with the store started afresh; an empty text,
+// or the reason it cannot be read. HEADER: its identification and version.
+inline std::string open_for_dump(const std::string& path, int unit, std::string& header) {
   plat::ru_reset_for_tests();
   svc::teluma_reset_for_tests();
   svc::TELUMA(0, 5, 5);
@@ -49,29 +50,87 @@ inline std::string DumpDataBase(const std::string& path) {
   spec.form = plat::Form::Unformatted;
   spec.access = plat::Access::Direct;
   spec.record_length = 65536;
-  if (plat::ru_open(kUnit, spec) != 0) return "ERROR: cannot open " + path;
+  if (plat::ru_open(unit, spec) != 0) return "ERROR: cannot open " + path;
   std::string ident(10, ' ');
   std::int32_t version = 0;
   int status = 0;
-  store::NPGFIL(kUnit, -1, 0, ident, version, status);
+  store::NPGFIL(unit, -1, 0, ident, version, status);
   if (status != 0) return "ERROR: not a data base: " + path;
-  std::ostringstream out;
-  out << "identification " << ident << " version " << version << '\n';
-  for (std::int32_t type : {1000, 1010, 1020, 1030}) dump_type(type, out);
-  int selections = 0, records = 0;
+  header = "identification " + ident + " version " + std::to_string(version);
+  return "";
+}
+
+// Calls EACH(a, b) with every selection (A, B) current in turn, then closes the file.
+template <typename F>
+void for_each_selection(int unit, F each) {
+  int selections = 0, records = 0, status = 0;
   store::CNTSEL(selections, records, status);
   for (int rank = 1; rank <= selections; ++rank) {
     std::int32_t a = 0, b = 0;
     store::GSELNO(rank, a, b, status);
     store::CURSEL(a, b, status);
+    each(a, b);
+  }
+  store::CURSEL(-1, 0, status);
+  store::CLSFIL(unit, -1);
+  (void)plat::ru_close(unit);
+}
+
+// The dump of the data base file PATH, or a line beginning "ERROR" when it cannot be read.
+inline std::string DumpDataBase(const std::string& path) {
+  constexpr int kUnit = 41;
+  std::string header;
+  if (std::string error = open_for_dump(path, kUnit, header); !error.empty()) return error;
+  std::ostringstream out;
+  out << header << '\n';
+  for (std::int32_t type : {1000, 1010, 1020, 1030}) dump_type(type, out);
+  for_each_selection(kUnit, [&](std::int32_t a, std::int32_t b) {
     out << "selection " << a << ' ' << b << '\n';
     for (std::int32_t type : app::kProgramTypes) dump_type(type, out);
     dump_type(store::kNameEntryType, out);
     dump_type(store::kNameNodeType, out);
-  }
-  store::CURSEL(-1, 0, status);
-  store::CLSFIL(kUnit, -1);
-  (void)plat::ru_close(kUnit);
+  });
+  return out.str();
+}
+
+// The result instances of the data base file PATH, one line each: "selection A B", then
+// "KEY type T 'TEXT' i IDATA... p PDATA..." (texts without trailing blanks, reals as written
+// by the stream).
+inline std::string DescribeDataBase(const std::string& path) {
+  constexpr int kUnit = 42;
+  std::string header;
+  if (std::string error = open_for_dump(path, kUnit, header); !error.empty()) return error;
+  std::ostringstream out;
+  auto text = [](const std::vector<std::int32_t>& w, std::size_t from) {
+    std::string t;
+    for (std::size_t k = from; k < from + 20 && k < w.size(); ++k)
+      for (int b = 3; b >= 0; --b) t.push_back(static_cast<char>((static_cast<std::uint32_t>(w[k]) >> (8 * b)) & 0xFF));
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.pop_back();
+    return t;
+  };
+  for_each_selection(kUnit, [&](std::int32_t a, std::int32_t b) {
+    out << "selection " << a << ' ' << b << '\n';
+    for (std::int32_t type : app::kProgramTypes) {
+      for (std::int32_t p = store::GPTNXT(type, 1); p != store::NULPTR(); p = store::GPTNXT(type, p)) {
+        store::PoolPos pos = 0;
+        int size = 0;
+        store::BUFDAT(type, p, pos, size);
+        std::vector<std::int32_t> w(static_cast<std::size_t>(size > 0 ? size : 0));
+        if (size > 0) store::GEINAR(pos, 0, size, w);
+        if (w.size() < 44) continue;
+        out << text(w, 0) << " type " << w[40] << " '" << text(w, 20) << "' i";
+        const std::size_t ni = static_cast<std::size_t>(w[41]), np = static_cast<std::size_t>(w[42]);
+        for (std::size_t k = 0; k < ni && 44 + k < w.size(); ++k) out << ' ' << w[44 + k];
+        out << " p";
+        for (std::size_t k = 0; k < np && 44 + ni + k < w.size(); ++k) {
+          float f = 0.0F;
+          std::memcpy(&f, &w[44 + ni + k], 4);
+          out << ' ' << f;
+        }
+        out << '\n';
+      }
+    }
+  });
   return out.str();
 }
 

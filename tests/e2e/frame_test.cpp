@@ -76,10 +76,10 @@ TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
   const std::string first = e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string());
   EXPECT_EQ(first.rfind("identification RB3320", 0), 0U) << first;
 
-  // The default status OLD: the same data base, a second pair of log lines, no ".bak"; DIVO
-  // is refused on an old data base.
-  ASSERT_EQ(run({"/INTERFACE=LINE"}, "DIVO\nEXIT\n"), 0) << read("stdout.txt");
-  EXPECT_NE(read("stdout.txt").find("ALLOWED WHIT A NEW MARLINEX DATA BASE"), std::string::npos)
+  // The default status OLD: the same data base, a second pair of log lines, no ".bak"; an old
+  // data base without a selection may still be tied to results (DIVO given up here).
+  ASSERT_EQ(run({"/INTERFACE=LINE"}, "DIVO\n..\nEXIT\n"), 0) << read("stdout.txt");
+  EXPECT_NE(read("stdout.txt").find("TYPE OF INTERFACE FILE"), std::string::npos)
       << read("stdout.txt");
   const std::string both = read("MARLINEX.JNL");
   EXPECT_EQ(count(both, "%% OPENED DATE: "), 2);

@@ -11,6 +11,7 @@
 #include "app/resins.h"
 #include "app/start.h"
 #include "app/tsrtab.h"
+#include "app/divo.h"
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
 #include "devices/drveps.h"
@@ -109,6 +110,7 @@ void reset_all_modules() {
   app::resins_reset_for_tests();
   app::dbase_reset_for_tests();
   app::tsrtab_reset_for_tests();
+  app::divo_reset_for_tests();
   app::ConnectModules();
 }
 

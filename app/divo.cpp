@@ -1,0 +1,556 @@
+// DIVO and the re-open of an old data base's results file (see divo.h).
+//
+// Rules that hold:
+// 1. The results file of a selection is recorded in it as "DUVPRFIX" (prefix) and "DUVFILE"
+//    (name), both of data type 22 with IDATA(1) the superelement index in the file; a blank name
+//    (the scratch file of a table import) means no file survives the run.
+// 2. A name already in the selection's name tree is never given to another instance: its
+//    entry's pointer is never overwritten.
+// 3. A DIVO that failed after its file was opened asks no file questions again: it goes on with
+//    the superelement question on the file already open.
+#include "app/divo.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/appcommon.h"
+#include "app/definitions.h"
+#include "app/partab.h"
+#include "app/resins.h"
+#include "app/tables.h"
+#include "app/tsrimp.h"
+#include "cmdinput/cmdinput.h"
+#include "results/records.h"
+#include "results/reslayer.h"
+#include "results/resfile.h"
+#include "results/reslist.h"
+#include "services/files.h"
+#include "services/pemrud.h"
+#include "services/teluma.h"
+#include "store/bruvik.h"
+#include "store/ludra.h"
+#include "store/names.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kResultsFile = 1;   // the MD-file of the results file
+constexpr int kTextLength = 40;
+constexpr int kNameLength = 8;
+constexpr std::string_view kPrefixKey = "DUVPRFIX";
+constexpr std::string_view kFileKey = "DUVFILE";
+constexpr std::string_view kTableSuffixDefault = ".DAT";
+
+struct DivoState {
+  int kind = 1;                       // file type of the last direct-access open
+  std::string last_duv = "R1";        // last name per file type
+  std::string last_table;
+  bool file_opened = false;
+  std::string results_name;           // the results file the series are in (blank: scratch)
+  std::string results_prefix;
+};
+
+DivoState& state() {
+  static DivoState s;
+  return s;
+}
+
+std::string fixed(std::string_view text, int width) {
+  std::string s(static_cast<std::size_t>(width), ' ');
+  svc::fill_fixed(s, text);
+  return s;
+}
+
+std::string prompt(int number) {
+  std::string text;
+  GETPRO(number, text);
+  return std::string(trimmed(text));
+}
+
+// A text answer of WIDTH characters; false when the command was given up.
+bool ask_text(std::string& text, int width, std::string_view deflt, std::string_view question) {
+  text.assign(static_cast<std::size_t>(width), ' ');
+  int length = 0;
+  cmd::NXTTXT(text, length, trimmed(deflt), question);
+  return !cmd::CHKBRK();
+}
+
+// An alternative answer (1-based); false when the command was given up.
+bool ask_choice(int& answer, int deflt, std::string_view question, const std::vector<std::string>& choices) {
+  answer = deflt;
+  cmd::NXTALT(answer, deflt, question, choices);
+  return !cmd::CHKBRK();
+}
+
+// The pointer of the instance named NAME in the current selection (NULPTR when none).
+std::int32_t named_pointer(std::string_view name) {
+  std::int32_t entry = store::NULPTR(), second = 0;
+  store::GPENAM(fixed(name, kNameLength), kNameLength, entry, second);
+  if (entry == store::NULPTR()) return store::NULPTR();
+  std::int32_t ivalue = 0, pointer = store::NULPTR();
+  store::GNAMP(entry, ivalue, pointer);
+  return pointer;
+}
+
+// Creates the instance NAME of TYPE (NI integers, no reals) with its name entry; false when the
+// name is taken already.
+bool create_named(std::string_view name, std::int32_t type, std::string_view text,
+                  std::span<const std::int32_t> idata, std::span<const float> pdata = {},
+                  std::span<const float> rdata = {}) {
+  std::int32_t entry = store::NULPTR(), second = 0;
+  int status = 0;
+  store::NEWNAM(fixed(name, kNameLength), kNameLength, entry, second, status);
+  if (entry == store::NULPTR()) store::STACHK(status < 0 ? status : -status, "CNTTSR");
+  std::int32_t ivalue = 0, pointer = store::NULPTR();
+  store::GNAMP(entry, ivalue, pointer);
+  if (pointer != store::NULPTR()) return false;
+  NEWRES(0, trimmed(name), trimmed(text), type, static_cast<int>(idata.size()),
+         static_cast<int>(pdata.size()), static_cast<int>(rdata.size()), idata, pdata, rdata,
+         pointer, status);
+  if (status != 0) store::STACHK(-status, "NEWRES");
+  store::PNAMP(entry, type, pointer);
+  return true;
+}
+
+// "DUVPRFIX" or "DUVFILE" with TEXT and the superelement INDEX: made, or rewritten in place.
+void record_file(std::string_view key, std::string_view text, std::int32_t index) {
+  const std::array<std::int32_t, 1> idata = {index};
+  const std::string t = fixed(text, kTextLength);
+  const std::int32_t p = named_pointer(key);
+  if (p == store::NULPTR()) {
+    (void)create_named(key, kResultsFileType, t, idata);
+    return;
+  }
+  PUTRES(p, 0, key, t, kResultsFileType, 1, 0, 0, idata, {}, {});
+}
+
+// The TEXT and IDATA(1) of "DUVPRFIX" or "DUVFILE"; false when missing.
+bool read_file_record(std::string_view key, std::string& text, std::int32_t& index) {
+  const std::int32_t p = named_pointer(key);
+  if (p == store::NULPTR()) return false;
+  std::string keynam(80, ' ');
+  text.assign(80, ' ');
+  int ni = 0, np = 0, nr = 0;
+  std::vector<std::int32_t> idata(kMaxIdata, 0);
+  GETRES(p, keynam, text, kResultsFileType, ni, np, nr, idata, {}, {});
+  index = ni > 0 ? idata[0] : 0;
+  text = fixed(trimmed(text), kTextLength);
+  return true;
+}
+
+void create_body_characteristics(std::int32_t n) {
+  std::int32_t pointer = store::NULPTR();
+  if (GPTFST(kBodyCharacteristicsType, pointer) != store::NULPTR()) return;
+  const auto idata = BodyCharacteristicsIdata(n);
+  const auto pdata = BodyCharacteristicsPdata();
+  const std::array<float, kBodyCharacteristicsNr> rdata{};
+  (void)create_named(kBodyCharacteristicsKey, kBodyCharacteristicsType, "", idata, pdata, rdata);
+}
+
+void report_status(std::string_view first, std::string_view second, int status) {
+  svc::MSGPUT(first);
+  svc::MSGPUT(second);
+  svc::MSGINT(status);
+  svc::MSGUSE(5);
+}
+
+void not_opened(std::string_view word) {
+  svc::MSGPUT("FILE NOT OPENED, STATUS= $$$$$$$$$$$ ");
+  svc::MSGTXT(trimmed(word));
+  svc::MSGUSE(2);
+}
+
+// OPEN73 of PREFIX NAME SUFFIX with STATUS_WORD; the status word it gives back, trimmed.
+std::string open_results(std::string_view prefix, std::string_view name, std::string_view suffix,
+                         std::string_view status_word) {
+  std::string word = fixed(status_word, 20);
+  res::OPEN73(kResultsFile, trimmed(prefix), trimmed(name), trimmed(suffix), word);
+  return std::string(trimmed(word));
+}
+
+void close_results() {
+  int st = 0;
+  res::CLOS73(kResultsFile, st);
+}
+
+// Table questions of DUXOPR: name, suffix, form; false when given up.
+bool ask_table(std::string& name, std::string& suffix, std::string& form) {
+  DivoState& s = state();
+  if (!ask_text(name, kTextLength, s.last_table, "INTERFACE FILE NAME")) return false;
+  s.last_table = std::string(trimmed(name));
+  if (!ask_text(suffix, 10, kTableSuffixDefault, "FILE SUFFIX")) return false;
+  static const std::vector<std::string> kForms = {"FORMATTED", "UNFORMATTED"};
+  int f = 1;
+  if (!ask_choice(f, 1, "TYPE OF DATA TRANSFER", kForms)) return false;
+  form = kForms[static_cast<std::size_t>(f == 2 ? 1 : 0)];
+  return true;
+}
+
+// Opens the table and imports it into the results file; STATUS 0 or -1.
+void import_table(std::string_view prefix, std::string_view name, std::string_view suffix,
+                  std::string_view form, int& status) {
+  const int unit = integer_parameter(124);
+  int ios = 0;
+  svc::OPNRED(unit, trimmed(prefix), trimmed(name), trimmed(suffix), "OLD", form, ios);
+  if (ios != 0) {
+    std::string full(80, ' ');
+    svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
+    svc::MSGOPR(ios);
+    svc::MSGPUT("FILE NAME = " + fixed(trimmed(full), 80));
+    svc::MSGUSE(2);
+    status = -1;
+    return;
+  }
+  const std::string type = text_parameter(21, 20);
+  int in = kResultsFile, out = kResultsFile, st = 0;
+  res::ASGN73(in, type, out, type, 0, st);
+  if (st < 0) svc::MSGSYS("DUXOPR");
+  MOVTSW(unit, st);
+  int close_status = 0;
+  svc::CLOSEF(unit, close_status);
+  if (st != 0) status = -1;
+}
+
+}  // namespace
+
+void DUXOPR(int& kind, std::string& prefix, int& status) {
+  DivoState& s = state();
+  status = 0;
+  static const std::vector<std::string> kTypes = {"DUV-DIRECT-ACCESS", "TIMESERIES-TABLE"};
+  int type = kind == 1 || kind == 2 ? kind : 1;
+  if (!ask_choice(type, type, "TYPE OF INTERFACE FILE", kTypes)) return;
+  const bool table = type == 2;
+  std::string answer;
+  if (table) {
+    static const std::vector<std::string> kKeep = {"KEEP", "SCRATCH"};
+    int keep = 2;
+    if (!ask_choice(keep, 2, "KEEP INTERFACE FILE", kKeep)) return;
+    if (keep == 1) {
+      if (!ask_text(answer, kTextLength, prefix, "FILE PREFIX")) return;
+      prefix = fixed(trimmed(answer), kTextLength);
+      std::string name;
+      if (!ask_text(name, kTextLength, s.last_duv, "INTERFACE FILE NAME")) return;
+      s.last_duv = s.last_table = std::string(trimmed(name));
+      close_results();
+      const std::string word = open_results(prefix, name, ".DUV", "NEW");
+      if (word == "ERROR") {
+        not_opened(word);
+        status = -1;
+        return;
+      }
+      s.results_name = std::string(trimmed(name));
+      s.results_prefix = std::string(trimmed(prefix));
+    } else {
+      // The series go into the data handling system's scratch file: nothing survives the run.
+      s.results_name.clear();
+      s.results_prefix = std::string(trimmed(prefix));
+    }
+  }
+  if (!ask_text(answer, kTextLength, prefix, "FILE PREFIX")) return;
+  prefix = fixed(trimmed(answer), kTextLength);
+  if (!table) {
+    std::string name;
+    if (!ask_text(name, kTextLength, s.last_duv, "INTERFACE FILE NAME")) return;
+    s.last_duv = std::string(trimmed(name));
+    close_results();
+    const std::string word = open_results(prefix, name, text_parameter(22, 10), "OLD");
+    if (word != "RESULTS") {
+      not_opened(word);
+      status = -1;
+      return;
+    }
+    kind = 1;
+    s.kind = 1;
+    s.results_name = std::string(trimmed(name));
+    s.results_prefix = std::string(trimmed(prefix));
+    return;
+  }
+  std::string name, suffix, form;
+  if (!ask_table(name, suffix, form)) return;
+  for (;;) {
+    import_table(prefix, name, suffix, form, status);
+    if (status != 0 || cmd::CHKBRK()) return;
+    // Further tables into the same results file, until END.
+    const std::vector<std::string> choices = {std::string(trimmed(prefix)), "END"};
+    int choice = 1;
+    cmd::ALWTXT();
+    cmd::NXTALT(choice, 1, "FILE PREFIX", choices);
+    if (cmd::CHKBRK() || choice == 2) return;
+    if (choice == 0) {
+      std::string typed(kTextLength, ' ');
+      int length = 0;
+      cmd::GETATX(typed, length);
+      prefix = fixed(trimmed(typed), kTextLength);
+    }
+    if (!ask_table(name, suffix, form)) return;
+  }
+}
+
+void CNTTSR(int& status) {
+  status = 0;
+  int nrec = 0, nref = 0;
+  std::array<int, 3> extent{};
+  res::GNRC73("RDSERIES", nrec, extent, nref, status);
+  if (status != 0) return;
+  int elements = 0, nodes = 0, general = 0;
+  std::vector<float>& record = ResultWork().record;
+  for (int i = 1; i <= nrec; ++i) {
+    const std::array<int, 1> iref = {i};
+    int nwr = 0;
+    res::GRES73("RDSERIES", nwr, iref, 1, record, kRecordBufferWords, status);
+    if (status != 0) return;
+    res::i64 kind = 0, ref = 0;
+    if (nwr < 4 || !res::real_to_int(record[3], kind) || !res::real_to_int(record[1], ref)) continue;
+    if (kind == 1) ++elements;
+    if (kind == 2) ++nodes;
+    if (kind != 11) continue;
+    ++general;
+    std::string tname(kNameLength, ' ');
+    std::vector<std::string> lines(1, std::string(80, ' '));
+    int ntname = 0, nline = 0;
+    const std::array<int, 1> tref = {static_cast<int>(ref)};
+    res::GTXT73("TDSERIES", tref, 1, tname, ntname, 1, lines, nline, status);
+    // A series without a text record (none in the file, or none under its reference) keeps
+    // a generated name.
+    if (status == 7309 || status == 7306 || status == 7305) {
+      status = 0;
+      ntname = nline = 0;
+    }
+    if (status != 0) return;
+    const std::string generated = "TSR" + std::to_string(ref);
+    std::string name = ntname > 0 && !trimmed(tname).empty() ? std::string(trimmed(tname)) : generated;
+    const std::string text = nline > 0 ? fixed(lines[0], 80) : std::string(80, ' ');
+    const std::array<std::int32_t, 1> idata = {static_cast<std::int32_t>(ref)};
+    // The body characteristics are made after the series: their name is kept free.
+    const bool reserved = name == kBodyCharacteristicsKey;
+    if (reserved || !create_named(name, kGeneralSeriesType, text, idata)) {
+      const bool stored = name != generated && create_named(generated, kGeneralSeriesType, text, idata);
+      svc::MSGPUT(stored ? "TIME SERIES NAME $$$$$$$$ IS ALREADY USED, STORED AS $$$$$$$$"
+                         : "TIME SERIES NAME $$$$$$$$ IS ALREADY USED, NOT STORED");
+      svc::MSGTXT(name);
+      if (stored) svc::MSGTXT(generated);
+      svc::MSGUSE(1);
+    }
+  }
+  svc::MSGPUT("AVAILABLE NUMBER OF TIME SERIES FOR ELEMENTS: $$$$$$$$");
+  svc::MSGINT(elements);
+  svc::MSGPUT("AVAILABLE NUMBER OF TIME SERIES FOR NODES   : $$$$$$$$");
+  svc::MSGINT(nodes);
+  svc::MSGPUT("AVAILABLE NUMBER OF GENERAL TIME SERIES     : $$$$$$$$");
+  svc::MSGINT(general);
+  svc::MSGUSE(0);
+}
+
+namespace {
+
+// Steps 3 to 13 of a new data base's DIVO, on the results file open.
+void choose_superelement(std::string& dbstat, std::string_view prefix, int& status) {
+  DivoState& s = state();
+  int st = 0;
+  int top = 0;
+  res::CSEL73(top, st);
+  if (st < 0) {
+    report_status("ERROR IN SELECTING SUPERELEMENT HIERARCHY", "ISTAT = $$$$$$$$", st);
+    status = st;
+    return;
+  }
+  std::vector<int> list(res::kListCapacity, 0);
+  int count = 0;
+  res::GESLST(1, list, count, st);
+  if (st < 0) {
+    status = st;
+    return;
+  }
+  int n = 1;
+  int index = 0;
+  for (;;) {
+    int listed = 0;
+    res::DUXLST(integer_parameter(param::kOutputUnit), list, count, listed);
+    std::int32_t answer = 1;
+    cmd::NXTINT(answer, 1, prompt(-4102));
+    if (cmd::CHKBRK()) {
+      status = -1;
+      return;
+    }
+    if (count == 0) break;
+    if (answer >= 1 && answer <= count) {
+      n = answer;
+      index = list[static_cast<std::size_t>(answer - 1)];
+      break;
+    }
+    svc::MSGPUT("GIVEN SUPERELEMENT DOES NOT EXISTS");
+    svc::MSGPUT("ON THE RESULTS DATA BASE");
+    svc::MSGUSE(2);
+    cmd::NEWTRY(1);
+    if (cmd::CHKBRK()) {
+      status = -1;
+      return;
+    }
+  }
+  if (index != 0) {
+    res::CSEL73(index, st);
+    if (st < 0) {
+      report_status(" ERROR IN SELECTING SUPERELEMENT", " ISTAT = $$$$$$$$", st);
+      status = st;
+      return;
+    }
+  }
+  int exists = 0;
+  store::EXSSEL(n, 0, exists, st);
+  if (st == 0 && exists == 0) store::NEWSEL(n, 0, st);
+  if (st == 0) store::CURSEL(n, 0, st);
+  if (st != 0) {
+    status = st;
+    return;
+  }
+  PUTI(141, n);
+  record_file(kPrefixKey, prefix, index);
+  record_file(kFileKey, s.results_name, index);
+  PUTC(20, s.results_name);
+  CNTTSR(status);
+  if (status != 0) {
+    MXPMSG(-53);
+    svc::MSGTXT("CNTTSR");
+    svc::MSGINT(status);
+    svc::MSGUSE(5);
+    return;
+  }
+  dbstat = "OLD";
+  create_body_characteristics(n);
+}
+
+// The selection to work on in an old data base: the only one, or the one asked for; false when
+// none was made current.
+bool current_selection(std::int32_t& a) {
+  int selections = 0, records = 0, st = 0;
+  store::CNTSEL(selections, records, st);
+  if (st != 0 || selections == 0) return false;
+  std::int32_t b = 0;
+  if (selections == 1) {
+    store::GSELNO(1, a, b, st);
+    if (st == 0) store::CURSEL(a, b, st);
+    return st == 0;
+  }
+  for (;;) {
+    std::int32_t n = 1;
+    cmd::NXTINT(n, 1, prompt(-4102));
+    if (cmd::CHKBRK()) return false;
+    int exists = 0;
+    if (n >= 1 && n <= integer_parameter(param::kLargestInteger)) store::EXSSEL(n, 0, exists, st);
+    if (exists != 0 && st == 0) {
+      a = n;
+      store::CURSEL(a, 0, st);
+      return st == 0;
+    }
+    MXPMSG(-9);
+    svc::MSGINT(n);
+    svc::MSGUSE(-1);
+    cmd::NEWTRY(1);
+    if (cmd::CHKBRK()) return false;
+  }
+}
+
+// The re-open of an old data base's results file.
+void reopen(int& status) {
+  status = 0;
+  LSTSEL();
+  std::int32_t a = 0;
+  if (!current_selection(a)) return;
+  svc::MSGPUT("CURRENT DATA SET NUMBER IS $");
+  svc::MSGINT(a);
+  svc::MSGUSE(0);
+  PUTI(141, a);
+  std::string prefix, name;
+  std::int32_t index = 0, unused = 0;
+  const bool have_prefix = read_file_record(kPrefixKey, prefix, unused);
+  if (!read_file_record(kFileKey, name, index) || !have_prefix || trimmed(name).empty()) {
+    svc::MSGPUT("NO RESULTS FILE IS SPECIFIED");
+    svc::MSGPUT("ON THE DATA BASE FOR THIS");
+    svc::MSGPUT("SUPERELEMENT");
+    svc::MSGUSE(2);
+    return;
+  }
+  PUTC(20, name);
+  PUTC(param::kFilePrefix, prefix);
+  const std::string suffix = text_parameter(22, 10);
+  const std::string word = open_results(prefix, name, suffix, "OLD");
+  if (word == "EMPTY" || word == "ERROR") {
+    MXPMSG(-5);
+    svc::MSGTXT("DATA BASE");
+    std::string full(90, ' ');
+    svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
+    svc::MSGTXT(full);
+    svc::MSGUSE(-1);
+    return;
+  }
+  const std::string type = text_parameter(21, 20);
+  int in = kResultsFile, out = 0, st = 0;
+  res::ASGN73(in, type, out, "DEFAULT", 0, st);
+  if (st < 0) {
+    report_status(" ERROR IN INITIALIZING KAVRIN ", " ISTAT = $$$$$$$$", st);
+    status = st;
+    return;
+  }
+  int se = index;
+  res::CSEL73(se, st);
+  if (st < 0) {
+    report_status(" ERROR IN SELECTING SUPERELEMENT", " ISTAT = $$$$$$$$", st);
+    status = st;
+    return;
+  }
+  state().file_opened = true;
+}
+
+}  // namespace
+
+void CMDREA(std::string& dbstat, int& status) {
+  status = 0;
+  if (trimmed(dbstat) == "OLD") {
+    reopen(status);
+    return;
+  }
+  DivoState& s = state();
+  std::string prefix = text_parameter(param::kFilePrefix, kTextLength);
+  if (!s.file_opened) {
+    int kind = s.kind;
+    DUXOPR(kind, prefix, status);
+    if (cmd::CHKBRK() || status < 0) return;
+    s.file_opened = true;
+  }
+  choose_superelement(dbstat, s.results_prefix, status);
+}
+
+void LSTSEL() {
+  int selections = 0, records = 0, st = 0;
+  store::CNTSEL(selections, records, st);
+  if (st != 0) return;
+  for (int rank = 1; rank <= selections; ++rank) {
+    std::int32_t a = 0, b = 0;
+    store::GSELNO(rank, a, b, st);
+    if (st != 0) return;
+    svc::MSGPUT("SUPER ELEMENT NUMBER $$$$$$$$ DATA SET NUMBER $$$$$$$$ EXISTS");
+    svc::MSGINT(a);
+    svc::MSGINT(b);
+    svc::MSGUSE(0);
+  }
+  std::int32_t a = -1, b = -1;
+  store::WHCSEL(a, b, st);
+  if (st == 0 && a != -1) {
+    svc::MSGPUT("CURRENT DATA SET NUMBER IS $");
+    svc::MSGINT(a);
+    svc::MSGUSE(0);
+  }
+}
+
+bool DataBaseHasSelection() {
+  int selections = 0, records = 0, st = 0;
+  store::CNTSEL(selections, records, st);
+  return st == 0 && selections > 0;
+}
+
+void divo_reset_for_tests() { state() = DivoState{}; }
+
+}  // namespace app

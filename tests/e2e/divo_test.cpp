@@ -1,0 +1,225 @@
+// DIVO through the real marlinex: a time-series table imported into a kept results file, the
+// data base re-opened with its results in a later run, the same file opened directly in another
+// data base, the command log replayed; bad tables and results files end only the DIVO.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../results/file_writer.h"
+#include "dbdump.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr const char* kTable = "HEADING OF THE TABLE\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n";
+
+// Answers of a table import with KEEP into R1.DUV of the table t.DAT, names S1 and S2.
+constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+
+class Divo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    dir_ = mxtest::make_scratch_dir("mlx_divo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  int run(std::vector<std::string> args, const std::string& input) {
+    write("stdin.txt", input);
+    args.insert(args.begin(), MARLINEX_BINARY);
+    return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
+  }
+  // A new data base NAME given INPUT; the output log's text.
+  std::string run_new(const std::string& name, const std::string& input) {
+    EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name}, input), 0) << read("stdout.txt");
+    return read("MARLINEX.MLG");
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string describe(const std::string& name) { return e2e_test::DescribeDataBase((dir_ / name).string()); }
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // The selections and instances of a dump (its counters left out).
+  static std::string selections_of(const std::string& dump) { return dump.substr(dump.find("selection")); }
+  std::filesystem::path dir_;
+};
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST_F(Divo, TableKeptReopenedOpenedDirectlyAndReplayed) {
+  write("t.DAT", kTable);
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, std::string(kImport) + "EXIT\n"), 0) << read("stdout.txt");
+  const std::string mlg = read("MARLINEX.MLG");
+  EXPECT_TRUE(std::regex_search(mlg, std::regex("(^|\n) *2 +Timesteps read\\.")));
+  EXPECT_TRUE(std::regex_search(mlg, std::regex(" First timestep: +0\\.0")));
+  EXPECT_TRUE(std::regex_search(mlg, std::regex(" Last  timestep: +0\\.50*")));
+  EXPECT_TRUE(std::regex_search(mlg, std::regex("(^|\n) *2 components selected\\.")));
+  EXPECT_TRUE(has(mlg, "End of table file."));
+  EXPECT_TRUE(has(mlg, "    SUPERELEMENT     ! FILE ! RETRACKING ROUTE OR"));
+  EXPECT_TRUE(has(mlg, "INPUT FILE OR DIRECT ANALYSIS"));
+  EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF TIME SERIES FOR ELEMENTS:        0"));
+  EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF TIME SERIES FOR NODES   :        0"));
+  EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2")) << mlg;
+  ASSERT_TRUE(std::filesystem::exists(dir_ / "R1.DUV"));
+  const std::string first = describe("MARLINEX.MOD");
+  EXPECT_EQ(first,
+            "selection 1 0\n"
+            "BODYCHAR type 1 '' i 0 0 0 0 1 1 1477 p 9.81 1025 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+            "DUVPRFIX type 22 '' i 0 p\n"
+            "DUVFILE type 22 'R1' i 0 p\n"
+            "S1 type 73 '' i 1 p\n"
+            "S2 type 73 '' i 2 p\n");
+  std::filesystem::copy_file(dir_ / "MARLINEX.JNL", dir_ / "replay.jnl");
+  const std::string duv = read("R1.DUV");
+
+  // The old data base: its one selection current without a question, its file open, DIVO refused.
+  ASSERT_EQ(run({"/INTERFACE=LINE"}, "DIVO\nEXIT\n"), 0);
+  std::string out = read("stdout.txt");
+  EXPECT_TRUE(has(out, "SUPER ELEMENT NUMBER        1 DATA SET NUMBER        0 EXISTS")) << out;
+  EXPECT_TRUE(has(out, "CURRENT DATA SET NUMBER IS 1")) << out;
+  EXPECT_FALSE(has(out, "Select superelement")) << out;
+  EXPECT_FALSE(has(out, "ERROR WHEN OPENING")) << out;
+  EXPECT_TRUE(has(out, "READING A RESULTS INTERFACE FILE IS ONLY"));
+  EXPECT_TRUE(has(out, "ALLOWED WHIT A NEW MARLINEX DATA BASE"));
+  EXPECT_EQ(read("R1.DUV"), duv);
+
+  // The kept file opened directly into another data base.
+  const std::string direct = run_new("B", "DIVO\nDUV-DIRECT-ACCESS\n\nR1\n\nEXIT\n");
+  EXPECT_TRUE(has(direct, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2")) << direct;
+  EXPECT_EQ(describe("B.MOD"), first);
+  EXPECT_EQ(read("R1.DUV"), duv);
+
+  // The command log replayed.
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN", "/COMMAND-FILE=replay.jnl"}, ""), 0) << read("stdout.txt");
+  EXPECT_EQ(selections_of(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string())),
+            selections_of(e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string())));
+
+  // Nothing recorded survives a scratch import: the re-open says so and the definitions stay.
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=SCR"}, "DIVO\nTIMESERIES-TABLE\n\n\nt\n\n\nGenerate\nS\n\n\nEND\n\nEXIT\n"), 0);
+  EXPECT_TRUE(has(describe("SCR.MOD"), "DUVFILE type 22 '' i 0"));
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/NAME=SCR"}, "EXIT\n"), 0);
+  out = read("stdout.txt");
+  EXPECT_TRUE(has(out, "NO RESULTS FILE IS SPECIFIED")) << out;
+  EXPECT_TRUE(has(out, "SUPERELEMENT"));
+}
+
+// Each bad table ends its DIVO with its message; a second DIVO in the same run imports t.DAT.
+TEST_F(Divo, BadTablesEndOnlyTheDivo) {
+  write("t.DAT", kTable);
+  auto unformatted = [](std::vector<std::vector<std::uint32_t>> records, std::size_t cut) {
+    std::string bytes;
+    auto put = [&](std::uint32_t w) {
+      for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((w >> (8 * k)) & 0xFF));
+    };
+    for (const auto& r : records) {
+      put(static_cast<std::uint32_t>(4 * r.size()));
+      for (const std::uint32_t w : r) put(w);
+      put(static_cast<std::uint32_t>(4 * r.size()));
+    }
+    bytes.resize(bytes.size() - cut);
+    return bytes;
+  };
+  const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0F);
+  struct Case {
+    std::string name, contents, form, message;
+  };
+  const std::vector<Case> cases = {
+      {"cont", "0.0 1.0 2.0\n    1.5E\n", "", "Error: Line contains illegal text:"},
+      {"missing", "", "", "FILE NAME = "},
+      {"count", "0.0 1.0 2.0\n0.5 1.5 /\n1.0 2.0 3.0\n", "", "Inconsistent number of components between records"},
+      {"huge", "0.0 1.0 2.0\n0.5 1e39 2.5\n", "", "Error reading formatted file. Unit"},
+      {"cut", unformatted({{2, 2}, {one, one, one}}, 3), "UNFORMATTED", "Error reading unformatted file. Unit"},
+      {"npr", unformatted({{2, 0}, {one, one, one}}, 0), "UNFORMATTED", "Error reading unformatted file. Unit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name != "missing") write(c.name + ".DAT", c.contents);
+    const std::string bad = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\n" + c.name + "\n\n" + c.form + "\n";
+    const std::string mlg = run_new(c.name, bad + kImport + "EXIT\n");
+    EXPECT_TRUE(has(mlg, c.message)) << mlg;
+    EXPECT_FALSE(has(mlg, "SYSTEM ERROR")) << mlg;
+    EXPECT_EQ(count(mlg, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2"), 1) << mlg;
+    EXPECT_EQ(count(describe(c.name + ".MOD"), "selection"), 1);
+  }
+}
+
+// Results files of the test writer: a choice outside the superelement list is asked again; a
+// file without series ends the DIVO after its selection was made, and DIVO again makes no
+// second one; a damaged file is not opened.
+TEST_F(Divo, ResultsFilesWithoutSeriesOrDamaged) {
+  using restest::ResultsFileWriter;
+  ResultsFileWriter w;
+  std::vector<restest::SuperelementSpec> ses = {
+      {1, {w.group("HIERARCH", 1, {ResultsFileWriter::hierarch(1, 1, 1, 0, 0, {2, 3}), ResultsFileWriter::hierarch(2, 1, 2, 1, 1, {}),
+                                   ResultsFileWriter::hierarch(3, 1, 3, 1, 1, {})}),
+           w.group("IDENT", 20, {{5, 1, 1, 0, 0}})}},
+      {2, {w.group("IDENT", 20, {{5, 2, 1, 0, 0}})}},
+      {3, {w.group("IDENT", 20, {{5, 3, 1, 0, 0}})}}};
+  w.standard(ses);
+  w.write((dir_ / "H.DUV").string());
+  std::string mlg = run_new("H", "DIVO\nDUV-DIRECT-ACCESS\n\nH\n0\n3\n1\nDIVO\n1\nEXIT\n");
+  EXPECT_EQ(count(mlg, "GIVEN SUPERELEMENT DOES NOT EXISTS"), 2) << mlg;
+  EXPECT_EQ(count(mlg, "ON THE RESULTS DATA BASE"), 2);
+  EXPECT_EQ(count(mlg, "Select superelement (dataset)"), 4);
+  EXPECT_EQ(count(mlg, "TYPE OF INTERFACE FILE"), 1);
+  EXPECT_TRUE(has(mlg, "ERROR IN CNTTSR")) << mlg;
+  EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+  EXPECT_EQ(count(describe("H.MOD"), "selection"), 1);
+
+  const std::string image = read("H.DUV");
+  write("D.DUV", image.substr(0, 700));
+  mlg = run_new("D", "DIVO\nDUV-DIRECT-ACCESS\n\nD\n\n" + std::string(kImport) + "EXIT\n");
+  EXPECT_TRUE(has(mlg, "FILE NOT OPENED, STATUS=") || has(mlg, "ERROR IN SELECTING SUPERELEMENT HIERARCHY")) << mlg;
+  EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+}
+
+// The naming dialogue: generated stems of 6 and 8 characters over 12 columns, a "To" below the
+// first column asked again, specified names already in use stored under generated ones.
+TEST_F(Divo, SeriesNamesGeneratedAndSpecified) {
+  std::string wide = "0.0";
+  for (int k = 1; k <= 12; ++k) wide += " " + std::to_string(k) + ".0";
+  write("w.DAT", wide + "\n" + wide + "\n");
+  std::string mlg = run_new("G", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nW1\n\nw\n\n\nGenerate\nSTRAIN\n\n0\nSTRAIN\n\n5\nABCDEFGH\nLONGONES\n12\nEND\n\nEXIT\n");
+  std::string d = describe("G.MOD");
+  for (const char* name : {"STRAIN1 type 73 '' i 1", "STRAIN5 type 73 '' i 5", "ABCDEFG1 type 73 'LONGONES' i 6",
+                           "ABCDEFG4 type 73 'LONGONES' i 9", "ABCDEFG7 type 73 'LONGONES' i 12"})
+    EXPECT_TRUE(has(d, name)) << name << "\n" << d << mlg;
+  mlg = run_new("G2", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nW2\n\nw\n\n\nGenerate\nSTRAIN\n\n12\nEND\n\nEXIT\n");
+  d = describe("G2.MOD");
+  for (const char* name : {"STRAIN9 type 73 '' i 9", "STRAIN10 type 73 '' i 10", "STRAIN12 type 73 '' i 12"})
+    EXPECT_TRUE(has(d, name)) << name << "\n" << d;
+  mlg = run_new("G3", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nW3\n\nw\n\n\nGenerate\nABCDEFGH\n\n12\nEND\n\nEXIT\n");
+  d = describe("G3.MOD");
+  for (const char* name : {"ABCDEFG9 type 73 '' i 9", "ABCDEF10 type 73 '' i 10", "ABCDEF12 type 73 '' i 12"})
+    EXPECT_TRUE(has(d, name)) << name << "\n" << d;
+
+  write("t.DAT", kTable + std::string("1.0 3.0 4.0\n"));
+  mlg = run_new("P", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nP1\n\nt\n\n\nSpecify\nDUVFILE\nFIRST\nS1\n\nEND\n\nEXIT\n");
+  EXPECT_TRUE(has(mlg, "TIME SERIES NAME DUVFILE  IS ALREADY USED, STORED AS TSR1")) << mlg;
+  d = describe("P.MOD");
+  EXPECT_TRUE(has(d, "DUVFILE type 22 'P1' i 0")) << d;
+  EXPECT_TRUE(has(d, "TSR1 type 73 'FIRST' i 1")) << d;
+  EXPECT_TRUE(has(d, "S1 type 73 'FIRST' i 2")) << d;
+  EXPECT_TRUE(std::regex_search(mlg, std::regex("(^|\n) *3 +Timesteps read\\.")));
+}
+
+}  // namespace
