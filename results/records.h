@@ -33,6 +33,21 @@ void GREM73(std::string_view idgr, int& nwr, std::span<const int> iref, int nref
             int& nrec, int& status);
 void GREM73_D(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos,
               std::span<double> array, int& nrec, int& status);
+// The next record of the input file: on the addressable form the next one of data group IDGR
+// (+7303 after its last), on the sequential forms the file's next record, whose name comes back
+// in IDGR (+7301 / +7302 at an end record, +7354 when the other precision's member must go on).
+// WORDS the words filled; ALEN is given back lowered where a sequential record stops early.
+void GREC73_R(std::string& idgr, int& words, std::span<float> array, int& alen, int& status);
+void GREC73(std::string& idgr, int& words, std::span<double> array, int& alen, int& status);
+// A further stretch of a record written by PRES73_R / PRES73_D: from word IPREC of the
+// record IDGR / IREF(1..NIREF) on the addressable output (lengthened to NWG words first when
+// shorter), or appended to the sequential output as the record's next NWG words.
+void PREM73(std::string_view idgr, int nwg, std::span<const int> iref, int niref, int iprec,
+            std::span<const float> array, int& nrec, int& status);
+void PREM73_D(std::string_view idgr, int nwg, std::span<const int> iref, int niref, int iprec,
+              std::span<const double> array, int& nrec, int& status);
+// Copies the input file's records to the output file (OPTION: 10 a + b, see rescopy.cpp).
+void MRES73(int option, int& status);
 // Puts the text items of record RDATA(1..NWR) of IDGR back in order when MD-file IFILE is stored
 // in the other byte order.
 void TXTCHK(std::string_view idgr, i64 ifile, std::span<float> rdata, int nwr);
@@ -40,9 +55,12 @@ void TXTCHK(std::string_view idgr, i64 ifile, std::span<float> rdata, int nwr);
 // The record words (1-based) of the first, second and third reference value of record kind IREC.
 [[nodiscard]] std::array<int, 3> reference_words(int irec);
 
-// Stores record REC (NWREC words; the caller's array holds LENREC) of IDGR on the output file.
+// Stores record REC (NWREC words; the caller's array holds LENREC) of IDGR on the output file,
+// in any of the three forms. PRES73_R and PRES73_D give LENREC back as the words taken when the
+// record is cut (+7304); PRES73 is PRES73_R for a caller that does not need it.
 void PRES73(std::string_view idgr, int nwrec, std::span<const float> rec, int lenrec, int& ierr);
-void PRES73_D(std::string_view idgr, int nwrec, std::span<const double> rec, int lenrec, int& ierr);
+void PRES73_R(std::string_view idgr, int nwrec, std::span<const float> rec, int& lenrec, int& ierr);
+void PRES73_D(std::string_view idgr, int nwrec, std::span<const double> rec, int& lenrec, int& ierr);
 
 // Text records: kind 40 (DATE, TEXT: two reference values, lines) and kind 41 (the TD groups:
 // one reference value, name items, lines). LINES hold their declared length.

@@ -41,7 +41,11 @@ struct FileSlot {
   i64 continuation = 0;                  // words per continuation record (unformatted)
   i64 superelement = -1;                 // current superelement; -1 none
   i64 field_width = 0;
-  std::array<float, 2> text_pair{};
+  // Sequential input: the four values of the pending first line (value 1 also the words of a
+  // record left unread, values 3 and 4 the next and the last line of a text record cut short)
+  // and the same line's values as read in double precision.
+  std::array<float, 4> ahead{};
+  std::array<double, 4> line_values{};
 };
 
 struct LayerState {

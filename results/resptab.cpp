@@ -21,6 +21,7 @@
 #include "results/duxtol.h"
 #include "results/resfile.h"
 #include "results/resio.h"
+#include "results/resseqw.h"
 
 namespace res {
 namespace {
@@ -256,7 +257,12 @@ void PTCL73(std::string_view idgr, int& ierr) {
 
 void PTAB73(std::string_view idgr, std::array<int, 3> itab, int ntab, int& ierr) {
   const i64 md = output_md();
-  if (md == 0) return;  // the sequential forms keep no table
+  if (md == 0) {
+    // The sequential forms keep no table: an information record tells a reader the type.
+    if (FileSlot* f = seq::output(); f != nullptr && (seq::formatted(*f) || seq::unformatted(*f)))
+      seq::table_info(*f, idgr, itab, ntab, ierr);
+    return;
+  }
   LayerState& s = layer();
   dov::DovParams& p = dov::Params();
   int ind = 0, nref = 0, irec = 0, st = 0;

@@ -20,6 +20,7 @@
 #include "platform/edit.h"
 #include "results/dgroups.h"
 #include "results/records.h"
+#include "results/resgrec.h"
 #include "results/resio.h"
 
 namespace res {
@@ -311,6 +312,10 @@ void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, 
   DGRLOC(idgr, ind, dnref, irec, status);
   const std::string name = name8(idgr);
   const std::string type = input_type();
+  if (type == kFormatted || type == kUnformatted) {
+    if (status == 7331) irec = 0;
+    return seq::grem_sequential(s.slot[static_cast<std::size_t>(s.input)], idgr, irec, nwr, ipos, array, nrec, status);
+  }
   if (type != kAddressable) {
     status = -7308;
     line("     Impossible file type for operation. " + type);

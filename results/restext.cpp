@@ -18,6 +18,8 @@
 #include "results/records.h"
 #include "results/resfile.h"
 #include "results/resio.h"
+#include "results/resseq.h"
+#include "platform/recio.h"
 
 namespace res {
 namespace {
@@ -69,6 +71,60 @@ std::string cut_or_pad(std::string_view text, std::size_t n) {
   return t;
 }
 
+// The formatted text record (kinds 40 and 41) and the unformatted kind 40 on the sequential
+// output F; a failed write gives -7316 / -7317.
+void text_sequential(FileSlot& f, std::string_view idgr, std::span<const int> iref, int nref, std::string_view tname,
+                     int ntname, std::span<const std::string> lines, int nline, int dnref, int& status) {
+  status = 0;
+  if (dnref != 0 && dnref != 1) return;
+  const std::size_t declared = lines.empty() ? 0 : lines[0].size();
+  const bool fmt = seq::formatted(f);
+  const int unit = static_cast<int>(f.unit);
+  const auto put = [&](int ios) {
+    if (ios <= 0) return true;
+    seq::write_failed(f, ios, status);
+    error_return("PTXT73", status);
+    return false;
+  };
+  std::vector<double> v;
+  if (dnref == 0) {
+    v = {static_cast<double>(ref_at(iref, 0)), nref == 1 ? 0.0 : static_cast<double>(ref_at(iref, 1)),
+         static_cast<double>(nline), static_cast<double>(declared)};
+  } else {
+    const int nc = static_cast<int>(std::min<std::size_t>(tname.size(), 64));
+    const int lw = static_cast<int>(std::min<std::size_t>(declared, 64));
+    v = {4.0, static_cast<double>(ref_at(iref, 0)), ntname == 0 ? 0.0 : 100.0 * ntname + nc,
+         nline == 0 ? 0.0 : 100.0 * nline + lw};
+  }
+  const std::string n8 = name8(idgr);
+  if (fmt) {
+    std::string first = n8;
+    for (double x : v) seq::append_e(first, x, 16);
+    if (!put(plat::ru_write_line(unit, first))) return;
+  } else {
+    if (layer().print > 2) line("     PTXT73, IDGR: " + n8);
+    if (!put(seq::write_named(unit, n8, v, false))) return;
+  }
+  if (dnref == 0) {
+    for (int k = 0; k < nline; ++k) {
+      const std::string& l = lines[static_cast<std::size_t>(k)];
+      std::string t = !fmt ? l : l.size() < 72 ? std::string(72 - l.size(), ' ') + l : l.substr(0, 72);
+      if (!put(fmt ? plat::ru_write_line(unit, t) : seq::write_chars(unit, t))) return;
+      if (layer().print > 2) line("        " + l);
+    }
+    return;
+  }
+  for (int k = 0; k < ntname; ++k) {
+    if (!put(plat::ru_write_line(unit, "        " + std::string(tname)))) return;
+    if (layer().print > 2) line("        " + std::string(tname));
+  }
+  for (int k = 0; k < nline; ++k) {
+    const std::string& l = lines[static_cast<std::size_t>(k)];
+    if (!put(plat::ru_write_line(unit, "        " + l))) return;
+    if (layer().print > 2) line("        " + l);
+  }
+}
+
 }  // namespace
 
 void PTXT73(std::string_view idgr, std::span<const int> iref, int nref, std::string_view tname, int ntname,
@@ -81,7 +137,8 @@ void PTXT73(std::string_view idgr, std::span<const int> iref, int nref, std::str
     line("     Impossible data group type.");
     error_return("PTXT73", status);
   };
-  if (type != kAddressable) {
+  const bool sequential = type == kFormatted || type == kUnformatted;
+  if (type != kAddressable && !sequential) {
     status = -7308;
     line("     Impossible file type.");
     return error_return("PTXT73", status);
@@ -90,8 +147,24 @@ void PTXT73(std::string_view idgr, std::span<const int> iref, int nref, std::str
   ntname = std::max(ntname, 0);
   const std::size_t declared = lines.empty() ? 0 : lines[0].size();
   int ind = 0, dnref = 0, irec = 0;
-  DGRFND(idgr, ind, dnref, irec, status);
-  if (status == 7331 || status == 7309) {
+  if (sequential) {
+    DGRLOC(idgr, ind, dnref, irec, status);
+    if (status == 7331) {
+      irec = 4;
+      dnref = 1;
+    }
+    if (status < 0) return;
+    if (irec != 4) return type_error();
+    const int kept = status;
+    if (type == kFormatted || dnref == 0) {
+      text_sequential(*seq::output(), idgr, iref, nref, tname, ntname, lines, nline, dnref, status);
+      if (status == 0) status = kept;
+      return;
+    }
+  } else {
+    DGRFND(idgr, ind, dnref, irec, status);
+  }
+  if (!sequential && (status == 7331 || status == 7309)) {
     if (status == 7309 && irec != 4) return type_error();
     const int code = status == 7331 ? 41 : 10 * irec + dnref;
     int st = 0;
@@ -125,6 +198,7 @@ void PTXT73(std::string_view idgr, std::span<const int> iref, int nref, std::str
     b.words[1] = static_cast<float>(ref_at(iref, 0));
     std::size_t ncn = tname.find_last_not_of(' ') == std::string_view::npos ? 0 : tname.find_last_not_of(' ') + 1;
     ncn = std::min<std::size_t>(std::min<std::size_t>(std::max<std::size_t>(ncn, 8), 64), tname.size());
+    if (sequential) ncn = std::min<std::size_t>(tname.size(), 64);
     const std::size_t lw = std::min<std::size_t>(declared, 64);
     b.words[2] = ntname == 0 ? 0.0f : static_cast<float>(100 * ntname + static_cast<int>(ncn));
     b.words[3] = nline == 0 ? 0.0f : static_cast<float>(100 * nline + static_cast<int>(lw));

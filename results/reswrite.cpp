@@ -21,6 +21,7 @@
 #include "results/records.h"
 #include "results/resfile.h"
 #include "results/resio.h"
+#include "results/resseqw.h"
 
 namespace res {
 
@@ -135,9 +136,9 @@ void write_words(Put& put, i64 md, i64 ptr, bool dbl, std::span<const Real> rec,
 }
 
 template <class Real>
-void put_addressable(std::string_view idgr, int nwrec, std::span<const Real> rec, int lenrec, int& ierr) {
+void put_addressable(std::string_view idgr, int nwrec, std::span<const Real> rec, int& lenrec_io, int& ierr) {
   LayerState& s = layer();
-  lenrec = static_cast<int>(std::min<i64>(std::max(lenrec, 0), static_cast<i64>(rec.size())));
+  int lenrec = static_cast<int>(std::min<i64>(std::max(lenrec_io, 0), static_cast<i64>(rec.size())));
   Put put{idgr, name8(idgr), 0, {}, ierr};
   int ind = 0, irec = 0;
   DGRFND(idgr, ind, put.nref, irec, ierr);
@@ -316,17 +317,27 @@ void put_addressable(std::string_view idgr, int nwrec, std::span<const Real> rec
     }
     if (!write_slot(put, iatab, md, pos, ptr)) return;
   }
-  if (lenrec < nwrec) ierr = 7304;
+  if (lenrec < nwrec) {
+    ierr = 7304;
+    lenrec_io = lenrec;
+  }
   write_words(put, md, ptr, dbl, rec, std::max<i64>(n, 0), area);
 }
 
 template <class Real>
-void pres(std::string_view idgr, int nwrec, std::span<const Real> rec, int lenrec, int& ierr) {
+void pres(std::string_view idgr, int nwrec, std::span<const Real> rec, int& lenrec, int& ierr) {
   ierr = 0;
-  const LayerState& s = layer();
-  const std::string type = s.output >= 1 && s.output <= kSlotCount ? s.slot[static_cast<std::size_t>(s.output)].type
-                                                                    : std::string(11, ' ');
+  FileSlot* out = seq::output();
+  const std::string type = out != nullptr ? out->type : std::string(11, ' ');
   if (type == kAddressable) return put_addressable(idgr, nwrec, rec, lenrec, ierr);
+  if (type == kFormatted || type == kUnformatted) {
+    seq::put_sequential(*out, idgr, nwrec, rec, lenrec, ierr);
+    if (ierr < 0) {
+      line(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + dov::I(ierr, 6) + dov::I(dov::Params().IERR, 6));
+      if (layer().print >= 0) line("     Pointer table error. IDGR:" + name8(idgr) + dov::I(0, 8));
+    }
+    return;
+  }
   ierr = -7308;
   line("     Impossible file type.");
   line(" *** ERROR RETURN FROM PRES73, ERROR FLAG =" + dov::I(ierr, 6) + dov::I(dov::Params().IERR, 6));
@@ -338,7 +349,11 @@ void PRES73(std::string_view idgr, int nwrec, std::span<const float> rec, int le
   pres<float>(idgr, nwrec, rec, lenrec, ierr);
 }
 
-void PRES73_D(std::string_view idgr, int nwrec, std::span<const double> rec, int lenrec, int& ierr) {
+void PRES73_R(std::string_view idgr, int nwrec, std::span<const float> rec, int& lenrec, int& ierr) {
+  pres<float>(idgr, nwrec, rec, lenrec, ierr);
+}
+
+void PRES73_D(std::string_view idgr, int nwrec, std::span<const double> rec, int& lenrec, int& ierr) {
   pres<double>(idgr, nwrec, rec, lenrec, ierr);
 }
 

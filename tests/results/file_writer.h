@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -278,4 +279,83 @@ class ResultsFileWriter {
   bool truncated_ = false;
 };
 
+// Test-only writer of sequential results files from their layouts alone: formatted lines (a
+// name in columns 1-8 and numbers in 16- or 24-column exponent fields, continuation lines with
+// 8 blanks first) or unformatted records (4-byte little-endian length markers around each
+// record; a name of 8 characters, then 4- or 8-byte little-endian reals). Damage comes from
+// raw lines and records, truncate() and poke().
+class SequentialFileWriter {
+ public:
+  explicit SequentialFileWriter(bool formatted) : formatted_(formatted) {}
+
+  // A line of NAME (8 characters) and up to four VALUES.
+  void line(const std::string& name, const std::vector<double>& values, bool wide = false) {
+    std::string n = name;
+    n.resize(8, ' ');
+    if (formatted_) {
+      raw(n + fields(values, wide));
+    } else {
+      std::string b = n;
+      for (double v : values) append_real(b, v, wide);
+      raw(b);
+    }
+  }
+  // Values only: formatted, continuation lines of four; unformatted, one record.
+  void values(const std::vector<double>& values, bool wide = false) {
+    if (formatted_) {
+      for (std::size_t k = 0; k < values.size(); k += 4) {
+        const std::vector<double> part(values.begin() + static_cast<std::ptrdiff_t>(k),
+                                       values.begin() + static_cast<std::ptrdiff_t>(std::min(k + 4, values.size())));
+        raw("        " + fields(part, wide));
+      }
+    } else {
+      std::string b;
+      for (double v : values) append_real(b, v, wide);
+      raw(b);
+    }
+  }
+  // A line of text as it stands, or an unformatted record of these bytes.
+  void raw(const std::string& text) {
+    if (formatted_) {
+      bytes_ += text + "\n";
+      return;
+    }
+    const auto n = static_cast<std::uint32_t>(text.size());
+    std::string m(4, '\0');
+    for (int b = 0; b < 4; ++b) m[static_cast<std::size_t>(b)] = static_cast<char>((n >> (8 * b)) & 0xff);
+    bytes_ += m + text + m;
+  }
+  void truncate(std::size_t size) { bytes_.resize(std::min(size, bytes_.size())); }
+  void poke(std::size_t at, unsigned char v) { bytes_.at(at) = static_cast<char>(v); }
+  std::size_t size() const { return bytes_.size(); }
+  void write(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
+  }
+
+ private:
+  static std::string fields(const std::vector<double>& values, bool wide) {
+    std::string t;
+    char buf[64];
+    for (double v : values) {
+      std::snprintf(buf, sizeof buf, wide ? "%24.16E" : "%16.8E", v);
+      t += buf;
+    }
+    return t;
+  }
+  static void append_real(std::string& b, double v, bool wide) {
+    char c[8];
+    if (wide) {
+      std::memcpy(c, &v, 8);
+    } else {
+      const float f = static_cast<float>(v);
+      std::memcpy(c, &f, 4);
+    }
+    b.append(c, wide ? 8 : 4);
+  }
+  bool formatted_;
+  std::string bytes_;
+};
+
 }  // namespace restest
+
