@@ -272,8 +272,9 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
       return;
     }
     store::SAVFIL();
-    const float colours[] = {0.5F, -1.0F, 0.5F};
-    pic::GPICOL(colours, 3, 1);
+    const float eye[] = {0.5F, -1.0F, 0.5F};
+    const int up_axis[] = {3};
+    pic::GPIVEW(eye, up_axis, 1);
     if (word == "OLD") {
       // An old data base goes on with its selection and the results file recorded in it.
       std::string old_status = "OLD";

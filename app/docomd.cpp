@@ -19,6 +19,8 @@
 #include "app/partab.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
+#include "pictures/vemo.h"
+#include "services/files.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
 
@@ -64,6 +66,45 @@ void not_available(std::string_view command, std::string_view data_type) {
   end_refused_command();
 }
 
+// The unit of a plot file that the file layer opens.
+constexpr int kPlotUnit = 18;
+
+// Message -5 for the plot file that could not be opened, with its whole name: a name longer
+// than the message's field goes on lines of its own.
+void report_plot_file_failure(const std::string& suffix, int status) {
+  std::string full;
+  svc::FILNAM(text_parameter(param::kFilePrefix), text_parameter(param::kDataBaseName), suffix,
+              full);
+  const std::string_view name = trimmed(full);
+  constexpr std::size_t kField = 52;
+  constexpr std::size_t kLine = 80;
+  MXPMSG(-5);
+  svc::MSGTXT("PLOT");
+  if (name.size() <= kField) {
+    svc::MSGTXT(name);
+  } else {
+    svc::MSGTXT(" ");
+    for (std::size_t k = 0; k < name.size(); k += kLine) svc::MSGPUT(name.substr(k, kLine));
+  }
+  svc::MSGOPR(status);
+  svc::MSGUSE(-1);
+}
+
+// Opens the hardcopy device and its plot file; false (reported, the answer discarded) when
+// the file cannot be opened, so that the next PLOT tries again.
+bool open_hardcopy() {
+  int unit = kPlotUnit;
+  std::string suffix = text_parameter(param::kPlotSuffix, 10);
+  int status = 0;
+  pic::HCPDEV(" ", integer_parameter(param::kHardcopyDevice), unit,
+              text_parameter(param::kFilePrefix), text_parameter(param::kDataBaseName), suffix,
+              status);
+  if (status == 0) return true;
+  report_plot_file_failure(std::string(trimmed(suffix)), status);
+  cmd::NEWTRY(1);
+  return false;
+}
+
 // Message -19 for a command that needs a selection when none is current; true when refused.
 bool refused_without_selection() {
   if (SelectionCurrent()) return false;
@@ -80,7 +121,7 @@ bool run_handler(int command, const std::string& data_type) {
   return false;
 }
 
-// The data-type loop of DEFINE to DISPLAY: the data type question until END.
+// The data-type loop of DEFINE to PLOT: the data type question until END.
 void data_type_loop(int command, int& print_flag) {
   const std::string& word = kCommands[command - 1];
   const bool needs_selection = command == kDefine || command == kChange || command == kDelete;
@@ -115,6 +156,7 @@ void DOCOMD(int& domain, std::string& dbstat, int& exit) {
   exit = 1;
   domain = 0;
   int print_flag = 1;
+  bool hardcopy_open = false;
   int command = 1;
   for (;;) {
     cmd::NXTCOM(command, "# ", kCommands);
@@ -161,8 +203,11 @@ void DOCOMD(int& domain, std::string& dbstat, int& exit) {
         cmd::WRILOG();
         return;
       case kPlot:
-        // The hardcopy device is opened by the first PLOT once its handler is in the program.
-        not_available("PLOT", "");
+        if (!hardcopy_open) {
+          if (!open_hardcopy()) break;
+          hardcopy_open = true;
+        }
+        data_type_loop(command, print_flag);
         break;
       default:
         data_type_loop(command, print_flag);

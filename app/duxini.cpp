@@ -111,6 +111,9 @@ void apply_paper(bool size) {
 }  // namespace
 
 void DEFPAR() {
+  // The device table keeps only devices whose driver is in the dispatch table, and it is
+  // pruned at its first question below.
+  dev::install_drivers();
   WriteConstantDefaults();
   std::string version(7, ' ');
   std::string date(11, ' ');
@@ -153,11 +156,17 @@ void DUXINI() {
   dev::install_drivers();
   gfx::QELD();
 
-  const float colours[] = {0.5F, -1.0F, 0.5F};
-  const std::vector<float> zeros15(15, 0.0F);
+  // One view from the eye (0.5, -1.0, 0.5) with z up; character height 4 mm and axis-triad
+  // length 10 mm among the real picture options.
+  pic::SetParameterHook([](int number, std::int32_t value) { PUTI(number, value); });
+  const float eye[] = {0.5F, -1.0F, 0.5F};
+  const std::vector<std::int32_t> iopts(25, 0);
   const std::vector<std::int32_t> ones10(10, 1);
-  const float reals10[] = {4.0F, 10.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F};
-  pic::GPIHCP(integer_parameter(param::kDisplayDevice), colours, zeros15, ones10, 3, reals10, 1);
+  const int up_axis[] = {3};
+  std::vector<float> ropts(25, 0.0F);
+  ropts[4] = 4.0F;
+  ropts[5] = 10.0F;
+  pic::GPIHCP(integer_parameter(param::kDisplayDevice), eye, iopts, ones10, up_axis, ropts, 1);
   apply_plot_format();
   apply_plot_colour();
   apply_paper(true);

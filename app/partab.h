@@ -20,6 +20,7 @@ inline constexpr int kDataBaseSuffix = 15;
 inline constexpr int kLogSuffix = 17;         // command log and command input files
 inline constexpr int kVersion = 25;           // 7 characters, from the version registry
 inline constexpr int kDate = 26;              // 11 characters, from the version registry
+inline constexpr int kPlotSuffix = 36;        // ".PLO"
 inline constexpr int kFamilyName = 91;        // print heading
 inline constexpr int kIdentCode = 92;         // stored in a new data base, compared on open
 // Integers.

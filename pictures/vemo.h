@@ -1,9 +1,13 @@
-// Minimal stand-in of the picture module's start-up, device table and hardcopy set-up, as far as
-// the program frame calls it before the picture module itself is built: the start and set-up
-// calls record what they are told, DEVLST answers from the fixed device table (every named entry
-// kept: no driver is asked), and no device is ever opened.
+// The picture module: the application's layer over the graphics library. The start-up hands it
+// the display device and the views (GPIHCP), checks the plot switches against the hardcopy
+// default (GPISIZ, GPIORI, GPIPAP, GPIOPT) and starts it (NITP3). Before each diagram a plotting
+// routine calls IGDEV, GPISEL (its device), INIDEV and GPICLR, then draws; the first PLOT of a
+// run opens the hardcopy file (HCPDEV); the end of the run releases every device (GPIRLS (0)).
+// Device numbers are the application's (72 screen, 1 measuring device, 0 memory device, 13, 90,
+// 80, 9, 87, 93, 6, 235/335/435 hardcopies); they are compared modulo 100.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,54 +16,166 @@
 
 namespace pic {
 
-// Start of the module with its title (the main routine passes "TALVO " + the program name).
-void NITP3(std::string_view title);
-// The learn-mode set-up (no learned command sequences yet).
-void NITLRN();
-// Program name and version for picture titles (the first 10 characters of each are kept).
+// ---- State and accessors ----
+// The program's store of integer parameters, which the module start sets one of (an upward
+// call: the program fills it at start-up).
+void SetParameterHook(void (*put)(int number, std::int32_t value));
+// Program name and version for window titles (the first 10 characters of each are kept).
 void GPIPRG(std::string_view name, std::string_view version);
-// Hardcopy set-up: the display device and the picture options of the start-up; recorded only.
-void GPIHCP(std::int32_t display_device, std::span<const float> colours,
-            std::span<const float> reals15, std::span<const std::int32_t> integers10,
-            int words_per_colour, std::span<const float> reals10, int colour_entries);
-// The colour table of the program's pictures (recorded only).
-void GPICOL(std::span<const float> colours, int words_per_colour, int entries);
-// Colour hardcopies on (1) or off (0).
+// Colour hardcopies: 1 colour, 0 black and white (2 is handed to the devices as 0).
 void GPIOPT(int option);
-// The page sizes and orientations the hardcopy default device offers: NAMES resized to N
-// entries of 30 characters, CURRENT the position of the current one. MAX the caller's room.
-void GPISIZ(std::vector<std::string>& names, int& n, int& current, int max);
-void GPIORI(std::vector<std::string>& names, int& n, int& current, int max);
-// ORIENT (first letter "P" or "L") and/or PAPER (a size name); a blank text leaves that setting.
-void GPIPAP(std::string_view orient, std::string_view paper);
-// The device table. KEY "DISPLAY-LIST"/"HARDCOPY-LIST": NAMES and NUMBERS (resized to N, names
-// cut or padded to NAME_LENGTH) of at most MAX devices, STATUS the default's position (-1 when
-// the list is longer than MAX). "DISPLAY-DEFAULT"/"HARDCOPY-DEFAULT": NUMBERS[0] above 0
-// becomes the default; NAMES[0] and NUMBERS[0] the default's name and number with STATUS 0, or
-// "UNKNOWN" and STATUS -2 when it is not in the list. "DEVICE-NAME": NAMES[0] for NUMBERS[0],
-// STATUS 1 display, 2 hardcopy, -3 unknown. Any other KEY: STATUS -99.
+// The character-shape ratio 1 (0.5) or 2 (0.7); any other IOPT is a system error.
+[[nodiscard]] float GRATIO(int iopt);
+// R(1..4) = the first four device reals of the current device.
+void DEVSIZ(std::span<float, 4> r);
+// R = x low, x high, y low, y high of viewport I (1..10).
+void VPTGET(int i, std::span<float, 4> r);
+[[nodiscard]] int NVWGET();
+// Viewport I's active (K 1) or saved (K 2) flag.
+[[nodiscard]] int IVPSTA(int i, int k);
+void SVPSTA(int i, int k, int v);
+[[nodiscard]] int DVLGET();
+void DSPGET(int& istat);
+void DSPCLR();
+// The picture options handed over at start-up (K 1..25).
+[[nodiscard]] std::int32_t IPOGET(int k);
+[[nodiscard]] float RPOGET(int k);
+
+// ---- Devices ----
+// The device of the first slot chosen or current; a system error when there is none.
+[[nodiscard]] std::int32_t IGDEV();
+// Chooses device IDEV for the next INIDEV; opens nothing. A fifth device is refused with
+// message -1012 and the current device stays current.
+void GPISEL(std::int32_t idev);
+// Opens or re-selects the device of the chosen slot (IDEV is not used).
+void INIDEV(std::int32_t idev);
+// Clears the current device before a new picture.
+void GPICLR();
+// Releases the open devices whose number is IDEV modulo 100 (all when that is 0).
+void GPIRLS(std::int32_t idev);
+// Builds the colour map for a device of colour-mapping KIND (1, 2, 3, 4 or 6); INIT nonzero
+// also programs the device's colour table. Any other kind is a system error.
+void ICLTAB(int init, int kind);
+// The viewport boxes from the current device size, each with its edges.
+void VPTLAY();
+void VPTEDG(int i);
+// The gap and tiny tolerances from the size of viewport 1; a system error when it is 0.
+void SCLPIC();
+// Restores the active viewports from the saved ones; ISTAT -1 when develop mode has four.
+void VPTRST(int& istat);
+// The menu character size on a wide device (only while the menu is enabled).
+void MNUDIM();
+// Start of the module with TITLE (at most 28 characters): opens the measuring device 1 and
+// leaves the display device chosen.
+void NITP3(std::string_view title);
+// The learn-mode set-up: no learned sequences until the screen menu joins (recorded only).
+void NITLRN();
+// Picture windows: nothing to open or place while none is defined.
+void PWDOPN();
+void PWDSIZ();
+
+// ---- Device table and the hardcopy file ----
+// KEY "DISPLAY-LIST"/"HARDCOPY-LIST": NAMES and NUMBERS (resized to N, names cut or padded to
+// NAME_LENGTH) of at most MAX devices whose driver is present, STATUS the default's position
+// (1 when not among them, -1 when the list is longer than MAX). "DISPLAY-DEFAULT"/
+// "HARDCOPY-DEFAULT": NUMBERS[0] above 0 becomes the default when it is in the list; NAMES[0]
+// and NUMBERS[0] the default's name and number with STATUS 0, or NAMES[0] "UNKNOWN" with STATUS
+// -2 (NUMBERS[0] then the default kept). "DEVICE-NAME": NAMES[0] for NUMBERS[0], STATUS 1
+// display, 2 hardcopy, -3 unknown. Any other KEY: STATUS -99.
 void DEVLST(std::string_view key, std::vector<std::string>& names,
             std::vector<std::int32_t>& numbers, int max, int& n, int& status,
             int name_length = 30);
-// The device number of the current device slot (the display default: nothing is opened).
-[[nodiscard]] std::int32_t IGDEV();
-// Releases the open devices (IDEV 0: all); none is ever open here.
-void GPIRLS(std::int32_t idev);
+// Opens the plot file of hardcopy device DEVNO from PREFIX, NAME and the device's suffix
+// (SUFFIX receives it) and hands the device its start options. UNIT: the unit for files the
+// file layer opens; on return the handle when the graphics library opened the file. STATUS 0,
+// -1 the file was not opened (or its name does not fit 512 characters), -3 a device outside the
+// table, or the file layer's status. The named value "HCPY-DEVICE" tells what is open.
+void HCPDEV(std::string_view text, std::int32_t devno, int& unit, std::string_view prefix,
+            std::string_view name, std::string& suffix, int& status);
+// Colour-table entries I1 and I2 get the two fixed hardcopy colours.
+void HCPCOL(int i1, int i2);
 
-// What the stand-in was told (tests).
-struct PictureStandinState {
-  std::string title;
-  std::string program_name;
-  std::string program_version;
-  int learn_started = 0;
-  int colour_option = 0;
-  std::string paper = "A4";
-  int portrait = 1;
-  std::int32_t display_default = 72;
-  std::int32_t hardcopy_default = 13;
-  int releases = 0;
-};
-[[nodiscard]] const PictureStandinState& PictureStandin();
-void picture_standin_reset_for_tests();
+// ---- Start-up settings ----
+// DEVNO the display device, EYE 3 reals per view, IOPTS 25 options, INIT10 ten integers (not
+// used further), IAX the up-axis code per view, ROPTS 25 real options, N views.
+void GPIHCP(std::int32_t devno, std::span<const float> eye, std::span<const std::int32_t> iopts,
+            std::span<const std::int32_t> init10, std::span<const int> iax,
+            std::span<const float> ropts, int n);
+void PICINI(std::span<const std::int32_t> init10, int n);
+void PICSET(std::int32_t devno, std::span<const std::int32_t> iopts, std::span<const float> ropts);
+// N views with their eye vectors and up-axis codes.
+void GPIVEW(std::span<const float> eye, std::span<const int> iax, int n);
+// ORIENT (first letter "P" or "L") and PAPER (a paper name); other texts leave the setting.
+void GPIPAP(std::string_view orient, std::string_view paper);
+// The paper names (SIZES resized to N, 30 characters each) and orientation names the hardcopy
+// default device offers, with the position of the current one. MAX the caller's room.
+void GPISIZ(std::vector<std::string>& sizes, int& n, int& current, int max);
+void GPIORI(std::vector<std::string>& names, int& n, int& current, int max);
+// Defines picture colour NUM (0 restarts at 1, -1 one above the highest); NUM comes back one
+// higher. NUM above 100 changes nothing.
+void COLDEF(int& num, int kind, float hue, float light, float sat, std::string_view name,
+            int shade);
+// The 24 standard picture colours.
+void COLINI();
+
+// ---- Drawing helpers ----
+// W, H, UNIT (metres per device unit), PX, PY (click tolerances) of the current device.
+void MNUSIZ(float& w, float& h, float& unit, float& px, float& py);
+// Character sizes given in millimetres: of the menu and of picture texts.
+void MNUCSZ(float mm);
+void CHRSIZ(float mm);
+// Selects the device colour index of picture colour COLOUR (1..127).
+void SETCLR(int colour);
+// The segment number of a menu element KIND.
+[[nodiscard]] int MNUSEG(int kind);
+// A rectangle with a raised (KIND 1, 3) or sunken (2, 4) edge, filled for KIND 3, 4, 5.
+void MNUFRM(float x0, float x1, float y0, float y1, int kind, int fill, int light, int dark);
+// One menu entry at ROW in the current panel of width W and height H (the device window).
+void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff);
+// A separator below ROW; YOFF moves the following rows down.
+void MNUSEP(int row, float rowh, float& yoff);
+
+// ---- Viewing transformation ----
+void SETEYE(int viewport, std::span<const float, 3> eye, int iax);
+void INIEYE(std::span<float, 3> eye);
+void AXONY(std::span<const float, 3> eye, float tolerance, int iax, std::array<float, 16>& m);
+void ROTAXS(int axis, float angle, std::array<float, 9>& m);
+void ROTVEW(int viewport, const std::array<float, 9>& q, int order);
+void VEWMAT(int viewport);
+void SCLROW(float factor, std::span<const float> m, int n, std::span<float> result);
+void TRNPNT(const std::array<float, 16>& m, std::span<const float, 3> p, std::span<float, 3> r);
+void DEPDIR(int viewport, std::span<float, 3> d);
+void VPTFND(std::span<const float, 3> p1, std::span<const float, 3> p2, int& vp1,
+            std::span<float, 3> rel1, int& vp2, std::span<float, 3> rel2);
+// ---- Fit ----
+void FITALL();
+void SCLTRN(float size, std::span<const float, 3> centre, int viewport);
+void CMPSCL(float value, int viewport);
+[[nodiscard]] int RSCGET(int viewport);
+void RSCSET(int viewport, int value);
+[[nodiscard]] int ZOOMGT();
+void ZOOMST(int value);
+
+// ---- Three-dimensional pen, extents, triad and group boxes ----
+void MOVDR3(std::span<const float, 3> p, int pen);
+void EXTADD(float x, float y, float z);
+void EXTGET(float& xmin, float& ymin, float& zmin, float& xmax, float& ymax, float& zmax);
+// Clips A-B to the rectangle of the four EDGES (24 reals); OUT the clipped end, A moved to the
+// clipped start; STATUS -1 when nothing is visible.
+void CLPSEG(std::span<float, 3> a, std::span<const float, 3> b, std::span<const float, 24> edges,
+            float tolerance, std::span<float, 3> out, int& status);
+void BOXDRW(float x1, float x2, float y1, float y2, float z1, float z2, int colour);
+void AXTRIA();
+void PAXLAB(int axis);
+void GRPRST();
+void GRPBEG(std::int32_t k1, std::int32_t k2);
+void GRPEND();
+void GRPMRG(std::int32_t k1, std::int32_t k2);
+[[nodiscard]] int GRPVIS(std::int32_t k1, std::int32_t k2);
+void GRPDEL(std::int32_t k1, std::int32_t k2);
+[[nodiscard]] int GRPSIZ(std::int32_t k1, std::int32_t k2);
+
+// Recorded by the learn stand-in (tests).
+[[nodiscard]] int LearnStarted();
 
 }  // namespace pic

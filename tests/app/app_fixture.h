@@ -20,6 +20,7 @@
 #include "devices/frontend/frontend.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/menu_handover.h"
+#include "pictures/picstate.h"
 #include "pictures/vemo.h"
 #include "platform/recio.h"
 #include "platform/sysfile.h"
@@ -70,7 +71,7 @@ class AppTest : public FrameTest {
     store::bruvik_reset_for_tests();
     store::ludra_reset_for_tests();
     store::memarea_reset_for_tests();
-    pic::picture_standin_reset_for_tests();
+    pic::picture_reset_for_tests();
     pic::menu_handover_reset_for_tests();
     dov::dov_reset_all_for_tests();
     plat::clear_faults();

@@ -31,6 +31,8 @@
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "pictures/menu_handover.h"
+#include "pictures/picstate.h"
+#include "pictures/veskal.h"
 #include "pictures/vemo.h"
 #include "platform/dovfile.h"
 #include "platform/gfxfile.h"
@@ -99,7 +101,8 @@ void reset_all_modules() {
   dev::drvmisc_reset_for_tests();
   fe::frontend_reset_for_tests();
   pic::menu_handover_reset_for_tests();
-  pic::picture_standin_reset_for_tests();
+  pic::picture_reset_for_tests();
+  pic::veskal_reset_for_tests();
   res::duxtol_reset_for_tests();
   res::reslayer_reset_for_tests();
   res::resfile_reset_for_tests();
