@@ -2,17 +2,19 @@
 #include "devices/drivers.h"
 
 #include "devices/drveps.h"
+#include "devices/drvhg2.h"
 #include "devices/drvmem.h"
 #include "devices/drvrec.h"
 #include "graphics/drvcom.h"
 
 namespace dev {
 
-// Installs the memory pseudo-device, the driver-record file and the PostScript driver.
+// Installs the memory pseudo-device, the driver-record file, the PostScript and HP-GL drivers.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
+  gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2);
 }
 
 }  // namespace dev

@@ -8,6 +8,7 @@ namespace dev {
 inline constexpr int kMemoryDevice = 0;
 inline constexpr int kRecordDevice = 8;
 inline constexpr int kPostScriptDevice = 90;
+inline constexpr int kHpgl2Device = 93;
 
 // Puts every driver of this library into the dispatch table under its device number's code.
 void install_drivers();

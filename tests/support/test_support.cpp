@@ -15,6 +15,7 @@
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
 #include "devices/drveps.h"
+#include "devices/drvhg2.h"
 #include "devices/drvmem.h"
 #include "devices/drvmisc.h"
 #include "devices/frontend/frontend.h"
@@ -97,6 +98,7 @@ void reset_all_modules() {
   gfx::gfx_reset_for_tests();
   gfx::set_fatal_exit(nullptr);
   dev::drveps_reset_for_tests();
+  dev::drvhg2_reset_for_tests();
   dev::drvmem_reset_for_tests();
   dev::drvmisc_reset_for_tests();
   fe::frontend_reset_for_tests();
