@@ -50,7 +50,7 @@ TEST_F(ModuleStartup, PlotSwitches) {
   const Case cases[] = {
       {{"/PLOT-FORMAT=postscript"}, 90, 0, ""},
       {{"/PLOT-FORMAT=HPGL-7470"}, 13, 0, "Illegal plot device specified HPGL-7470"},
-      {{"/PLOT-FORMAT=HPGL-2"}, 13, 0, "Illegal plot device specified HPGL-2"},
+      {{"/PLOT-FORMAT=HPGL-2"}, 93, 0, ""},  // its driver is present: the table keeps it
       {{"/PLOT-COLOUR=on"}, 13, 1, ""},
       {{"/PLOT-COLOUR=YES"}, 13, 0, ""},
       {{"/PLOT-FORMAT=POSTSCRIPT", "/PLOT-PAGE-SIZE=a3", "/PLOT-ORIENTATION=LANDSCAPE"}, 90, 0,
