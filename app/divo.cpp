@@ -360,6 +360,14 @@ void choose_superelement(std::string& dbstat, std::string_view prefix, int& stat
   std::vector<int> list(res::kListCapacity, 0);
   int count = 0;
   res::GESLST(1, list, count, st);
+  if (st == res::kListFull) {
+    svc::MSGPUT("MAXIMUM NUMBER OF 1ST LEVEL SUPERELEMENTS");
+    svc::MSGPUT("EXCEEDED. MAX ALLOWED ARE: $$$$");
+    svc::MSGINT(res::kListCapacity);
+    svc::MSGUSE(5);
+    status = -1;
+    return;
+  }
   if (st < 0) {
     status = st;
     return;

@@ -70,23 +70,32 @@ bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std
 // The 4-byte real of a checked number token; nothing when it lies outside the range.
 std::optional<float> token_value(std::string_view token) {
   char buffer[kMaxTableLine + 1];
-  std::size_t n = 0;
-  for (char c : token) {
-    if (n == kMaxTableLine) return std::nullopt;
-    if (c == 'D' || c == 'd') c = 'E';
-    if (n == 0 && c == '+') continue;
-    buffer[n++] = c;
+  const char* first = token.data();
+  std::size_t n = token.size();
+  // The usual token converts where it stands; a "+" sign or a D exponent is rewritten first.
+  bool rewrite = !token.empty() && token[0] == '+';
+  for (std::size_t k = 0; k < token.size() && !rewrite; ++k) rewrite = token[k] == 'D' || token[k] == 'd';
+  if (rewrite) {
+    n = 0;
+    for (char c : token) {
+      if (n == kMaxTableLine) return std::nullopt;
+      if (c == 'D' || c == 'd') c = 'E';
+      if (n == 0 && c == '+') continue;
+      buffer[n++] = c;
+    }
+    first = buffer;
   }
+  const char* last = first + n;
   float value = 0.0F;
-  auto [end, ec] = std::from_chars(buffer, buffer + n, value);
+  auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
     // Below the smallest magnitude a value is zero; above the largest it is refused.
     double wide = 0.0;
-    auto wide_result = std::from_chars(buffer, buffer + n, wide);
+    auto wide_result = std::from_chars(first, last, wide);
     if (wide_result.ec == std::errc() && std::fabs(wide) < 1.0) return 0.0F;
     return std::nullopt;
   }
-  if (ec != std::errc() || end != buffer + n || !std::isfinite(value)) return std::nullopt;
+  if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -286,14 +295,16 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
         return plat::kIosOk;
       }
       std::size_t j = i;
+      std::size_t star = std::string_view::npos;
       while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t' &&
              line[j] != '/') {
+        if (line[j] == '*' && star == std::string_view::npos) star = j - i;
         ++j;
       }
       std::string_view token = line.substr(i, j - i);
       i = j;
       std::size_t repeat = 1;
-      if (std::size_t star = token.find('*'); star != std::string_view::npos) {
+      if (star != std::string_view::npos) {
         std::size_t r = 0;
         auto [p, ec] = std::from_chars(token.data(), token.data() + star, r);
         if (ec != std::errc() || p != token.data() + star || r == 0) return plat::kIosBadNumber;

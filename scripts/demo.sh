@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds marlinex and runs the demonstration job in build/demo: the
-# command input file demo/demo.jnl creates the data base DEMO and exits.
+# command input file demo/demo.jnl creates the data base DEMO, imports the time-series table
+# demo/MOTIONS.DAT into the results file DEMO.DUV with DIVO, and exits.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/build.sh" "$top/build/release"
 mkdir -p "$top/build/demo"
 cd "$top/build/demo"
+cp "$top/demo/MOTIONS.DAT" .
 "$top/build/release/marlinex" /ARGINFO=ALL /NAME=DEMO /STATUS=NEW /INTERFACE=LINE \
   "/COMMAND-FILE='$top/demo/demo.jnl'" </dev/null
-ls -l DEMO.MOD DEMO.JNL
+ls -l DEMO.MOD DEMO.JNL DEMO.DUV
