@@ -127,12 +127,16 @@ int copy_records(const std::string& group, bool direct, int& status) {
   const bool out_direct = out->type == kAddressable;
   const bool out_seq = !out_direct;
   bool dbl = c.precision == 2 || out->field_width > 20;
-  int dlen = array_length(c.irec);
+  // A sequential input always gets the whole array: 1028 = 4 + 1024 keeps the continuation
+  // records of a long length-word record whole, and a self-delimited record still stops at
+  // 4 k + 1 words.
+  const auto length = [&]() { return direct ? array_length(c.irec) : 1028; };
+  int dlen = length();
   for (;;) {
     std::string name = direct ? group : std::string(8, ' ');
     int words = 0, st = 0, alen = 0;
     if (!dbl) {
-      alen = array_length(c.irec);
+      alen = length();
       GREC73_R(name, words, c.single, alen, st);
     } else {
       alen = dlen;
@@ -173,7 +177,7 @@ int copy_records(const std::string& group, bool direct, int& status) {
     }
     if (st == 7354) {
       dbl = !dbl;
-      if (dbl) dlen = array_length(c.irec);
+      if (dbl) dlen = length();
       continue;
     }
     failed(status, st);

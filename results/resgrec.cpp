@@ -67,6 +67,15 @@ struct Array {
   }
 };
 
+// The first line of a text record stands in the 16-column layout whatever the field width.
+bool text_line(const std::string& name) {
+  if (same_name(name, "")) return false;
+  if (same_name(name, "TEXT") || same_name(name, "DATE")) return true;
+  int ind = 0, nref = 0, irec = 0, st = 0;
+  DGRLOC(name, ind, nref, irec, st);
+  return st != 7331 && irec == 4;
+}
+
 // One sequential source: the input slot, with the reports of its failed reads.
 struct Source {
   FileSlot& f;
@@ -105,13 +114,13 @@ struct Source {
       if (const int ios = seq::read_line(f.unit, text); ios != 0) return ios;
       name = text.substr(0, std::min<std::size_t>(8, text.size()));
       name.resize(8, ' ');
-      return seq::parse_fields(text, 8, w, 4, v);
+      return seq::parse_fields(text, 8, text_line(name) ? 16 : w, 4, v);
     }
     std::vector<std::byte> b;
     if (const int ios = seq::read_record(f.unit, b); ios != 0) return ios;
     if (b.size() < 8) return plat::kIosEndDuringRead;
     name.assign(reinterpret_cast<const char*>(b.data()), 8);
-    return seq::take_values(b, 8, 4, w == 24, v) ? 0 : plat::kIosEndDuringRead;
+    return seq::take_values(b, 8, 4, w == 24 && !text_line(name), v) ? 0 : plat::kIosEndDuringRead;
   }
   // N values: formatted continuation lines of four (8 blanks first) in width W, or one
   // unformatted record.
@@ -389,6 +398,15 @@ void grec_sequential(FileSlot& f, std::string& idgr, int& words, Array<Real>& ar
     i64 n = 0;
     if (!count_of(v[0], n)) return src.failed(plat::kIosBadNumber);
     words = static_cast<int>(n);
+    if constexpr (!kFloat) {
+      // Text is packed into single words: the single-precision member reads it.
+      if (n >= 0 && text_line(name)) {
+        keep_pending(name, v.data());
+        words = 0;
+        status = 7354;
+        return;
+      }
+    }
     if (n < 0) {
       int ind = 0, nref = 0, irec = 0, st = 0;
       DGRLOC(name, ind, nref, irec, st);

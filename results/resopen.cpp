@@ -32,6 +32,10 @@ void free_slot(FileSlot& s) {
   s.type = std::string(11, ' ');
   s.record_name = std::string(8, ' ');
   s.superelement = -1;
+  s.field_width = 0;
+  s.continuation = 0;
+  s.ahead = {};
+  s.line_values = {};
 }
 
 void init_header_table() {

@@ -216,10 +216,19 @@ void put_unformatted(FileSlot& f, std::string_view idgr, int nwrec, std::span<co
     if (width == 0 || f.continuation < 1) return (void)w.put(kIosBadLayout);
     if (layer().print >= 3) line("     PRES73, IDGR: " + w.n8 + dov::I(nwrec, 8));
     if (!w.put(write_named(unit, w.n8, values(rec, lenrec, 1, 4), dbl))) return;
-    const i64 l = std::min<i64>(w1, lenrec);
+    // Never more words than the array holds; a record cut short ends after whole records of
+    // R values, so that a reader finds the layout it expects when the rest follows.
+    const i64 available = std::max(std::min(nwrec, lenrec), 0);
+    const bool cut = w1 > available;
+    const i64 l = std::min<i64>(w1, available);
     i64 rest = l - 4, k = 5;
     const i64 r = f.continuation;
     std::vector<double> part;
+    if (cut && rest < r) {
+      lenrec = 4;
+      ierr = 7304;
+      rest = 0;
+    }
     while (rest > 0) {
       const i64 c = std::min(rest, r);
       const i64 last = k + c - 1;
@@ -229,7 +238,7 @@ void put_unformatted(FileSlot& f, std::string_view idgr, int nwrec, std::span<co
       if (!w.put(write_values(unit, part, dbl))) return;
       k = last + 1;
       rest -= c;
-      if (lenrec < nwrec && rest < r) {
+      if (cut && rest < r) {
         lenrec = static_cast<int>(last);
         ierr = 7304;
         break;

@@ -34,6 +34,18 @@ std::vector<std::size_t> record_sizes(const std::string& file) {
   return sizes;
 }
 
+// The first 8 characters of every record of an unformatted file.
+std::vector<std::string> record_names(const std::string& file) {
+  plat::OpenSpec spec{file, plat::OpenStatus::Old, plat::Form::Unformatted};
+  EXPECT_EQ(plat::ru_open(50, spec), 0);
+  std::vector<std::string> names;
+  std::vector<std::byte> b;
+  while (plat::ru_read_record(50, b) == 0)
+    names.emplace_back(reinterpret_cast<const char*>(b.data()), std::min<std::size_t>(8, b.size()));
+  (void)plat::ru_close(50);
+  return names;
+}
+
 int store(const std::string& name, const std::vector<float>& rec, int lenrec = -1) {
   int st = 0, len = lenrec < 0 ? static_cast<int>(rec.size()) : lenrec;
   res::PRES73_R(name, static_cast<int>(rec.size()), rec, len, st);
@@ -69,6 +81,13 @@ class Sequential : public ResTest {
     ASSERT_EQ(st, 0) << printed();
   }
   static void done(int unit = kSeqUnit) { ASSERT_EQ(plat::ru_close(unit), 0); }
+  // FILE opened as the addressable input with superelement 1 selected.
+  void open_input_file(const std::string& file) {
+    ASSERT_EQ(open(file, "OLD"), "RESULTS") << printed();
+    int iref = 0;
+    ASSERT_EQ(select(iref), 0) << printed();
+  }
+  int st_ = 0;
 };
 
 TEST_F(Sequential, FormattedLayouts) {
@@ -143,6 +162,147 @@ TEST_F(Sequential, UnformattedRecordsReadBackInStretches) {
   EXPECT_EQ(std::vector<float>(n.a.begin(), n.a.begin() + 250), mid);
   EXPECT_EQ(next().status, 7302);
   done();
+}
+
+// A superelement of every kind of record: length-word records (one of 3000 words, longer than
+// the copy's array), self-delimited ones of 4k + 1 words, a double-precision group and both
+// kinds of text record; written on the addressable form and saved.
+struct Original {
+  std::vector<std::pair<std::string, std::vector<int>>> refs;  // name, reference values
+};
+
+class Copy : public Sequential {
+ protected:
+  Original write_direct(const std::string& file) {
+    Original o;
+    EXPECT_EQ(open(file, "NEW"), "EMPTY");
+    auto put = [&](const std::string& name, const std::vector<float>& rec, std::vector<int> refs) {
+      EXPECT_EQ(store(name, rec), 0) << name << printed();
+      o.refs.emplace_back(name, refs);
+    };
+    put("HIERARCH", {7, 1, 0, 0, 1, 0, 0}, {1});
+    put("IDENT", {5, 1, 2, 3, 4}, {1});
+    put("IDENT", {9, 5, 6, 7, 8, 9, 10, 11, 12}, {2});
+    std::vector<float> series(1004);
+    for (int r = 1; r <= 2; ++r) {
+      for (int k = 0; k < 1004; ++k) series[static_cast<std::size_t>(k)] = 0.125f * static_cast<float>(k * r);
+      series[0] = 1004;
+      series[1] = static_cast<float>(r);
+      put("RVORDINA", series, {r});
+    }
+    std::vector<float> lng(3000);
+    for (int k = 0; k < 3000; ++k) lng[static_cast<std::size_t>(k)] = static_cast<float>(k) / 7.0f;
+    lng[0] = 3000;
+    lng[1] = 1;
+    put("NEWLONG", lng, {1});
+    put("GNODE", {9, 0, 2, 3, 4, 5, 6, 7, 8}, {2});
+    EXPECT_EQ(table("DOUBLES", {4, 0, 0}, 201), 0);
+    put("DOUBLES", {4, 2, 1.0f / 3.0f, 1e30f}, {2});
+    int st = 0;
+    const int three[] = {3}, two[] = {1, 2};
+    res::PTXT73("TDSERIES", three, 1, "AB      ", 1, std::vector<std::string>{std::string(64, 'D')}, 1, st);
+    EXPECT_EQ(st, 0) << printed();
+    o.refs.emplace_back("TDSERIES", std::vector<int>{3});
+    std::vector<std::string> lines;
+    for (int k = 0; k < 3; ++k) lines.push_back(std::string(71, static_cast<char>('A' + k)) + "!");
+    res::PTXT73("TEXT", two, 2, "", 0, lines, 3, st);
+    EXPECT_EQ(st, 0) << printed();
+    o.refs.emplace_back("TEXT", std::vector<int>{1});
+    EXPECT_EQ(save(1), 0) << printed();
+    EXPECT_EQ(close(), 0);
+    return o;
+  }
+  // Every record of O on the addressable input, read by its reference values.
+  std::vector<std::vector<float>> records(const Original& o) {
+    std::vector<std::vector<float>> all;
+    for (const auto& [name, refs] : o.refs) {
+      std::vector<float> a(4000);
+      int nwr = 0, st = 0;
+      res::GRES73(name, nwr, refs, static_cast<int>(refs.size()), a, 4000, st);
+      EXPECT_EQ(st, 0) << name << printed();
+      a.resize(static_cast<std::size_t>(std::max(nwr, 0)));
+      all.push_back(a);
+    }
+    return all;
+  }
+  static int mres(int option) {
+    int st = 0;
+    res::MRES73(option, st);
+    return st;
+  }
+};
+
+TEST_F(Copy, DirectToFormattedToUnformattedToDirect) {
+  start();
+  const Original o = write_direct("A.DUV");
+  open_input_file("A.DUV");
+  const std::vector<std::vector<float>> before = records(o);
+
+  assign(path("C.FMT"), true, true);
+  ASSERT_EQ(mres(10), 0) << printed();
+  done();
+  const std::string fmt = text_of(path("C.FMT"));
+  EXPECT_TRUE(fmt.ends_with("IEND                1.00            0.00            0.00            0.00\n"));
+  EXPECT_NE(fmt.find("DOUBLES  -4.00000000E+00  2.01000000E+02  2.00000000E+00  2.41599998E+01\n"
+                     "FORMAT24            2.00           24.16\n"
+                     "DOUBLES   4.0000000000000000E+00  2.0000000000000000E+00  3.3333334326744080E-01  1.0000000150474662E+30\n"
+                     "FORMAT16            2.00           16.80\n"),
+            std::string::npos)
+      << [&] { std::string r; std::size_t p = 0; while (p < fmt.size()) { std::size_t e = fmt.find('\n', p); if (fmt[p] != ' ') r += fmt.substr(p, e - p + 1); p = e + 1; } return r; }();
+
+  assign(path("C.FMT"), true, false, 43);
+  assign(path("C.UNF"), false, true, kSeqUnit2);
+  ASSERT_EQ(mres(10), 0) << printed();
+  done(43);
+  done(kSeqUnit2);
+  const std::vector<std::string> names = record_names(path("C.UNF"));
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names.front(), "IRECSIZE");
+  EXPECT_EQ(names.back(), "IEND    ");
+
+  ASSERT_EQ(open("B.DUV", "NEW", 2), "EMPTY");
+  assign(path("C.UNF"), false, false, 44);
+  EXPECT_EQ(mres(10), 7302) << printed();
+  ASSERT_EQ(save(1), 0) << printed();
+  done(44);
+  int st = 0;
+  res::CLOS73(2, st);
+  open_input_file("B.DUV");
+  EXPECT_EQ(records(o), before);
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(Copy, OptionsAndTheSameFile) {
+  start();
+  write_direct("A.DUV");
+  struct Case {
+    int option;
+    bool hierarchy, others;
+  };
+  for (const Case c : {Case{1, false, true}, Case{2, true, false}, Case{12, true, false}, Case{10, true, true}}) {
+    open_input_file("A.DUV");
+    assign(path("O.FMT"), true, true);
+    EXPECT_EQ(mres(c.option), 0) << printed();
+    done();
+    const std::string t = text_of(path("O.FMT"));
+    EXPECT_EQ(t.find("HIERARCH") != std::string::npos, c.hierarchy) << c.option;
+    EXPECT_EQ(t.find("RVORDINA") != std::string::npos, c.others) << c.option;
+    EXPECT_EQ(close(), 0);
+  }
+  // The same unformatted unit on both sides: nothing written.
+  plat::OpenSpec spec{path("S.UNF"), plat::OpenStatus::Unknown, plat::Form::Unformatted};
+  ASSERT_EQ(plat::ru_open(kSeqUnit, spec), 0);
+  int u = kSeqUnit, v = kSeqUnit;
+  res::ASGN73(u, "UNFORMATTED", v, "UNFORMATTED", 0, st_);
+  EXPECT_EQ(mres(10), 7308);
+  EXPECT_NE(printed().find(" *** Impossible file type for operation.\n"
+                           "     Input  file:UNFORMATTED Unit  41\n"
+                           "     Output file:UNFORMATTED Unit  41\n"
+                           " *** ERROR RETURN FROM MRES73, ERROR FLAG =  7308\n"),
+            std::string::npos)
+      << printed();
+  done();
+  EXPECT_EQ(text_of(path("S.UNF")), "");
 }
 
 }  // namespace
