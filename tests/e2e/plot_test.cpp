@@ -106,4 +106,26 @@ TEST_F(Plot, LongPrefixAndNameGiveTheFileItsWholeName) {
   EXPECT_TRUE(fs::is_regular_file(dir_ / (prefix + name + ".PS"))) << out();
 }
 
+TEST_F(Plot, PlotSwitchesAreCheckedAgainstTheDevicesThatHaveDrivers) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::string message;  // empty: none
+  };
+  const Case cases[] = {
+      {{"/PLOT-FORMAT=postscript", "/PLOT-PAGE-SIZE=A3", "/PLOT-ORIENTATION=LANDSCAPE"}, ""},
+      {{"/PLOT-FORMAT=HPGL-2"}, "Illegal plot device specified HPGL-2"},
+      {{"/PLOT-FORMAT=POSTSCRIPT", "/PLOT-PAGE-SIZE=A9"}, "Illegal plot size specified A9"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(run(c.switches, "EXIT\n"), 0) << out();
+    const std::string text = out();
+    EXPECT_NE(text.find("CURRENT DEVICE IS : DUMMY"), std::string::npos) << text;
+    if (c.message.empty()) {
+      EXPECT_EQ(text.find("Illegal plot"), std::string::npos) << text;
+    } else {
+      EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    }
+  }
+}
+
 }  // namespace
