@@ -113,7 +113,7 @@ TEST_F(Plot, PlotSwitchesAreCheckedAgainstTheDevicesThatHaveDrivers) {
   };
   const Case cases[] = {
       {{"/PLOT-FORMAT=postscript", "/PLOT-PAGE-SIZE=A3", "/PLOT-ORIENTATION=LANDSCAPE"}, ""},
-      {{"/PLOT-FORMAT=HPGL-2"}, "Illegal plot device specified HPGL-2"},
+      {{"/PLOT-FORMAT=LN03-PLUS"}, "Illegal plot device specified LN03-PLUS"},  // no driver
       {{"/PLOT-FORMAT=POSTSCRIPT", "/PLOT-PAGE-SIZE=A9"}, "Illegal plot size specified A9"},
   };
   for (const Case& c : cases) {

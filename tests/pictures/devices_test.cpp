@@ -84,7 +84,7 @@ TEST_F(PictureTest, WithoutStandInsOnlyTheDriversOfTheProgramAreOffered) {
     EXPECT_EQ(status, 1) << name;
   }
   EXPECT_NE(std::find(hard.names.begin(), hard.names.end(), "POSTSCRIPT"), hard.names.end());
-  EXPECT_EQ(std::find(hard.names.begin(), hard.names.end(), "HPGL-2"), hard.names.end());
+  EXPECT_EQ(std::find(hard.names.begin(), hard.names.end(), "LN03-PLUS"), hard.names.end());
   EXPECT_EQ(ask("DISPLAY-DEFAULT", 1, 72).numbers[0], 1);
 }
 
