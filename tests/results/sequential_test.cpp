@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "file_writer.h"
 #include "platform/recio.h"
@@ -303,6 +304,232 @@ TEST_F(Copy, OptionsAndTheSameFile) {
       << printed();
   done();
   EXPECT_EQ(text_of(path("S.UNF")), "");
+}
+
+// The reader on a formatted file of the test writer: a length-word record read in stretches,
+// a text record that does not fit, a self-delimited record running into the next first line,
+// a blank name, a precision keyword and the end records.
+TEST_F(Sequential, ReadingRecordsAndTheirRest) {
+  start();
+  SequentialFileWriter w(true);
+  w.line("NEWREC", {14, 1, 2, 3});
+  w.values({4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
+  w.line("TEXT", {1, 2, 3, 72});
+  for (char c : {'A', 'B', 'C'}) w.raw(std::string(72, c));
+  w.line("", {0, 0, 0, 0});
+  w.line("IDENT", {1, 2, 3, 4});
+  w.values({5, 6, 7, 8});
+  w.line("IEND", {3, 0, 0, 0});
+  w.line("FORMAT24", {2, 24.16});
+  w.line("NEWWIDE", {4, 1, 1.0 / 3.0, 2}, true);
+  w.line("IEND", {1, 0, 0, 0}, true);
+  w.write(path("R.FMT"));
+  assign(path("R.FMT"), true, false);
+
+  Next n = next(4);
+  EXPECT_EQ(n.status, 7304);
+  EXPECT_EQ(n.words, 4);
+  struct Stretch {
+    int nrec, status, nwr;
+  };
+  std::vector<float> part(8);
+  for (const Stretch c : {Stretch{8, 7304, 8}, Stretch{8, 7331, 2}}) {
+    int nwr = 0, nrec = c.nrec, st = 0;
+    res::GREM73("NEWREC", nwr, {}, 0, 5, part, nrec, st);
+    EXPECT_EQ(st, c.status);
+    EXPECT_EQ(nwr, c.nwr);
+    EXPECT_EQ(part[0], c.nwr == 8 ? 4.0f : 12.0f);
+  }
+  n = next(40);
+  EXPECT_EQ(n.status, 7304);
+  EXPECT_EQ(n.words, 24);
+  EXPECT_EQ(n.alen, 24);
+  EXPECT_EQ(n.a[0], 24.0f);
+  std::vector<float> lines(40);
+  int nwr = 0, nrec = 40, st = 0;
+  res::GREM73("TEXT", nwr, {}, 0, 25, lines, nrec, st);
+  EXPECT_EQ(st, 7309);
+  EXPECT_EQ(nwr, 38);
+  n = next(9);
+  EXPECT_EQ(n.status, 7304);
+  EXPECT_EQ(n.words, 9);
+  EXPECT_EQ(n.alen, 9);
+  nwr = 0, nrec = 8;
+  res::GREM73("IDENT", nwr, {}, 0, 10, part, nrec, st);
+  EXPECT_EQ(st, 7332);  // the next record's first line; it waits for the reader
+  n = next();
+  EXPECT_EQ(n.status, 0);
+  EXPECT_EQ(n.name, "IEND    ");
+  EXPECT_EQ(n.words, 3);
+  EXPECT_NE(printed().find("     Unsupported data type ignored.        \n"), std::string::npos);
+  n = next();
+  EXPECT_EQ(n.status, 7354);
+  EXPECT_EQ(n.words, 0);
+  std::string name(8, ' ');
+  std::vector<double> wide(1028);
+  int words = 0, alen = 1028;
+  res::GREC73(name, words, wide, alen, st);
+  EXPECT_EQ(st, 7331);
+  EXPECT_EQ(name, "NEWWIDE ");
+  EXPECT_EQ(wide[2], 1.0 / 3.0);
+  res::GREC73(name, words, wide, alen, st);
+  EXPECT_EQ(st, 7302);
+  done();
+}
+
+// The walk of an addressable data group: empty slots are passed within a call, the end comes
+// as +7303 and the next call starts again; two reference values in the order of the second.
+TEST_F(Sequential, WalkOfAnAddressableDataGroup) {
+  start();
+  restest::ResultsFileWriter w;
+  std::vector<std::int64_t> one(5, 0), two(6, 0);
+  for (int k : {0, 2, 4}) one[static_cast<std::size_t>(k)] = w.record({3, static_cast<float>(k + 1), 7});
+  for (int k = 0; k < 6; ++k) two[static_cast<std::size_t>(k)] = w.record({3, static_cast<float>(k / 3 + 1), static_cast<float>(k % 3 + 1)});
+  std::vector<restest::SuperelementSpec> ses = {{1, {{"HIERARCH", 1, {5}, {5}, one}, {"AME", 22, {2, 3}, {2, 3}, two}}}};
+  w.standard(ses);
+  w.write(path("W.DUV"));
+  ASSERT_EQ(open("W.DUV", "OLD"), "RESULTS") << printed();
+  int iref = 0;
+  ASSERT_EQ(select(iref), 0) << printed();
+  auto walk = [](const std::string& group, int calls) {
+    std::vector<std::string> got;
+    for (int k = 0; k < calls; ++k) {
+      std::string name = group;
+      std::vector<float> a(10);
+      int words = 0, alen = 10, st = 0;
+      res::GREC73_R(name, words, a, alen, st);
+      got.push_back(st != 0 ? std::to_string(st) : std::to_string(static_cast<int>(a[1])) + "," + std::to_string(static_cast<int>(a[2])));
+    }
+    return got;
+  };
+  EXPECT_EQ(walk("HIERARCH", 5), (std::vector<std::string>{"1,7", "3,7", "5,7", "7303", "1,7"}));
+  EXPECT_EQ(walk("AME", 7), (std::vector<std::string>{"1,1", "1,2", "1,3", "2,1", "2,2", "2,3", "7303"}));
+  EXPECT_EQ(close(), 0);
+}
+
+// Damaged and hostile sequential files: each read ends with its status and lines, no overflow,
+// hang or crash (the reader is called until it reports an end or an error).
+TEST_F(Sequential, DamagedFilesEndWithTheirStatus) {
+  start();
+  struct Case {
+    const char* what;
+    bool formatted;
+    std::function<void(SequentialFileWriter&)> build;
+    int status;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"99-character descriptor lines", true,
+       [](SequentialFileWriter& w) {
+         w.line("TDSERIES", {4, 1, 199, 199});
+         w.raw("        " + std::string(99, 'N'));
+         w.raw("        " + std::string(99, 'L'));
+         w.line("IEND", {0, 0, 0, 0});
+       },
+       7301, ""},
+      {"table definition of n = -5000", true, [](SequentialFileWriter& w) { w.line("NEWDEF", {-5000, 1, 10, 0}); }, -7304,
+       "     Record is too long to fit in record array."},
+      {"IRECSIZE 5000", false,
+       [](SequentialFileWriter& w) {
+         w.line("IRECSIZE", {2, 5000, 0, 0});
+         w.line("NEWREC", {10, 1, 2, 3});
+         w.values({4, 5, 6, 7, 8, 9});
+         w.line("IEND", {0, 0, 0, 0});
+       },
+       7301, ""},
+      {"IRECSIZE 0", false,
+       [](SequentialFileWriter& w) {
+         w.line("IRECSIZE", {2, 0, 0, 0});
+         w.line("NEWREC", {10, 1, 2, 3});
+         w.values({4, 5, 6, 7, 8, 9});
+       },
+       -7301, "     End of result file data."},
+      {"truncated formatted file", true,
+       [](SequentialFileWriter& w) {
+         w.line("NEWREC", {14, 1, 2, 3});
+         w.values({4, 5, 6, 7});
+       },
+       -7301, "     End of result file data."},
+      {"a number that does not parse", true, [](SequentialFileWriter& w) { w.raw("NEWREC    1.0000000E+0x"); }, -7326,
+       "     Error reading formatted results file."},
+      {"damaged length marker", false,
+       [](SequentialFileWriter& w) {
+         w.line("NEWREC", {10, 1, 2, 3});
+         w.values({4, 5, 6, 7, 8, 9});
+         w.poke(24 + 8 + 3, 0x7f);
+       },
+       -7327, "     Error reading unformatted results file."},
+      {"word 1 claims 10^9 words", true,
+       [](SequentialFileWriter& w) {
+         w.line("NEWREC", {1e9, 1, 2, 3});
+         w.values({4, 5, 6, 7});
+       },
+       -7301, "     End of result file data."},
+  };
+  int unit = 60;
+  for (const Case& c : cases) {
+    SequentialFileWriter w(c.formatted);
+    c.build(w);
+    const std::string file = path(std::string("H") + std::to_string(unit));
+    w.write(file);
+    assign(file, c.formatted, false, unit);
+    int last = 0;
+    for (int k = 0; k < 20; ++k) {
+      last = next().status;
+      if (last < 0 || last == 7301 || last == 7302) break;
+    }
+    EXPECT_EQ(last, c.status) << c.what;
+    EXPECT_NE(printed().find(c.text), std::string::npos) << c.what;
+    done(unit++);
+  }
+}
+
+// A looped chain of kind-5 records on an addressable file ends the walk with an error.
+TEST_F(Sequential, LoopedChainEndsTheWalk) {
+  start();
+  restest::ResultsFileWriter w;
+  const std::int64_t r = w.record({4, 7, 1, 2}, 2);
+  w.poke_single(r - 2, static_cast<std::int32_t>(r));  // the record's chain word names itself
+  std::vector<restest::SuperelementSpec> ses = {{1, {{"BNMASS", 51, {7}, {7}, {0, 0, 0, 0, 0, 0, r}}}}};
+  w.standard(ses);
+  w.write(path("L.DUV"));
+  ASSERT_EQ(open("L.DUV", "OLD"), "RESULTS") << printed();
+  int iref = 0;
+  ASSERT_EQ(select(iref), 0) << printed();
+  int st = 0, calls = 0;
+  do {
+    std::string name = "BNMASS";
+    std::vector<float> a(10);
+    int words = 0, alen = 10;
+    res::GREC73_R(name, words, a, alen, st);
+  } while (st == 7351 && ++calls < 100000);
+  EXPECT_EQ(st, -7325);
+  EXPECT_EQ(close(), 0);
+}
+
+// A full disk: every sequential write reports its failure.
+TEST_F(Sequential, WritesToAFullDiskFail) {
+  start();
+  for (const bool formatted : {true, false}) {
+    assign("/dev/full", formatted, true, formatted ? 70 : 71);
+    const int want = formatted ? -7316 : -7317;
+    EXPECT_EQ(store("HIERARCH", {7, 1, 2, 3, 4, 5, 6}), want);
+    EXPECT_EQ(store("IDENT", {5, 1, 2, 3, 4}), want);
+    int st = 0;
+    res::PTAB73("NEWWIDE", {7, 0, 0}, 201, st);
+    EXPECT_EQ(st, want);
+    std::vector<float> v(8, 1.0f);
+    int nrec = 8;
+    res::PREM73("HIERARCH", 8, {}, 0, 5, v, nrec, st);
+    EXPECT_EQ(st, want);
+    const int one[] = {1};
+    res::PTXT73("TDSERIES", one, 1, "NAME    ", 1, std::vector<std::string>{"LINE"}, 1, st);
+    EXPECT_EQ(st, want);
+    EXPECT_NE(printed().find(formatted ? "     Error writing to formatted results file.\n     Fortran I/O Status value:"
+                                       : "     Error writing to unformatted results file.\n     Fortran I/O Status value:"),
+              std::string::npos);
+    (void)plat::ru_close(formatted ? 70 : 71);
+  }
 }
 
 }  // namespace
