@@ -98,8 +98,10 @@ inline constexpr int kSubShift = 4;
 inline constexpr int kValueShift = 8;
 
 // One-word instructions of the classes that hold one value from bit 4.
+// Segment identifiers reach 2^28 - 1, so the word wraps as a 32-bit word does.
 [[nodiscard]] constexpr std::int32_t one_value_word(int cls, int value) {
-  return cls + 16 * value;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(cls) +
+                                   16u * static_cast<std::uint32_t>(value));
 }
 // Instructions with a sub-code: class + 16 * sub-code + 256 * value (or count).
 [[nodiscard]] constexpr std::int32_t instruction_word(int cls, int sub, int value) {

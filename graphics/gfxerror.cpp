@@ -6,6 +6,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/dgpack.h"
+#include "graphics/gfxbuffer.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "platform/edit.h"
@@ -242,6 +243,7 @@ void LIBEND() {
     slot.code = 0;
   }
   DEVSEL(-1);
+  G1LIB(5, 0);
   for (auto& b : k.blocks) std::vector<std::int32_t>().swap(b);
   k.initialised = 0;
   k.buffer_head = 0;

@@ -10,6 +10,8 @@
 #include <cassert>
 
 #include "graphics/dgpack.h"
+#include "graphics/gfxbuffer.h"
+#include "graphics/gfxdisplay.h"
 #include "graphics/drvcom.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxindex.h"
@@ -45,6 +47,8 @@ std::array<FillPattern, kFillStyles> default_fill_patterns() {
 void gfx_reset_for_tests() {
   K() = Kernel{};
   index_reset_for_tests();
+  buffer_reset_for_tests();
+  display_reset_for_tests();
   dg_reset_for_tests();
   drvcom_reset_for_tests();
 }
@@ -54,9 +58,14 @@ void FSTDEF() {
   // Start values are the member initialisers (the call count starts again at 0); the hooks of
   // the storage modules and the flag just set survive.
   StoreHooks hooks = k.hooks;
+  if (hooks.display_file == nullptr) hooks.display_file = DFLDRV;
+  if (hooks.picture_buffer == nullptr) hooks.picture_buffer = picture_buffer_hook;
   k = Kernel{};
   k.initialised = 1;
   k.hooks = hooks;
+  // The blocks went with the kernel: nothing is stored or being recorded any more.
+  BS() = BufferState{};
+  DS() = DisplayState{};
   IDNMAT(k.m);
   DEVDEF();
 }

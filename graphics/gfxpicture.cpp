@@ -12,6 +12,7 @@
 
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
+#include "graphics/gfxdisplay.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxindex.h"
 #include "graphics/gfxkernel.h"
@@ -192,9 +193,10 @@ void PICEND() {
 
 void REDRAW() {
   if (ENTRTN(18, kDevice) == 0) return;
-  // The pending redraws of stored segments are made by the display-file layer when it is
-  // present; the update request reaches the device in any case.
-  SNDCTL(0, ctl::letter(ctl::kUpdate));
+  // Holding back and then releasing the updates redraws every window from the store; the
+  // release sends the update request.
+  UPDSTA(2);
+  UPDSTA(0);
 }
 
 void ALOBUF(int nwords, int next, int maxext, int& ibuf) {
@@ -234,7 +236,7 @@ void ALOBUF(int nwords, int next, int maxext, int& ibuf) {
   IDXNIT(Index{h, nwords - 4});
   word(nwords - 1) = nwords - 4;
   word(nwords) = kGuard;
-  word(4) = word(9) = nwords - 4 - kIndexFreshWords;
+  word(4) = word(9) = nwords - 8 - kIndexFreshWords;   // words 9 .. N - 68
   k.buffer_head = h;
   k.buffer_current = h;
   k.target = 1;

@@ -5,6 +5,7 @@
 #include "services/host.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -70,7 +71,8 @@ inline constexpr gfx::DriverOps kRecorder{
     },
     .status = [] { return std::exchange(rec(Code).pending_error, 0); },
     .record = [](const gfx::DriverBlock& d) {
-      rec(Code).ins.emplace_back(d.w.begin(), d.w.begin() + d.nw);
+      // A one-word signal comes with DRVNW = 0: its word is kept all the same.
+      rec(Code).ins.emplace_back(d.w.begin(), d.w.begin() + std::max(d.nw, 1));
       if (rec(Code).say_end_on_stderr &&
           d.iw(1) == gfx::instruction_word(gfx::ins::kAttribute, gfx::atr::kClear,
                                            gfx::atr::kRelease))

@@ -1,0 +1,112 @@
+// The display-file layer: it records the drawing instructions of a stored picture segment as
+// packed 16-bit values in the segment's words of a picture-buffer block, and reads them back to
+// redraw device windows and to show, hide, move and highlight stored segments. It is called like
+// a driver, DFLDRV(function code), with everything else in DRVCOM, and reaches the device only
+// through DRVDSP. Positions are kept in 1/8192 of the normalised device range.
+//
+// Function codes: 2 an instruction, 4 a control (storage area 2, located segment 4, segment
+// closed 5), 6 redraw the current device window, 8 highlight. Codes 5, 7 and 9 belong to the
+// hit search, which shares this state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace gfx {
+
+inline constexpr int kDflUnits = 8192;      // display-file units per normalised unit
+inline constexpr int kDflRun = 50;          // words moved by one copy; values in the save area
+inline constexpr int kDflBatch = 50;        // segments held by one pass of a visit
+inline constexpr int kDflFrameWords = 6;    // length, header, window, priority, dx, dy
+inline constexpr int kLongFormBit = 1024;   // position instruction value of the long form
+
+// A position of the long form from its two stored values: the high value is signed, so a
+// negative position reads back negative.
+[[nodiscard]] constexpr std::int32_t long_position(int high, int low) {
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(high)) * 16384 + (low & 16383);
+}
+
+struct DisplayState {
+  // The storage area of the segment being recorded.
+  int block = 0, first = 0, last_usable = 0, last_written = 0, mode = 0;
+  // Write-behind buffer: COUNT words from block word POS; HALF: the next value opens a word.
+  std::array<std::int32_t, kDflRun> wb{};
+  int wb_count = -1, wb_pos = 0;
+  bool half = true;
+  // Rest of an instruction that did not fit: positive in SAVE, negative still in DRVIW from
+  // word REST_FIRST; the repeated instruction is then swallowed.
+  int rest_count = 0, rest_first = 0;
+  std::array<std::int32_t, kDflRun> save{};
+  bool swallow = false;
+  int open_id = 0, display = 0, last_length = 0;
+  int loc_block = 0, loc_pos = 0;            // the located segment (control 4)
+  float sx = kDflUnits, ox = 0, sy = kDflUnits, oy = 0;
+  std::array<int, 4> update{-1, -1, -1, -1};  // per device slot
+  bool hit_search = false;                   // a hit search is in progress
+
+  // Reading.
+  int rd_block = 0, rd_pos = 0, rd_end = 0, rd_next = 0, rd_count = 0, end_status = 0;
+  std::int32_t rd_word = 0;
+  bool rd_half = true;
+  std::array<std::int32_t, kDflRun> rd{};
+
+  // The visit of a device's segments (kept between calls for the hit search).
+  struct Entry {
+    int block = 0, pos = 0, priority = 0, window = 0;
+  };
+  struct Visit {
+    bool stopped = false;          // stopped by the routine: the next visit resumes
+    int slot = 0, mode = 0;
+    int threshold = 0, skip = 0, lowest_left = 32767;
+    bool overflow = false;
+    bool in_batch = false;         // calling the batch (else scanning the index)
+    int block = 0;                 // block being scanned
+    std::int32_t key = 0;          // last key visited in it
+    int resume_block = 0, resume_pos = 0;   // the segment to call again on resumption
+    int batch_at = 0, batch_size = 0;
+    std::array<Entry, kDflBatch> batch{};
+  } visit;
+  int window_filter = -1, last_selected = 0;
+};
+DisplayState& DS();
+void display_reset_for_tests();
+
+// The layer's entry.
+void DFLDRV(int function_code);
+
+// Recording.
+void DFLPUT(std::span<const std::int32_t> values, int drviw_first);
+void DFLREC();
+void DFLSEG(int value);
+void DFLSCL();
+void DFLSIG(int cls, int sub, int value);
+// Writes the write-behind buffer into the block; KEEP leaves its words for the next write.
+void flush_write_behind(bool keep);
+
+// Reading and display.
+// Reads N values into OUT; the end status is left in DS().end_status.
+void DFLGET(std::span<std::int32_t> out, int n);
+// Replays the segment at POS of BLOCK to the current driver; answers 1.
+int DFLRPL(int block, int pos);
+// Visits the stored segments of SLOT: mode 1 visible ones in ascending priority, mode 3
+// visible and detectable ones in descending priority. ROUTINE answers negative to stop.
+using VisitRoutine = int (*)(int block, int pos);
+void DFLTRV(int slot, int mode, VisitRoutine routine);
+// Redraws the stored segments of the current device that pass the window filter.
+void DFLRDW();
+void DFLSHO(int id, int mode);
+void DFLMOV(int sub);
+// Sets the update state of the current device (0 makes the held-back redraws).
+void UPDSTA(int value);
+// Routine 172: redraws on the background device; none can be selected.
+void BACDRW();
+
+// Shared by the recording and the display halves of the layer: the instructions that act on
+// the picture (device-window redraw, move, update state, delete, segment bracket, visibility),
+// DFLDRV code 6 and code 8.
+void display_action(int cls, int sub, int id, int value);
+void redraw_current_window();
+void highlight();
+
+}  // namespace gfx

@@ -1,0 +1,518 @@
+// Display-file replay: reading the record stream back, replaying one segment, visiting the
+// segments of a device in priority order, redraws and the segment operations that change the
+// picture on the device (delete, show, hide, move, highlight) with the update states.
+//
+// Update state of a device slot: -1 not set yet; 0 every show and hide is done at once; 2 they
+// are held back; 3 something was held back and a full redraw is due.
+//   -1 --first segment begins--> deferral mode (0)
+//   any --update 2--> 2;  2 or 3 --update 0: all windows redrawn--> 0;  2 --a show or hide--> 3
+//
+// Rules that always hold:
+//  1. A visit holds at most 50 segments at a time; every further pass starts at the lowest
+//     priority left out and skips the ones of that priority already done.
+//  2. Reading never passes the segment's end word, and the end word never passes the block.
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/drvcom.h"
+#include "graphics/drvins.h"
+#include "graphics/gfxbuffer.h"
+#include "graphics/gfxdisplay.h"
+#include "graphics/gfxerror.h"
+#include "graphics/gfxkernel.h"
+#include "graphics/gfxpicture.h"
+
+namespace gfx {
+namespace {
+
+constexpr int kSelectiveErase = 0x20;
+constexpr std::int32_t kVisible = 1 << kVisibleBit;
+constexpr std::uint32_t kDetectable = 1u << kDetectableBit;
+
+int current_window() {
+  const Kernel& k = K();
+  return k.cur_slot != 0 ? k.slot[k.cur_slot - 1].window : 0;
+}
+int capability() {
+  const Kernel& k = K();
+  return k.cur_slot != 0 ? k.slot[k.cur_slot - 1].capability : 0;
+}
+
+void send() { DRVDSP(kDrvDraw); }
+
+void cut_record() { ERRRPT(233, DS().end_status); }
+
+int replay_routine(int block, int pos) { return DFLRPL(block, pos); }
+
+// Redraws the windows that pass FILTER; answers whether the visit selected another window.
+bool redraw(int filter) {
+  DisplayState& s = DS();
+  s.window_filter = filter;
+  s.last_selected = current_window();
+  DFLRDW();
+  return s.last_selected != current_window();
+}
+
+// Sets the update state of the current slot to V; state 0 makes the held-back redraws.
+void update_state(int v) {
+  DisplayState& s = DS();
+  const Kernel& k = K();
+  if (k.cur_slot == 0) return;
+  int& state = s.update[k.cur_slot - 1];
+  if (v == 0 && k.route_both == 0 && state > 1) {
+    flush_write_behind(true);
+    DFLSIG(ins::kDisplay, 0, 0);
+    if (redraw(-1)) DFLSIG(ins::kDeviceWindow, 3, current_window());
+  }
+  state = v;
+}
+
+// Instruction class 2, operation 5: clear device window W and replay its segments.
+void redraw_window(int w) {
+  const int cur = current_window();
+  DFLSIG(ins::kDeviceWindow, 2, w);
+  if (w != cur) DFLSIG(ins::kDeviceWindow, 3, w);
+  (void)redraw(w);
+  if (w != cur) DFLSIG(ins::kDeviceWindow, 3, cur);
+}
+
+bool located() {
+  const DisplayState& s = DS();
+  return s.loc_block != 0 && s.loc_pos != 0;
+}
+
+// The segment at the located position loses its visible and detectable bits and leaves the
+// picture.
+void delete_located(int id) {
+  DisplayState& s = DS();
+  if (!located() || K().route_both != 0) return;
+  std::int32_t& header = block_word(s.loc_block, s.loc_pos + 1);
+  if ((header & kVisible) == 0) return;
+  header = static_cast<std::int32_t>(static_cast<std::uint32_t>(header) & 0x3FFFFFFFu);
+  DFLSHO(id, 0);
+}
+
+void visibility(int id) {
+  if (!located() || K().route_both != 0) return;
+  const std::int32_t v = DRVCOM().iw(2);
+  if ((v & 1) != 0) DFLSHO(id, (v / 256) & 1);
+}
+
+}  // namespace
+
+void display_action(int cls, int sub, int id, int value) {
+  switch (cls) {
+    case ins::kDeviceWindow:
+      if (sub == 5) redraw_window(value);
+      break;
+    case ins::kMoveSegment: DFLMOV(sub); break;
+    case ins::kAttribute: update_state(value); break;
+    case ins::kDeleteSegment: delete_located(id); break;
+    case ins::kSegment: DFLSEG(id); break;
+    case ins::kVisibility: visibility(id); break;
+    default: break;
+  }
+}
+
+void redraw_current_window() { (void)redraw(current_window()); }
+
+void highlight() {
+  DisplayState& s = DS();
+  const DriverBlock& d = DRVCOM();
+  const int id = d.iw(1);
+  s.loc_block = d.iw(3);
+  s.loc_pos = d.iw(4);
+  DFLSIG(ins::kDisplay, 4, 1);
+  DFLSHO(id, 1);
+  DFLSIG(ins::kDisplay, 4, 0);
+}
+
+void DFLGET(std::span<std::int32_t> out, int n) {
+  DisplayState& s = DS();
+  s.end_status = 0;
+  n = std::min(n, static_cast<int>(out.size()));
+  for (int i = 0; i < n; ++i) {
+    if (!s.rd_half) {
+      out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rd_word) >> 16);
+      s.rd_half = true;
+      continue;
+    }
+    if (s.rd_pos >= s.rd_end) {
+      s.end_status = i == n - 1 ? -1 : 1;
+      return;
+    }
+    s.rd_pos += 1;
+    if (s.rd_next >= s.rd_count) {
+      s.rd_count = std::min(kDflRun, s.rd_end - s.rd_pos + 1);
+      CPYWRD(s.rd_block, s.rd_pos, std::span<std::int32_t>(s.rd.data(), s.rd_count), s.rd_count, 0);
+      s.rd_next = 0;
+    }
+    s.rd_word = s.rd[s.rd_next++];
+    out[i] = s.rd_word & 0xFFFF;
+    s.rd_half = false;
+  }
+}
+
+int DFLRPL(int block, int pos) {
+  DisplayState& s = DS();
+  const Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  const int size = static_cast<int>(block_words(block).size());
+  const bool recorded = block == s.block && pos == s.first && s.mode != 0;
+  const int length = block_word(block, pos);
+  s.rd_block = block;
+  s.rd_end = std::min(recorded ? s.last_written : pos + length - 1, size);
+  s.rd_pos = pos + kDflFrameWords - 1;
+  s.rd_next = s.rd_count = 0;
+  s.rd_half = true;
+
+  if (k.vp_pending > 0 && k.open_segment == 0) {
+    d.iw(1) = instruction_word(ins::kParameters, par::kViewport, 6);
+    d.nw = 7;
+    for (int i = 0; i < 6; ++i) d.set_iwr(2 + i, k.vp_block[i]);
+    send();
+  }
+  if (k.win_pending > 0) {
+    d.iw(1) = instruction_word(ins::kParameters, par::kWindow, 6);
+    d.nw = 7;
+    for (int i = 0; i < 6; ++i) d.set_iwr(2 + i, k.win_block[i]);
+    send();
+  }
+  DFLSIG(ins::kDisplay, 1, 0);
+
+  const std::int32_t dx = block_word(block, pos + 4), dy = block_word(block, pos + 5);
+  const auto& vp = k.vp_block;
+  const auto& win = k.win_block;
+  const float fx = win[0] / vp[0] / kDflUnits, gx = win[1] - vp[1] * kDflUnits * fx;
+  const float fy = win[2] / vp[2] / kDflUnits, gy = win[3] - vp[3] * kDflUnits * fy;
+  bool unit_asked = false;
+  int ux = 0, uy = 0;
+
+  std::array<std::int32_t, 130> v{};
+  DFLGET(v, 1);
+  if (s.end_status != 0) {
+    d.sta = 0;
+    return 1;
+  }
+  std::int32_t value = v[0];
+  // Reads the record's operands with the next instruction; false at the segment's end.
+  auto operands_and_next = [&](int n) {
+    DFLGET(v, n + 1);
+    if (s.end_status == 1) cut_record();
+    value = v[n];
+    return s.end_status == 0;
+  };
+  auto next_alone = [&]() {
+    DFLGET(v, 1);
+    value = v[0];
+    return s.end_status == 0;
+  };
+  // Reads N operands of a record into DRVIW(2..).
+  auto operands = [&](int n) {
+    if (n + 1 > static_cast<int>(d.w.size())) cut_record();
+    DFLGET(v, n);
+    if (s.end_status != 0 && n > 0) cut_record();
+    for (int i = 0; i < n; ++i) d.iw(2 + i) = v[i];
+  };
+
+  for (bool more = true; more;) {
+    d.sta = 0;
+    d.iw(1) = value;
+    const int cls = value & kClassMask, sub = (value >> kSubShift) & 15;
+    switch (cls) {
+      case ins::kEmpty: case ins::kName:
+        more = next_alone();
+        break;
+      case ins::kParameters: {
+        const int n = sub == par::kJustify || sub == par::kLetterFractions ? 2
+                      : sub == par::kMarkerSize                           ? 1
+                                                                          : 0;
+        if (n == 0) cut_record();
+        more = operands_and_next(n);
+        for (int i = 0; i < n; ++i) d.set_iwr(2 + i, static_cast<float>(v[i]) / kDflUnits);
+        d.nw = n + 1;
+        send();
+        break;
+      }
+      case ins::kPosition: {
+        if (sub > 9) cut_record();
+        std::int32_t x = 0, y = 0;
+        if ((value & kLongFormBit) != 0) {
+          d.iw(1) = value - kLongFormBit;
+          more = operands_and_next(4);
+          x = long_position(v[0], v[1]);
+          y = long_position(v[2], v[3]);
+        } else {
+          more = operands_and_next(2);
+          x = v[0];
+          y = v[1];
+        }
+        d.set_iwr(2, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx);
+        d.set_iwr(3, static_cast<float>(static_cast<long long>(y) + dy) * fy + gy);
+        d.set_iwr(4, 0.0f);
+        d.nw = 4;
+        send();
+        break;
+      }
+      case ins::kText: {
+        if (sub != txt::kDevice) cut_record();
+        const int nw = ((value >> kValueShift) + 3) / 2;
+        operands(nw - 1);
+        d.iw(1) = value;
+        d.nw = nw;
+        send();
+        more = next_alone();
+        break;
+      }
+      case ins::kAttribute: case ins::kFill:
+        d.nw = 1;
+        send();
+        more = next_alone();
+        break;
+      case ins::kColour: {
+        const bool cells = sub >= col::kImageStart && sub <= col::kPixelSpan;
+        if (cells && !unit_asked) {
+          unit_asked = true;
+          d.set_rw(7, 1.0f);
+          d.CP(1) = 0;
+          d.CP(3) = 7;
+          d.ctl = 256 * 4 + ctl::letter(ctl::kInquire);
+          DRVDSP(kDrvControl);
+          if (d.rw(7) > 0.99f) d.set_rw(7, d.rw(5));
+          const float u5 = d.rw(5), u7 = d.rw(7);
+          ux = u5 != 0 ? static_cast<int>(std::trunc(dx / static_cast<float>(kDflUnits) / u5)) : 0;
+          uy = u7 != 0 ? static_cast<int>(std::trunc(dy / static_cast<float>(kDflUnits) / u7)) : 0;
+        }
+        const int nw = (value >> kValueShift) + 1;
+        operands(nw - 1);
+        d.iw(1) = value;
+        if (cells && nw >= 3) {
+          d.iw(2) += ux;
+          d.iw(3) += uy;
+        }
+        d.nw = nw;
+        send();
+        more = next_alone();
+        break;
+      }
+      default:
+        cut_record();
+        more = false;
+        break;
+    }
+  }
+  d.sta = 0;
+  return 1;
+}
+
+void DFLTRV(int slot, int mode, VisitRoutine routine) {
+  Kernel& k = K();
+  DisplayState& s = DS();
+  DisplayState::Visit& v = s.visit;
+  if (k.buffer_head == 0 || slot < 1 || slot > kSlots) {
+    v.stopped = false;
+    return;
+  }
+  const std::int32_t low = segment_key(slot, 0), high = segment_key(slot + 1, 0);
+  const std::uint32_t required =
+      mode == 3 ? static_cast<std::uint32_t>(kVisible) | kDetectable : static_cast<std::uint32_t>(kVisible);
+  auto call = [&](int block, int pos, int window) {
+    if (s.window_filter == -1 && window != s.last_selected) {
+      DFLSIG(ins::kDeviceWindow, 3, window);
+      s.last_selected = window;
+    }
+    return routine(block, pos);
+  };
+  auto stop_at = [&](int block, int pos) {
+    v.stopped = true;
+    v.resume_block = block;
+    v.resume_pos = pos;
+  };
+
+  const bool resume = v.stopped && s.hit_search && v.slot == slot && v.mode == mode;
+  if (!resume) {
+    v = DisplayState::Visit{};
+    v.slot = slot;
+    v.mode = mode;
+    v.block = k.buffer_head;
+    v.key = low;
+    for (int b = k.buffer_head; b != 0; b = next_block(b)) (void)block_index(b);
+  } else {
+    v.stopped = false;
+    const int window = block_word(v.resume_block, v.resume_pos + 2);
+    if (call(v.resume_block, v.resume_pos, window) < 0) {
+      stop_at(v.resume_block, v.resume_pos);
+      return;
+    }
+    if (v.in_batch) v.batch_at += 1;
+  }
+
+  for (;;) {
+    while (!v.in_batch && v.block != 0) {
+      const Index ix = block_index(v.block);
+      std::int32_t key = v.key, data = 0;
+      int ok = 0;
+      IDXNXT(ix, key, data, 1, ok);
+      if (ok == 0 || key >= high || key <= low) {
+        v.block = next_block(v.block);
+        v.key = low;
+        continue;
+      }
+      v.key = key;
+      const int pos = data;
+      const std::uint32_t header = static_cast<std::uint32_t>(block_word(v.block, pos + 1));
+      const int window = block_word(v.block, pos + 2);
+      const int priority = std::clamp(block_word(v.block, pos + 3), 0, 32767);
+      if ((header & required) != required) continue;
+      const bool recorded = v.block == s.block && pos == s.first && s.mode != 0;
+      if (recorded && !(mode == 1 && s.display >= 1)) continue;
+      if (s.window_filter != -1 && window != s.window_filter) continue;
+      const int p = mode == 1 ? priority : 32767 - priority;
+      if (p < v.threshold) continue;
+      if (p == v.threshold) {
+        if (v.skip > 0) {
+          v.skip -= 1;
+          continue;
+        }
+        if (call(v.block, pos, window) < 0) {
+          stop_at(v.block, pos);
+          return;
+        }
+        continue;
+      }
+      const DisplayState::Entry e{v.block, pos, p, window};
+      auto first = v.batch.begin(), last = v.batch.begin() + v.batch_size;
+      auto at = std::upper_bound(first, last, p, [](int q, const auto& x) { return q < x.priority; });
+      if (v.batch_size == kDflBatch) {
+        v.overflow = true;
+        if (v.batch[kDflBatch - 1].priority <= p) {
+          v.lowest_left = std::min(v.lowest_left, p);
+          continue;
+        }
+        v.lowest_left = std::min(v.lowest_left, v.batch[kDflBatch - 1].priority);
+        v.batch_size -= 1;
+      }
+      std::move_backward(at, v.batch.begin() + v.batch_size, v.batch.begin() + v.batch_size + 1);
+      *at = e;
+      v.batch_size += 1;
+    }
+    if (!v.in_batch) {
+      v.in_batch = true;
+      v.batch_at = 0;
+      v.skip = 0;
+    }
+    for (; v.batch_at < v.batch_size; ++v.batch_at) {
+      const DisplayState::Entry& e = v.batch[v.batch_at];
+      if (e.priority == v.lowest_left) v.skip += 1;
+      if (call(e.block, e.pos, e.window) < 0) {
+        stop_at(e.block, e.pos);
+        return;
+      }
+    }
+    if (!v.overflow) return;
+    v.threshold = v.lowest_left;
+    v.lowest_left = 32767;
+    v.overflow = false;
+    v.in_batch = false;
+    v.batch_size = 0;
+    v.block = k.buffer_head;
+    v.key = low;
+  }
+}
+
+void DFLRDW() {
+  DisplayState& s = DS();
+  const bool recording = s.mode != 0 && s.open_id != 0;
+  if (recording) {
+    flush_write_behind(true);
+    DFLSIG(ins::kDisplay, 2, 1);
+  }
+  DFLTRV(K().cur_slot, 1, replay_routine);
+  if (recording) DFLSIG(ins::kDisplay, 2, 0);
+}
+
+void DFLSHO(int id, int mode) {
+  DisplayState& s = DS();
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  if (k.cur_slot == 0 || !located()) return;
+  int& state = s.update[k.cur_slot - 1];
+  if (state > mode) {
+    state = 3;
+    return;
+  }
+  const int block = s.loc_block, pos = s.loc_pos;
+  if (block == s.block && pos == s.first && s.mode != 0) {
+    s.display = mode;
+    flush_write_behind(true);
+  }
+  const bool other = k.open_segment != 0 && k.open_segment != id;
+  if (other) DFLSIG(ins::kDisplay, 2, 1);
+  const int cur = current_window();
+  const int win = block_word(block, pos + 2);
+  if (win != cur) DFLSIG(ins::kDeviceWindow, 3, win);
+  if (mode == 1) {
+    (void)DFLRPL(block, pos);
+  } else if ((capability() & kSelectiveErase) != 0) {
+    DFLSIG(ins::kDisplay, 3, 1);
+    (void)DFLRPL(block, pos);
+    DFLSIG(ins::kDisplay, 3, 0);
+  } else {
+    DFLSIG(ins::kDisplay, 0, win);
+    (void)redraw(win);
+  }
+  if (win != cur) DFLSIG(ins::kDeviceWindow, 3, cur);
+  if (other) DFLSIG(ins::kDisplay, 2, 0);
+  d.ctl = ctl::letter(ctl::kUpdate);
+  DRVDSP(kDrvControl);
+  d.sta = 0;
+}
+
+void DFLMOV(int sub) {
+  DisplayState& s = DS();
+  const DriverBlock& d = DRVCOM();
+  if (sub > 1 || !located()) return;
+  const int id = d.iw(2);
+  const float nx = d.iwr(3), ny = d.iwr(4);
+  const int block = s.loc_block, pos = s.loc_pos;
+  if (block_word(block, pos) <= 3) return;
+  const std::int32_t header = block_word(block, pos + 1);
+  const bool act = (header & kVisible) != 0 && K().route_both == 0;
+  const bool erase = (capability() & kSelectiveErase) != 0;
+  auto units = [](float r) {
+    const double u = std::trunc(static_cast<double>(r) * kDflUnits + 0.5);
+    return static_cast<std::int32_t>(std::clamp(u, -2147483647.0, 2147483647.0));
+  };
+  if (act) {
+    if (!erase) block_word(block, pos + 1) = header & 0x3FFFFFFF;
+    DFLSHO(id, 0);
+  }
+  block_word(block, pos + 4) = units(nx);
+  block_word(block, pos + 5) = units(ny);
+  if (act) {
+    if (!erase) block_word(block, pos + 1) = header;
+    s.loc_block = block;
+    s.loc_pos = pos;
+    DFLSHO(id, 1);
+  }
+}
+
+void UPDSTA(int value) {
+  Kernel& k = K();
+  DriverBlock& d = DRVCOM();
+  d.nw = 1;
+  d.iw(1) = instruction_word(ins::kAttribute, atr::kUpdateState, value);
+  if (k.cur_slot != 0 && k.slot[k.cur_slot - 1].segment_class == 4) {
+    DFLDRV(kDrvDraw);
+  } else {
+    OUTINS();
+  }
+  if (value == 0) SNDCTL(0, ctl::letter(ctl::kUpdate));
+}
+
+void BACDRW() {
+  if (ENTRTN(172, kDeviceClosed) == 0) return;
+  if (K().background == -1) ERRRPT(142, 0);
+}
+
+}  // namespace gfx
