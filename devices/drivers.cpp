@@ -1,6 +1,7 @@
 // Installation of the drivers into the dispatch table.
 #include "devices/drivers.h"
 
+#include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvhg2.h"
 #include "devices/drvmem.h"
@@ -9,10 +10,12 @@
 
 namespace dev {
 
-// Installs the memory pseudo-device, the driver-record file, the PostScript and HP-GL drivers.
+// Installs the memory pseudo-device, the driver-record file, the metafile driver, the PostScript
+// and HP-GL drivers.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
+  gfx::set_driver(gfx::driver_code_of(kMetafileDevice), DRVCGM);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
   gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2);
 }

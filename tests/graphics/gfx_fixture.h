@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "devices/drivers.h"
+#include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvmem.h"
 #include "devices/drvrec.h"
@@ -169,6 +170,7 @@ class GfxTest : public ::testing::Test {
   void TearDown() override { reset(); }
   static void reset() {
     gfx::gfx_reset_for_tests();
+    dev::drvcgm_reset_for_tests();
     dev::drveps_reset_for_tests();
     dev::drvmem_reset_for_tests();
     dev::drvrec_reset_for_tests();

@@ -157,7 +157,7 @@ TEST_F(Devices, InquiryOfDriverPresence) {
   struct Case {
     int device, expected;
   };
-  for (const Case c : {Case{90, 1}, Case{0, 1}, Case{1, 1}, Case{87, -1}, Case{35, -1},
+  for (const Case c : {Case{90, 1}, Case{0, 1}, Case{1, 1}, Case{87, -1}, Case{35, 1},
                        Case{17, -2}, Case{190, -2}}) {
     int istat = 99;
     gfx::INQDRV(c.device, istat);

@@ -14,6 +14,7 @@
 #include "app/divo.h"
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
+#include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvhg2.h"
 #include "devices/drvmem.h"
@@ -97,6 +98,7 @@ void reset_all_modules() {
   // Graphics, drivers, front end, pictures, results.
   gfx::gfx_reset_for_tests();
   gfx::set_fatal_exit(nullptr);
+  dev::drvcgm_reset_for_tests();
   dev::drveps_reset_for_tests();
   dev::drvhg2_reset_for_tests();
   dev::drvmem_reset_for_tests();
