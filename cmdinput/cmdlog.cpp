@@ -25,6 +25,33 @@ bool logging() {
   return s.log_open == 1 && s.log_command == 1 && s.log_unit >= 0;
 }
 
+// A message that cannot wait writes the pending message lines and the answers before the last
+// one. The last answer stays in the accepted-input line: until the next read it may still be
+// refused (NEWTRY), and a refused answer written to the log would replay as given. The record
+// is cut before the separator of that answer, as the replacement of an answer does.
+void write_messages_keeping_last_answer() {
+  auto& s = state();
+  if (s.token_end <= 0) {
+    WRILOG();
+    return;
+  }
+  const int start = std::clamp(s.token_start, 0, std::min(s.fill, kLineLength));
+  int cut = start;
+  if (cut > 0 && (s.accepted[static_cast<std::size_t>(cut - 1)] == ' ' ||
+                  s.accepted[static_cast<std::size_t>(cut - 1)] == ','))
+    --cut;
+  const int end = std::max(s.token_end - start, 0);
+  const std::string kept = s.accepted.substr(static_cast<std::size_t>(start),
+                                             static_cast<std::size_t>(std::max(s.fill - start, 0)));
+  s.token_end = cut;
+  WRILOG();
+  s.accepted = std::string(kLineLength, ' ');
+  s.accepted.replace(0, kept.size(), kept);
+  s.fill = static_cast<int>(kept.size());
+  s.token_start = 0;
+  s.token_end = end;
+}
+
 }  // namespace
 
 bool write_log_record(std::string_view text) {
@@ -200,12 +227,12 @@ int LOGSCN(std::string_view text) {
 void LOGMSG(int kind, std::string_view text) {
   auto& s = state();
   if (s.log_open != 1 || s.log_command != 1) return;
-  if (s.pending_count >= static_cast<int>(s.pending.size())) WRILOG();
+  if (s.pending_count >= static_cast<int>(s.pending.size())) write_messages_keeping_last_answer();
   auto cut = [&](std::size_t n) { return std::string(text.substr(0, std::min(text.size(), n))); };
   if (kind == 0) {
-    WRILOG();
+    write_messages_keeping_last_answer();
     s.pending[static_cast<std::size_t>(s.pending_count++)] = cut(80);
-    WRILOG();
+    write_messages_keeping_last_answer();
     return;
   }
   std::string line = (kind == 2 ? "%% " : "%  ") + cut(77);

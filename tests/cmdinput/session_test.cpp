@@ -260,9 +260,45 @@ TEST_F(CmdSession, AMessageInTheMiddleOfACommandSplitsItsRecord) {
   ASSERT_EQ(icom, 3);
   cmd::SETLFL();
   cmd::WRILOG();
-  EXPECT_EQ(log(), (std::vector<std::string>{" DEFINE SN-CURVE", "%%    ** NOTE 1", "%%    ** NOTE 2",
+  // The last answer stays back when the sixth note writes the five before it: until the next
+  // read it may still be refused.
+  EXPECT_EQ(log(), (std::vector<std::string>{" DEFINE", "%%    ** NOTE 1", "%%    ** NOTE 2",
                                              "%%    ** NOTE 3", "%%    ** NOTE 4", "%%    ** NOTE 5",
-                                             "%%    ** NOTE 6", " X", " EXIT"}));
+                                             " SN-CURVE", "%%    ** NOTE 6", " X", " EXIT"}));
+}
+
+// The handler refuses an answer after its messages filled the pending lines: the refused
+// answer never reaches the log, and the record replays to the answers accepted.
+TEST_F(CmdSession, AnAnswerRefusedAfterManyMessagesNeverReachesTheLog) {
+  start({"DEF SN", "TR X", "EXIT"});
+  const std::vector<std::string> commands = {"DEFINE", "EXIT"};
+  const std::vector<std::string> types = {"SN-CURVE", "TRANSFER-FUNCTION"};
+  int icom = 0;
+  cmd::NXTCOM(icom, "# ", commands);
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::SETLFL();
+  int type = 0;
+  cmd::NXTALT(type, 1, "Type", types);
+  ASSERT_FALSE(cmd::CHKBRK());
+  for (int k = 1; k <= 6; ++k) {
+    svc::MSGPUT("NO SUCH TYPE HERE " + std::to_string(k));
+    svc::MSGUSE(2);
+  }
+  cmd::NEWTRY(1);
+  cmd::NXTALT(type, 1, "Type", types);
+  ASSERT_FALSE(cmd::CHKBRK());
+  EXPECT_EQ(type, 2);
+  std::string name;
+  int length = 0;
+  cmd::NXTTXT(name, length, "", "Name");
+  ASSERT_FALSE(cmd::CHKBRK());
+  cmd::NXTCOM(icom, "# ", commands);
+  EXPECT_EQ(icom, 2);
+  cmd::WRILOG();
+  Answers records;
+  for (const auto& l : log())
+    if (l.rfind("%", 0) != 0) records.push_back(l);
+  EXPECT_EQ(records, (Answers{" DEFINE", " TRANSFER-FUNCTION X", " EXIT"}));
 }
 
 TEST_F(CmdSession, DataBaseQuestionsFromSwitchesAskNothing) {
@@ -455,6 +491,11 @@ TEST_F(CmdSession, HostileLinesAreRefusedAndTheLogReplaysAsTyped) {
   }
   ten_bad_types.push_back("DIVO");
   ten_bad_counts.push_back("DIVO");
+  // Five refused lines leave five message lines pending; the message that refuses the next
+  // command word must not write that word to the log with them.
+  std::vector<std::string> refused_then_bad_command = {"DIVO"};
+  for (int k = 0; k < 5; ++k) refused_then_bad_command.push_back("DEL 'A \x05");
+  refused_then_bad_command.insert(refused_then_bad_command.end(), {"EX", "DEF SN X 1 1.0"});
   const Case cases[] = {
       {{"DEF SN", nul + "!>X.MOD", "X 1 1.0"}, "CONTROL CHARACTER CODE   0 REFUSED",
        {" DEFINE SN-CURVE X", "  1 1.0"}},
@@ -463,6 +504,8 @@ TEST_F(CmdSession, HostileLinesAreRefusedAndTheLogReplaysAsTyped) {
        {" DIVO"}},
       {ten_bad_types, "END COMMAND", {" DEFINE ..", " DIVO"}},
       {ten_bad_counts, "END COMMAND", {" DEFINE SN-CURVE X ..", " DIVO"}},
+      {refused_then_bad_command, "CONTROL CHARACTER CODE   5 REFUSED",
+       {" DIVO", " DEFINE SN-CURVE X 1 1.0"}},
   };
   for (const auto& c : cases) {
     cmd::cmdinput_reset_for_tests();
