@@ -4,11 +4,11 @@
 #include "app/dbase.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,8 +209,11 @@ std::vector<char> damaged(const std::vector<char>& bytes, unsigned variant) {
 }
 
 std::vector<char> bytes_of(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 // What a run reads of an opened data base: every selection, the instances of every type and
@@ -265,8 +268,13 @@ TEST_F(DataBase, DamagedDataBaseIsRefusedUnwrittenOrOpensWhole) {
   const std::vector<char> good = bytes_of(dir_ / "GOOD.MOD");
   ASSERT_FALSE(good.empty());
 
+  // Each variant is opened by a run of its own. The runs' large work areas are freed and taken
+  // again for every variant: the heap keeps the pages it got, so the runs do not pay for new
+  // pages of memory each time.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   int refused = 0, opened = 0;
-  for (unsigned variant = 1; variant <= 1000; ++variant) {
+  for (unsigned variant = 1; variant <= 3000; ++variant) {
     const std::vector<char> bad = damaged(good, variant);
     {
       std::ofstream out(dir_ / "BAD.MOD", std::ios::binary | std::ios::trunc);
