@@ -63,6 +63,7 @@ struct Unit {
 
 struct RecioState {
   std::map<int, Unit> units;
+  std::map<int, int> failing_record;   // unit -> good record writes before the one that fails
 };
 
 Unit standard_unit(int unit);
@@ -500,6 +501,12 @@ int ru_write_record(int unit, std::span<const std::byte> data) {
   if (!u) return ios;
   if (u->read_only) return kIosReadOnly;
   if (data.size() > 0x7FFFFFFFu) return kIosRecordLength;
+  if (auto f = state().failing_record.find(unit); f != state().failing_record.end()) {
+    if (f->second-- == 0) {
+      state().failing_record.erase(f);
+      return kIosWriteError;
+    }
+  }
   char marker[4];
   put_u32le(marker, static_cast<std::uint32_t>(data.size()));
   ios = append_bytes(*u, marker, 4);
@@ -675,7 +682,12 @@ int ru_endfile(int unit) {
   return kIosOk;
 }
 
+void ru_inject_write_error_for_tests(int unit, int records) {
+  state().failing_record[unit] = std::max(records, 0);
+}
+
 void ru_reset_for_tests() {
+  state().failing_record.clear();
   auto& units = state().units;
   for (auto& [number, u] : units) (void)close_unit(u, false);
   units.clear();

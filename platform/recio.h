@@ -124,6 +124,10 @@ void ru_close_all(std::vector<CloseFailure>* failures = nullptr);
 [[nodiscard]] int ru_backspace(int unit);
 [[nodiscard]] int ru_endfile(int unit);
 
+// Makes an unformatted record write on UNIT fail with kIosWriteError, nothing of the record
+// written: the next RECORDS records are written, the one after them fails (for tests).
+void ru_inject_write_error_for_tests(int unit, int records = 0);
+
 // Resets the unit table to the three preconnected units (for tests).
 void ru_reset_for_tests();
 

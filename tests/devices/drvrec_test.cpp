@@ -145,6 +145,26 @@ TEST_F(RecordFile, ReplayingARecordedPictureGivesTheSameInstructions) {
   EXPECT_EQ(rec(kRecC + 1).ins, direct);
 }
 
+TEST_F(RecordFile, AFailedRecordWriteEndsTheRunAndKeepsTheRecordsBefore) {
+  EXPECT_EXIT(
+      {
+        reports_to_stderr();
+        name_option();
+        gfx::NITDEV(kRecordFile);
+        plat::ru_inject_write_error_for_tests(plat::ru_unit_of(path_), 1);
+        gfx::BGNPIC(1);
+        for (int i = 0; i < 300; ++i) gfx::LINE(static_cast<float>(i) / 300, 0.5f, i == 0 ? 0 : 1);
+        gfx::ENDPIC();
+        std::fprintf(stderr, "NOT ENDED\n");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "QELD ERROR +23");
+  const rectest::RecordFile f = rectest::read_record_file(path_);
+  ASSERT_EQ(f.error, "");
+  ASSERT_EQ(f.records.size(), 1u);
+  EXPECT_FALSE(rectest::instructions(f.stream).empty());
+}
+
 TEST_F(RecordFile, BatchOpenWithoutANameEndsTheRun) {
   if (plat::ru_is_terminal(5)) GTEST_SKIP() << "standard input is a terminal";
   EXPECT_EXIT(
