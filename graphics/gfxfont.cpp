@@ -34,12 +34,9 @@ extern const int kStrokeCount;
 
 namespace {
 
-constexpr int kFont0Bytes = 1382;
 constexpr float kCapHeight = 21;   // font units of the nominal height of fonts 1-7
 constexpr float kNominalWidth = 0.7f;
 constexpr int kFirstRow[7] = {1, 193, 385, 577, 769, 865, 1027};
-
-int coordinate(int v) { return v <= 10 ? v : 10 - v; }
 
 // The glyph's point (a, b) in character units, sheared and rotated.
 void place(float a, float b, float& x, float& y) {
@@ -91,46 +88,15 @@ int GLYIDX(int ichr, int lang) {
 }
 
 void GLYSTR(int ichr, float& px, float& py) {
-  const Kernel& k = K();
-  const TextDefaults& t = k.text;
+  const TextDefaults& t = K().text;
   const float ux = t.char_width * t.letter_width / 4;
   const float uy = t.char_height * t.letter_height / 6;
-  int pos = GLYIDX(ichr, t.glyph_language);
-  int x = 0, y = 0;
   px = py = 0;
-  int stack[3];
-  int depth = 0;
-  for (int guard = 0; guard < 4 * kFont0Bytes && pos < kFont0Bytes; ++guard) {
-    const int b = FNTBYT(pos);
-    const int op = b >> 5;
-    const int pen = (b >> 4) & 1;
-    const int v = coordinate(b & 15);
-    if (op == 0) {
-      if (depth == 0) return;
-      pos = stack[--depth];
-      continue;
-    }
-    if (op >= 4) {
-      if (depth == 3) return;
-      stack[depth++] = pos + 2;
-      pos = (b & 15) * 256 + FNTBYT(pos + 1);
-      continue;
-    }
-    if (op == 1) {
-      x = v;
-      pos += 1;
-    } else if (op == 2) {
-      y = v;
-      pos += 1;
-    } else {
-      y = v;
-      x = coordinate(FNTBYT(pos + 1) & 15);
-      pos += 2;
-    }
+  walk_font0_glyph(ichr, t.glyph_language, [&](int x, int y, int pen) {
     float gx = 0, gy = 0;
-    place(x * ux, y * uy, gx, gy);
+    place(static_cast<float>(x) * ux, static_cast<float>(y) * uy, gx, gy);
     stroke(gx, gy, pen, px, py);
-  }
+  });
 }
 
 void GLYPTS(int ichr, int mode, GlyphPoints& pts, float& width) {
