@@ -5,16 +5,18 @@
 #include "devices/drveps.h"
 #include "devices/drvhg2.h"
 #include "devices/drvmem.h"
+#include "devices/drvplf.h"
 #include "devices/drvrec.h"
 #include "graphics/drvcom.h"
 
 namespace dev {
 
-// Installs the memory pseudo-device, the driver-record file, the metafile driver, the PostScript
-// and HP-GL drivers.
+// Installs the memory pseudo-device, the driver-record file, the plot file, the metafile driver,
+// the PostScript and HP-GL drivers.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
+  gfx::set_driver(gfx::driver_code_of(kPlotFileDevice), DRVPLF);
   gfx::set_driver(gfx::driver_code_of(kMetafileDevice), DRVCGM);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
   gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2);

@@ -7,6 +7,7 @@ namespace dev {
 // Device numbers (mod 100) of the drivers here.
 inline constexpr int kMemoryDevice = 0;
 inline constexpr int kRecordDevice = 8;
+inline constexpr int kPlotFileDevice = 13;
 inline constexpr int kMetafileDevice = 35;
 inline constexpr int kPostScriptDevice = 90;
 inline constexpr int kHpgl2Device = 93;

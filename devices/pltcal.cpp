@@ -89,7 +89,8 @@ void PLTCAL(float x, float y, int code) {
   PLTPAD();
   s.fill = 1;  // words of a zero triple spilling into a new record are dropped
   PLTEND();
-  if (!s.failed) (void)plat::ru_backspace(s.unit);
+  // The step back writes what the unit still buffers: a failure there is a lost record too.
+  if (!s.failed && plat::ru_backspace(s.unit) != plat::kIosOk) s.failed = true;
   s.state = 2;
 }
 

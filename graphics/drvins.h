@@ -150,6 +150,7 @@ inline constexpr int kRequestBit = 64;
 namespace esc {
 inline constexpr int kLineCap = 2335;    // DRVIW(1) cap 0-2
 inline constexpr int kLineJoin = 2336;   // DRVIW(1) join 0-2, DRVRW(1) miter limit
+inline constexpr int kDashScale = 2317;  // DRVRW(1) the scale of the dash patterns
 }  // namespace esc
 
 // The integer words of the device inquiry, word k as the k-th member. The picture layer reads

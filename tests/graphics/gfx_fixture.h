@@ -21,7 +21,9 @@
 #include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvmem.h"
+#include "devices/drvplf.h"
 #include "devices/drvrec.h"
+#include "devices/pltcal.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "graphics/gfxerror.h"
@@ -174,6 +176,8 @@ class GfxTest : public ::testing::Test {
     dev::drveps_reset_for_tests();
     dev::drvmem_reset_for_tests();
     dev::drvrec_reset_for_tests();
+    dev::drvplf_reset_for_tests();
+    dev::pltcal_reset_for_tests();
     plat::gf_reset_for_tests();
     plat::clear_faults();
     gfx::set_fatal_exit(nullptr);
