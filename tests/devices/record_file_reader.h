@@ -1,8 +1,10 @@
 // Test-only reader of driver-record files: checks the tag of every record, joins the records'
 // instruction words and splits them into instructions by their instruction words.
+// print_record_file gives the text an outside reader of the same file prints.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,25 @@ inline std::vector<std::vector<std::int32_t>> instructions(const std::vector<std
     out.emplace_back(stream.begin() + static_cast<std::ptrdiff_t>(i),
                      stream.begin() + static_cast<std::ptrdiff_t>(end));
     i = end;
+  }
+  return out;
+}
+
+// Each record: " RECORD" (I6), its tag as four characters, then words 2..280 (10I12).
+inline std::string print_record_file(const RecordFile& f) {
+  std::string out;
+  char field[32];
+  for (std::size_t r = 0; r < f.records.size(); ++r) {
+    const auto tag = static_cast<std::uint32_t>(f.records[r][0]);
+    std::string text;
+    for (int b = 0; b < 4; ++b) text += static_cast<char>((tag >> (8 * b)) & 0xFF);
+    std::snprintf(field, sizeof field, " RECORD%6zu ", r + 1);
+    out += field + text + "\n";
+    for (std::size_t i = 1; i < f.records[r].size(); ++i) {
+      std::snprintf(field, sizeof field, "%12d", f.records[r][i]);
+      out += field;
+      if (i % 10 == 0 || i + 1 == f.records[r].size()) out += "\n";
+    }
   }
   return out;
 }
