@@ -18,20 +18,15 @@ namespace {
 
 constexpr int kPlotFile = 13;
 
-class PlotFileDriver : public GfxTest {
+class PlotFileDriver : public FileGfxTest {
  protected:
   void SetUp() override {
-    GfxTest::SetUp();
-    std::int32_t pid = 0;
-    svc::GETPID(pid);
-    base_ = ::testing::TempDir() + "plf_" + std::to_string(pid) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    FileGfxTest::SetUp();
+    base_ = dir_ + "plot";
   }
   void TearDown() override {
     for (int u : opened_) (void)plat::ru_close(u);
-    if (!HasFailure())
-      for (const auto& p : paths_) fs::remove(p);
-    GfxTest::TearDown();
+    FileGfxTest::TearDown();
   }
   // A new unformatted file on UNIT, as the picture layer opens the plot file.
   std::string connect(int unit) {
@@ -43,7 +38,6 @@ class PlotFileDriver : public GfxTest {
     spec.form = plat::Form::Unformatted;
     EXPECT_EQ(plat::ru_open(unit, spec), 0);
     opened_.push_back(unit);
-    paths_.push_back(path);
     return path;
   }
   plftest::PlotFile read(const std::string& path) {
@@ -78,7 +72,6 @@ class PlotFileDriver : public GfxTest {
   }
   std::string base_;
   std::vector<int> opened_;
-  std::vector<std::string> paths_;
 };
 
 // Instructions of the tests.
@@ -212,7 +205,6 @@ TEST_F(PlotFileDriver, AUnitWithoutAPlotFileIsError342AndNothingIsWritten) {
   spec.status = plat::OpenStatus::New;
   ASSERT_EQ(plat::ru_open(20, spec), 0);
   opened_.push_back(20);
-  paths_.push_back(text_path);
   for (const int unit : {41, 6, 20}) {
     ReportCapture out;
     const std::int32_t opt[1] = {unit};

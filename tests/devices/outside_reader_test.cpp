@@ -21,10 +21,7 @@ namespace {
 class OutsideReader : public GfxTest {
  protected:
   static void SetUpTestSuite() {
-    std::int32_t pid = 0;
-    svc::GETPID(pid);
-    dir_ = fs::path(::testing::TempDir()) / ("outside_reader_" + std::to_string(pid));
-    fs::create_directories(dir_);
+    dir_ = mxtest::make_scratch_dir("outside_reader");
     const std::string source = std::string(MARLINEX_SOURCE_DIR) + "/tests/devices/data/plotread.f90";
     mxtest::ProcessSpec spec;
     spec.output = spec.error = dir_ / "gfortran.log";
