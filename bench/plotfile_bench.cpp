@@ -1,6 +1,7 @@
 // A polyline of 500,000 points through the kernel to the plot file, solid and dashed (line
 // type 4), beside the I/O floor: the same number of triples written as 200-word records with
-// plain record writes of the record layer.
+// plain record writes of the record layer. The same polyline through the kernel into a driver
+// that does nothing shows the kernel's own share.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "devices/drivers.h"
 #include "devices/drvplf.h"
 #include "devices/pltcal.h"
+#include "graphics/drvcom.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxline.h"
@@ -44,13 +46,17 @@ std::array<float, 2> point(int i) {
   return {x, y};
 }
 
-void kernel_polyline(benchmark::State& state, int line_code, const char* name) {
+void no_driver(int) {}
+
+void kernel_polyline(benchmark::State& state, int line_code, const char* name,
+                     bool null_driver = false) {
   const std::string path = out_path(name);
   for (auto _ : state) {
     gfx::gfx_reset_for_tests();
     dev::drvplf_reset_for_tests();
     dev::pltcal_reset_for_tests();
     dev::install_drivers();
+    if (null_driver) gfx::set_driver(gfx::driver_code_of(kPlotFile), no_driver);
     open_unit(path);
     const std::int32_t opt[1] = {kUnit};
     gfx::NITOPT(opt, 1);
@@ -71,6 +77,9 @@ void kernel_polyline(benchmark::State& state, int line_code, const char* name) {
 
 void BM_PlotFileSolid(benchmark::State& state) { kernel_polyline(state, 1, "solid.plo"); }
 void BM_PlotFileDashed(benchmark::State& state) { kernel_polyline(state, 4, "dashed.plo"); }
+void BM_KernelToNullDriver(benchmark::State& state) {
+  kernel_polyline(state, 1, "null.plo", true);
+}
 
 // The floor: as many triples as the solid polyline writes, packed into 200-word records and
 // written with ru_write_record, with nothing computed on the way.
@@ -107,5 +116,6 @@ void BM_RecordWritesFloor(benchmark::State& state) {
 BENCHMARK(BM_RecordWritesFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFileSolid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFileDashed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelToNullDriver)->Unit(benchmark::kMillisecond);
 
 }  // namespace
