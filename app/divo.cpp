@@ -22,6 +22,7 @@
 #include "app/tables.h"
 #include "app/tsrimp.h"
 #include "cmdinput/cmdinput.h"
+#include "results/duxtol.h"
 #include "results/records.h"
 #include "results/reslayer.h"
 #include "results/resfile.h"
@@ -483,6 +484,17 @@ void reopen(int& status) {
   }
   PUTC(20, name);
   PUTC(param::kFilePrefix, prefix);
+  // The toolkit started with the program; a second start returns at once.
+  int cd_arrays = 10;
+  const std::int32_t cd_units[] = {integer_parameter(param::kToolkitPairFirst), integer_parameter(param::kToolkitPairSecond)};
+  const std::int32_t md_units[] = {integer_parameter(param::kToolkitSixth)};
+  int started = 0;
+  res::DUXTOL(integer_parameter(param::kOutputUnit), integer_parameter(param::kToolkitSecond), cd_arrays, cd_units, 1,
+              md_units, started);
+  if (started != 0) {
+    status = started;
+    return;
+  }
   const std::string suffix = text_parameter(22, 10);
   const std::string word = open_results(prefix, name, suffix, "OLD");
   if (word == "EMPTY" || word == "ERROR") {

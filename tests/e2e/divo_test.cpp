@@ -185,11 +185,23 @@ TEST_F(Divo, ResultsFilesWithoutSeriesOrDamaged) {
   EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
   EXPECT_EQ(count(describe("H.MOD"), "selection"), 1);
 
+  // Damaged files: cut short, and a key table whose continuation points back at itself. The
+  // table import after it still works.
+  write("t.DAT", kTable);
   const std::string image = read("H.DUV");
-  write("D.DUV", image.substr(0, 700));
-  mlg = run_new("D", "DIVO\nDUV-DIRECT-ACCESS\n\nD\n\n" + std::string(kImport) + "EXIT\n");
-  EXPECT_TRUE(has(mlg, "FILE NOT OPENED, STATUS=") || has(mlg, "ERROR IN SELECTING SUPERELEMENT HIERARCHY")) << mlg;
-  EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+  write("D1.DUV", image.substr(0, 700));
+  ResultsFileWriter loop;
+  loop.leading();
+  loop.iext(loop.cursor(), 0);
+  loop.write((dir_ / "D2.DUV").string());
+  for (const std::string name : {"D1", "D2"}) {
+    SCOPED_TRACE(name);
+    mlg = run_new(name, "DIVO\nDUV-DIRECT-ACCESS\n\n" + name + "\n\n" + std::string(kImport) + "EXIT\n");
+    EXPECT_TRUE(has(mlg, "FILE NOT OPENED, STATUS=") || has(mlg, "ERROR IN SELECTING SUPERELEMENT HIERARCHY") ||
+                has(mlg, "ERROR IN CNTTSR"))
+        << mlg;
+    EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+  }
 }
 
 // The naming dialogue: generated stems of 6 and 8 characters over 12 columns, a "To" below the
@@ -212,14 +224,22 @@ TEST_F(Divo, SeriesNamesGeneratedAndSpecified) {
   for (const char* name : {"ABCDEFG9 type 73 '' i 9", "ABCDEF10 type 73 '' i 10", "ABCDEF12 type 73 '' i 12"})
     EXPECT_TRUE(has(d, name)) << name << "\n" << d;
 
-  write("t.DAT", kTable + std::string("1.0 3.0 4.0\n"));
-  mlg = run_new("P", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nP1\n\nt\n\n\nSpecify\nDUVFILE\nFIRST\nS1\n\nEND\n\nEXIT\n");
+  write("p.DAT", "0.0 1.0 2.0 3.0\n0.5 1.5 2.5 3.5\n1.0 3.0 4.0 5.0\n");
+  mlg = run_new("P", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nP1\n\np\n\n\nSpecify\nDUVFILE\nFIRST\nS1\n\nS1\nLAST\nEND\n\nEXIT\n");
   EXPECT_TRUE(has(mlg, "TIME SERIES NAME DUVFILE  IS ALREADY USED, STORED AS TSR1")) << mlg;
+  EXPECT_TRUE(has(mlg, "TIME SERIES NAME S1       IS ALREADY USED, STORED AS TSR3")) << mlg;
   d = describe("P.MOD");
   EXPECT_TRUE(has(d, "DUVFILE type 22 'P1' i 0")) << d;
   EXPECT_TRUE(has(d, "TSR1 type 73 'FIRST' i 1")) << d;
   EXPECT_TRUE(has(d, "S1 type 73 'FIRST' i 2")) << d;
+  EXPECT_TRUE(has(d, "TSR3 type 73 'LAST' i 3")) << d;
   EXPECT_TRUE(std::regex_search(mlg, std::regex("(^|\n) *3 +Timesteps read\\.")));
+
+  // No names at all: the file holds no text records, the series get generated names.
+  mlg = run_new("N", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nN1\n\np\n\n\nSpecify\n\n\nEND\n\nEXIT\n");
+  d = describe("N.MOD");
+  EXPECT_TRUE(has(d, "TSR1 type 73 '' i 1")) << d << mlg;
+  EXPECT_TRUE(has(d, "TSR2 type 73 '' i 2")) << d;
 }
 
 // The demonstration job imports its table of three motions.
