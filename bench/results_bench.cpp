@@ -1,8 +1,12 @@
 // A 500,000-value series as 500 records of 1004 words: written by PRES73 to a new addressable
-// results file (saved and closed) and read back by GRES73, beside positioned writes and reads
-// of the same bytes. Files live in the run's scratch folder (in the page cache).
+// results file (saved and closed) and read back by GRES73 and by GREM73 in stretches, beside
+// positioned writes and reads of the same bytes; copied by MRES73 to the formatted form and
+// back, beside a std::to_chars / std::from_chars loop over the same lines. Files live in the
+// run's scratch folder (in the page cache).
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,8 +135,107 @@ void BM_ReadPeer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+void BM_ReadStretches(benchmark::State& state) {
+  start();
+  const std::string path = file_of("S.DUV");
+  write_series(path);
+  std::vector<float> part(256);
+  double sum = 0;
+  for (auto _ : state) {
+    (void)open(path, "OLD");
+    int iref = 0, st = 0;
+    res::CSEL73(iref, st);
+    for (int r = 1; r <= kRecords; ++r) {
+      const int ref[] = {r};
+      for (int ipos = 1; ipos <= kWords; ipos += 256) {
+        int nwr = 0, nrec = 256;
+        res::GREM73("RVORDINA", nwr, ref, 1, ipos, part, nrec, st);
+        sum += part[0];
+      }
+    }
+    res::CLOS73(1, st);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+constexpr int kFmtUnit = 61;
+
+// The series to formatted lines and back into a new addressable file.
+void BM_CopyFormatted(benchmark::State& state) {
+  start();
+  const std::string direct = file_of("C.DUV"), lines = file_of("C.FMT"), back = file_of("B.DUV");
+  write_series(direct);
+  for (auto _ : state) {
+    int st = 0;
+    (void)open(direct, "OLD");
+    int iref = 0;
+    res::CSEL73(iref, st);
+    plat::OpenSpec out{lines, plat::OpenStatus::Unknown, plat::Form::Formatted};
+    (void)plat::ru_open(kFmtUnit, out);
+    int none = 0, u = kFmtUnit;
+    res::ASGN73(none, "DEFAULT", u, "FORMATTED", 0, st);
+    res::MRES73(10, st);
+    (void)plat::ru_close(kFmtUnit);
+    res::CLOS73(1, st);
+    std::remove(back.c_str());
+    (void)open(back, "NEW");
+    plat::OpenSpec in{lines, plat::OpenStatus::Old, plat::Form::Formatted};
+    (void)plat::ru_open(kFmtUnit + 1, in);
+    int v = kFmtUnit + 1;
+    res::ASGN73(v, "FORMATTED", none, "DEFAULT", 0, st);
+    res::MRES73(10, st);
+    res::PSEL73(1, st);
+    (void)plat::ru_close(kFmtUnit + 1);
+    res::CLOS73(1, st);
+  }
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
+// The same values as lines of four 16-column fields behind 8 blanks, written with
+// std::to_chars and read back with std::from_chars.
+void BM_CopyPeer(benchmark::State& state) {
+  const std::string path = file_of("P.FMT");
+  std::vector<float> values(std::size_t{kRecords} * kWords);
+  for (std::size_t k = 0; k < values.size(); ++k) values[k] = 0.5f * static_cast<float>(k % kWords);
+  double sum = 0;
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::string line;
+    char buf[32];
+    for (std::size_t k = 0; k < values.size(); k += 4) {
+      line.assign(8, ' ');
+      for (std::size_t j = k; j < k + 4 && j < values.size(); ++j) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(values[j]), std::chars_format::scientific, 8);
+        line.append(static_cast<std::size_t>(16 - (r.ptr - buf)), ' ');
+        line.append(buf, r.ptr);
+      }
+      line += '\n';
+      std::fwrite(line.data(), 1, line.size(), f);
+    }
+    std::fclose(f);
+    f = std::fopen(path.c_str(), "rb");
+    char in[128];
+    while (std::fgets(in, sizeof in, f) != nullptr) {
+      for (int j = 0; j < 4; ++j) {
+        const char* b = in + 8 + 16 * j;
+        while (*b == ' ') ++b;
+        double v = 0;
+        std::from_chars(b, in + 8 + 16 * (j + 1), v);
+        sum += v;
+      }
+    }
+    std::fclose(f);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kBytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadStretches)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyFormatted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WritePeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);

@@ -170,7 +170,48 @@ std::string edit_f(double value, int width, int decimals) {
   return place_number(negative, body, zero_optional, width);
 }
 
+// The common 1PEw.d of a finite value in one conversion: "d.dddE+xx" (a three-digit exponent
+// takes the letter's place), as edit_e_full writes it.
+bool edit_e_scaled(double value, int width, int decimals, char letter, std::string& out) {
+  if (width <= 0 || decimals < 1 || decimals > 40 || !std::isfinite(value)) return false;
+  char buf[96];
+  const double v = value == 0 ? 0.0 : value;
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+  if (r.ec != std::errc()) return false;
+  char* e = std::find(buf, r.ptr, 'e');
+  if (e == r.ptr) return false;
+  int mag = 0;
+  for (const char* d = e + 2; d < r.ptr; ++d) mag = 10 * mag + (*d - '0');
+  char* p = e;
+  if (mag <= 99) {
+    *p++ = letter;
+    *p++ = e[1];
+    *p++ = static_cast<char>('0' + mag / 10);
+    *p++ = static_cast<char>('0' + mag % 10);
+  } else if (mag <= 999) {
+    const char sign = e[1];
+    *p++ = sign;
+    *p++ = static_cast<char>('0' + mag / 100);
+    *p++ = static_cast<char>('0' + mag / 10 % 10);
+    *p++ = static_cast<char>('0' + mag % 10);
+  } else {
+    return false;
+  }
+  const auto n = static_cast<int>(p - buf);
+  if (n > width) {
+    out = stars(width);
+    return true;
+  }
+  out.assign(static_cast<std::size_t>(width - n), ' ');
+  out.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
 std::string edit_e(double value, int width, int decimals, int scale, int exp_digits, char letter) {
+  if (scale == 1 && exp_digits == 0) {
+    std::string out;
+    if (edit_e_scaled(value, width, decimals, letter, out)) return out;
+  }
   return edit_e_full(value, width, decimals, scale, exp_digits, letter);
 }
 
@@ -593,6 +634,20 @@ std::optional<std::int64_t> read_int(std::string_view field) {
 }
 
 std::optional<double> read_real(std::string_view field, int implied_decimals) {
+  // The usual field, a number with a point and blanks only around it, in one conversion.
+  {
+    std::size_t b = field.find_first_not_of(' '), e = field.find_last_not_of(' ');
+    if (b != std::string_view::npos) {
+      const std::string_view t = field.substr(b, e - b + 1);
+      const char c0 = t[0];
+      if ((c0 == '-' || c0 == '.' || (c0 >= '0' && c0 <= '9')) && t.find('.') != std::string_view::npos &&
+          t.find_first_of(" dDqQ") == std::string_view::npos) {
+        double v = 0;
+        const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v)) return v;
+      }
+    }
+  }
   const std::string s = without_blanks(field);
   if (s.empty()) return 0.0;
   std::size_t p = 0;
