@@ -136,6 +136,7 @@ TEST_F(PictureTest, HardcopyFileByDevice) {
 
 TEST_F(PictureTest, SlotsChooseOpenSelectRefuseAndRelease) {
   stand_in_for_every_device();
+  gfx::set_driver(gfx::driver_code_of(90), pictest::standin_driver);  // no plot file here
   start(72);
   EXPECT_EQ(pic::IGDEV(), 72);
   pic::NITP3("TALVO MARLINEX");
@@ -149,17 +150,16 @@ TEST_F(PictureTest, SlotsChooseOpenSelectRefuseAndRelease) {
   EXPECT_EQ(s.csrcap, 1);
 
   pic::GPIOPT(1);
-  pic::GPISEL(93);
+  pic::GPISEL(90);
   EXPECT_EQ(s.sltsta, (std::array<int, 4>{1, 1, 2, 0}));
-  EXPECT_EQ(pic::IGDEV(), 93);
-  pic::INIDEV(93);
-  EXPECT_EQ(s.sltknd[2], 2);  // a colour hardcopy
-  // Options 2 to 8: colour option 1, then height and width of A4 portrait.
-  EXPECT_EQ(standin().opens.back(), 93);
+  EXPECT_EQ(pic::IGDEV(), 90);
+  pic::INIDEV(90);
+  EXPECT_EQ(s.sltknd[2], 2);  // colour PostScript
+  // Options 2 to 7: colour option 1, portrait, A4.
+  EXPECT_EQ(standin().opens.back(), 90);
   EXPECT_EQ((std::vector<std::int32_t>(standin().options.back().begin() + 1,
-                                       standin().options.back().begin() + 8)),
-            (std::vector<std::int32_t>{0, 0, 0, 1, 297, 210, 1}));
-
+                                       standin().options.back().begin() + 7)),
+            (std::vector<std::int32_t>{0, 1, 1, 0, 210, 297}));
   const std::size_t opens = standin().opens.size();
   pic::GPISEL(72);
   EXPECT_EQ(s.sltsta, (std::array<int, 4>{1, 3, 1, 0}));
@@ -169,14 +169,20 @@ TEST_F(PictureTest, SlotsChooseOpenSelectRefuseAndRelease) {
 
   pic::GPISEL(0);
   pic::INIDEV(0);
-  EXPECT_EQ(s.sltdev, (std::array<std::int32_t, 4>{1, 72, 93, 0}));
+  EXPECT_EQ(s.sltdev, (std::array<std::int32_t, 4>{1, 72, 90, 0}));
   pic::GPISEL(335);  // a fifth device
   EXPECT_NE(messages().find("MAXIMUM NUMBER OF ACTIVE DEVICES IS 4."), std::string::npos);
   EXPECT_EQ(pic::IGDEV(), 0);
   EXPECT_EQ(s.sltsta, (std::array<int, 4>{1, 1, 1, 3}));
 
-  pic::GPIRLS(193);
+  pic::GPIRLS(190);
   EXPECT_EQ(s.sltdev, (std::array<std::int32_t, 4>{1, 72, -1, 0}));
+  // Colour option 2 reaches the device as black and white.
+  pic::GPIOPT(2);
+  pic::GPISEL(90);
+  pic::INIDEV(90);
+  EXPECT_EQ(s.sltknd[2], 4);
+  EXPECT_EQ(standin().options.back()[2], 0);
   pic::GPIRLS(0);
   EXPECT_EQ(s.sltsta, (std::array<int, 4>{0, 0, 0, 0}));
   EXPECT_EQ(s.curslt, 0);

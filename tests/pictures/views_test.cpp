@@ -50,6 +50,28 @@ TEST_F(PictureTest, EyePointGivesTheDirectionsShownAcrossAndUp) {
   EXPECT_EXIT(pic::SETEYE(1, V3{1, 0, 0}, 0), ::testing::ExitedWithCode(1), "");
 }
 
+TEST_F(PictureTest, RotationAboutTheScreenAxesOrTheModelAxes) {
+  start(1);
+  // Eye (1, 0, 0): model y across, model z up. A quarter turn about axis 1 composed after the
+  // rotation turns about the screen's horizontal axis, before it about the model's x axis.
+  struct Case {
+    int order;
+    V3 across, up, depth;
+  };
+  const Case cases[] = {{0, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},
+                        {1, {0, 0, -1}, {0, 1, 0}, {1, 0, 0}}};
+  for (const Case& c : cases) {
+    pic::SETEYE(1, V3{1, 0, 0}, 3);
+    std::array<float, 9> q{};
+    pic::ROTAXS(1, 90, q);
+    pic::ROTVEW(1, q, c.order);
+    const pic::Matrix4& r = pic::state().views[0].rotation;
+    expect_near(row(r, 1), c.across, "across");
+    expect_near(row(r, 2), c.up, "up");
+    expect_near(row(r, 3), c.depth, "depth");
+  }
+}
+
 TEST_F(PictureTest, PositionOnABorderBelongsToTheViewport) {
   start(1);
   pic::PictureState& s = pic::state();
