@@ -139,7 +139,7 @@ void BM_ReadStretches(benchmark::State& state) {
   start();
   const std::string path = file_of("S.DUV");
   write_series(path);
-  std::vector<float> part(256);
+  std::vector<float> part(kWords / 2);
   double sum = 0;
   for (auto _ : state) {
     (void)open(path, "OLD");
@@ -147,8 +147,8 @@ void BM_ReadStretches(benchmark::State& state) {
     res::CSEL73(iref, st);
     for (int r = 1; r <= kRecords; ++r) {
       const int ref[] = {r};
-      for (int ipos = 1; ipos <= kWords; ipos += 256) {
-        int nwr = 0, nrec = 256;
+      for (int ipos = 1; ipos <= kWords; ipos += kWords / 2) {
+        int nwr = 0, nrec = kWords / 2;
         res::GREM73("RVORDINA", nwr, ref, 1, ipos, part, nrec, st);
         sum += part[0];
       }

@@ -27,6 +27,7 @@
 #include "dov/dovmdw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -523,7 +524,20 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
     } else {
       code = buffered_read(c, indx, at, nwf, words, got);
     }
-    // Deliver what was read (the words of a short read stay in A).
+    // Deliver what was read (the words of a short read stay in A). Two single words to a file
+    // word on a little-endian host lie in the words' bytes in their order: one copy.
+    if constexpr (std::endian::native == std::endian::little) {
+      if (nspi == 2) {
+        const i64 first = (ipt - 1) % 2;
+        const i64 n = std::clamp<i64>(2 * got - first, 0, nw);
+        if (n > 0) std::memcpy(bytes, reinterpret_cast<const unsigned char*>(words.data()) + 4 * first, static_cast<std::size_t>(4 * n));
+        if (code == 0) ipt = lsect < 0 ? (next_sector_start(at, -lsect) - 1) * nspi + 1 : ipt + nw;
+        if (code < 0) return fail(c, code);
+        if (p.IPSWMD > 0) leaving(m, ipt);
+        Area().tw.last_layer = 2;
+        return;
+      }
+    }
     for (i64 j = 0; j < nw; ++j) {
       i64 k;
       int half;
