@@ -4,6 +4,7 @@
 #include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvhg2.h"
+#include "devices/drvhpl.h"
 #include "devices/drvmem.h"
 #include "devices/drvplf.h"
 #include "devices/drvrec.h"
@@ -20,6 +21,11 @@ void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMetafileDevice), DRVCGM);
   gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
   gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7475), DRVH05);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7470), DRVH10);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7580), DRVH18);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47);
 }
 
 }  // namespace dev

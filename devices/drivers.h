@@ -11,6 +11,9 @@ inline constexpr int kPlotFileDevice = 13;
 inline constexpr int kMetafileDevice = 35;
 inline constexpr int kPostScriptDevice = 90;
 inline constexpr int kHpgl2Device = 93;
+// The pen plotters: 4 (7475), 9 (7470), 18 (7580 family), 80 "HPGL-7550", 83 (7440).
+inline constexpr int kPlotter7475 = 4, kPlotter7470 = 9, kPlotter7580 = 18, kPlotter7550 = 80,
+                     kPlotter7440 = 83;
 
 // Puts every driver of this library into the dispatch table under its device number's code.
 void install_drivers();

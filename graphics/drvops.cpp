@@ -161,6 +161,8 @@ void control(const DriverOps& o, DriverBlock& d) {
       break;
     case ctl::kUpdate: call(o.flush); break;
     case ctl::kWriteInput: call(o.escape, d); break;
+    case ctl::kAwaitInput: call(o.await_input, d); break;
+    case ctl::kReadInput: call(o.read_input, d); break;
     default: break;
   }
 }

@@ -56,6 +56,8 @@ struct DriverOps {
   int (*segment_length)() = nullptr;                   // words the stored segment used
   void (*flush)() = nullptr;                           // update: all drawn reaches the device
   void (*escape)(DriverBlock&) = nullptr;              // control code 9
+  void (*await_input)(DriverBlock&) = nullptr;         // control code 6: wait for an input
+  void (*read_input)(DriverBlock&) = nullptr;          // control code 8: hand the input over
 
   // Drawing instructions (function code 2). A record-keeping device takes every instruction
   // and control request as it stands, before the decoded operation.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
@@ -16,8 +17,13 @@ namespace plat {
 namespace {
 
 // The handle k (3 and up) is slot k - 3; a closed slot is reused.
+struct Slot {
+  File file;
+  bool device = false;   // a terminal or character device
+  int read_limit = -1;   // milliseconds a read waits for data; -1 without limit
+};
 struct GfxFiles {
-  std::vector<File> slots;
+  std::vector<Slot> slots;
 };
 GfxFiles& files() {
   static GfxFiles f;
@@ -26,11 +32,29 @@ GfxFiles& files() {
 
 constexpr int kFirstHandle = 3;
 
-File* slot_of(int handle) {
+Slot* open_slot(int handle) {
   auto& s = files().slots;
   if (handle < kFirstHandle || handle - kFirstHandle >= static_cast<int>(s.size())) return nullptr;
-  File& f = s[handle - kFirstHandle];
-  return f.is_open() ? &f : nullptr;
+  Slot& f = s[static_cast<std::size_t>(handle - kFirstHandle)];
+  return f.file.is_open() ? &f : nullptr;
+}
+
+File* slot_of(int handle) {
+  Slot* s = open_slot(handle);
+  return s == nullptr ? nullptr : &s->file;
+}
+
+// Keeps FILE in a free slot; its handle.
+int keep(File file, bool device) {
+  auto& s = files().slots;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (!s[i].file.is_open()) {
+      s[i] = Slot{std::move(file), device, -1};
+      return static_cast<int>(i) + kFirstHandle;
+    }
+  }
+  s.push_back(Slot{std::move(file), device, -1});
+  return static_cast<int>(s.size()) - 1 + kFirstHandle;
 }
 
 }  // namespace
@@ -48,18 +72,35 @@ int gf_open_new(std::string_view name) {
   int err = 0;
   File file = File::open(path, mode, err);
   if (!file.is_open()) return -1;
-  auto& s = files().slots;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (!s[i].is_open()) {
-      s[i] = std::move(file);
-      return static_cast<int>(i) + kFirstHandle;
-    }
-  }
-  s.push_back(std::move(file));
-  return static_cast<int>(s.size()) - 1 + kFirstHandle;
+  return keep(std::move(file), false);
+}
+
+int gf_open_device(std::string_view name) {
+  if (name.empty()) return -1;
+  const std::string path(name);
+  FileInfo info;
+  if (sys_stat(path, info) != 0 || !info.char_device) return -1;
+  OpenMode mode;
+  mode.write = true;
+  mode.no_controlling_terminal = true;
+  int err = 0;
+  File file = File::open(path, mode, err);
+  if (!file.is_open()) return -1;
+  // What was opened must still be a character device (the name may have changed meanwhile).
+  if (file.info(info) != 0 || !info.char_device) return -1;
+  return keep(std::move(file), true);
 }
 
 bool gf_is_open(int handle) { return slot_of(handle) != nullptr; }
+
+bool gf_is_device(int handle) {
+  const Slot* s = open_slot(handle);
+  return s != nullptr && s->device;
+}
+
+void gf_set_read_limit(int handle, int ms) {
+  if (Slot* s = open_slot(handle)) s->read_limit = ms < 0 ? -1 : ms;
+}
 
 int gf_write(int handle, std::span<const char> bytes) {
   if (handle == 0 || handle == 1) {
@@ -88,8 +129,16 @@ int gf_read(int handle, std::span<char> buf) {
   int fd = -1;
   if (handle == 0 || handle == 1) {
     fd = STDIN_FILENO;
-  } else if (File* f = slot_of(handle)) {
-    fd = f->fd();
+  } else if (Slot* s = open_slot(handle)) {
+    fd = s->file.fd();
+    if (s->device && s->read_limit >= 0) {
+      struct pollfd p {fd, POLLIN, 0};
+      int r = 0;
+      while ((r = ::poll(&p, 1, s->read_limit)) < 0 && errno == EINTR) {
+      }
+      if (r == 0) return 0;  // nothing came in time
+      if (r < 0) return -1;
+    }
   }
   if (fd < 0) return -1;
   const std::int64_t r = sys_read(fd, buf.data(), buf.size(), -1);

@@ -16,8 +16,17 @@ namespace plat {
 // NAME + ".bak" (replacing an older one), then the file is created with mode 0644. Returns the
 // handle (3 and up), or -1 when the name is empty or the file cannot be created.
 [[nodiscard]] int gf_open_new(std::string_view name);
-// True when HANDLE names a file opened by gf_open_new and not yet closed.
+// Opens NAME, an existing terminal or character device (a line to a plotter), for reading and
+// writing; it never becomes the controlling terminal. Nothing is renamed or created. Returns
+// the handle, or -1 when NAME is missing, is anything else, or cannot be opened.
+[[nodiscard]] int gf_open_device(std::string_view name);
+// True when HANDLE names a file opened by gf_open_new or gf_open_device and not yet closed.
 [[nodiscard]] bool gf_is_open(int handle);
+// True when HANDLE is open on a terminal or character device.
+[[nodiscard]] bool gf_is_device(int handle);
+// Reads from the device HANDLE wait at most MS milliseconds for data (then 0 bytes are read);
+// below 0: without limit, as at the open.
+void gf_set_read_limit(int handle, int ms);
 // Appends BYTES to the file (0 or 1: standard output). Interrupted writes are retried. The
 // first error is kept and later writes to that handle do nothing; returns 0 or that error.
 // The system calls pass the seam of platform/sysfile, through which tests make them fail.

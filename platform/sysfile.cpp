@@ -69,6 +69,7 @@ void fill_info(const struct stat& st, FileInfo& info) {
   info.regular = S_ISREG(st.st_mode);
   info.directory = S_ISDIR(st.st_mode);
   info.block_device = S_ISBLK(st.st_mode);
+  info.char_device = S_ISCHR(st.st_mode);
   info.mode = static_cast<unsigned>(st.st_mode & 07777);
 }
 

@@ -26,7 +26,7 @@ void clear_faults();
 struct FileInfo {
   std::int64_t size = 0;
   std::uint64_t device = 0, inode = 0;
-  bool regular = false, directory = false, block_device = false;
+  bool regular = false, directory = false, block_device = false, char_device = false;
   unsigned mode = 0;  // permission bits
 };
 

@@ -89,7 +89,8 @@ inline void expect_same_vectors(const std::vector<Vec>& decoded, const std::vect
       }
     return out;
   };
-  const auto got = drawn(decoded, 0.0f), want = drawn(expected, tolerance);
+  // hp2xx marks each pen-up move with a stroke of a hundredth of a unit: left out.
+  const auto got = drawn(decoded, 0.5f), want = drawn(expected, tolerance);
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_NEAR(got[i].a.x, want[i].a.x, tolerance) << i;

@@ -17,6 +17,7 @@
 #include "devices/drvcgm.h"
 #include "devices/drveps.h"
 #include "devices/drvhg2.h"
+#include "devices/drvhpl.h"
 #include "devices/drvmem.h"
 #include "devices/drvmisc.h"
 #include "devices/frontend/frontend.h"
@@ -101,6 +102,7 @@ void reset_all_modules() {
   dev::drvcgm_reset_for_tests();
   dev::drveps_reset_for_tests();
   dev::drvhg2_reset_for_tests();
+  dev::drvhpl_reset_for_tests();
   dev::drvmem_reset_for_tests();
   dev::drvmisc_reset_for_tests();
   fe::frontend_reset_for_tests();
