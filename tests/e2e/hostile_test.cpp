@@ -1,6 +1,6 @@
 // The real marlinex binary under hostile input and faults: an over-long system command, a FIFO
 // as command input file, switch limits, two runs on one data base, a kill with SIGTERM in the
-// middle of a long command file, and a full file system.
+// middle of a long command file, a full file system, and damaged data bases.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,42 @@ TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
   EXPECT_NE(read("killed.txt").find("RUN ENDED BY SIGNAL  15"), std::string::npos);
   // The data base is readable: the next run opens it.
   EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=KILLED"}), 0) << read("stdout.txt");
+}
+
+// A data base with content (the demonstration job's), damaged where the file's own checks find
+// it (its first records) and where only the walk of its contents does (a zeroed record of
+// selection data): each is refused with its message and exit code 2, and left as it was.
+TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
+  const fs::path demo = fs::path(MARLINEX_SOURCE_DIR) / "demo";
+  fs::copy_file(demo / "MOTIONS.DAT", dir_ / "MOTIONS.DAT");
+  ASSERT_EQ(run({"/NAME=DEMO", "/STATUS=NEW", "/INTERFACE=LINE",
+                 "/COMMAND-FILE='" + (demo / "demo.jnl").string() + "'"}),
+            0)
+      << read("stdout.txt");
+  const std::string good = read("DEMO.MOD");
+  constexpr std::size_t kRecord = 65536;
+  ASSERT_GE(good.size(), 4 * kRecord);
+  auto zeroed = [&](std::size_t record) {
+    std::string d = good;
+    std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(record * kRecord), kRecord, '\0');
+    return d;
+  };
+  std::string swapped = good;
+  std::swap_ranges(swapped.begin() + kRecord, swapped.begin() + 2 * kRecord, swapped.begin() + 2 * kRecord);
+  const std::pair<const char*, std::string> cases[] = {
+      {"record 1 zeroed", zeroed(1)},
+      {"record 3 zeroed", zeroed(3)},
+      {"records 1 and 2 swapped", swapped},
+      {"cut after two records", good.substr(0, 2 * kRecord)},
+  };
+  for (const auto& [what, bad] : cases) {
+    write("DEMO.MOD", bad);
+    EXPECT_EQ(run({"/NAME=DEMO", "/INTERFACE=LINE"}), 2) << what << "\n" << read("stdout.txt");
+    const std::string shown = read("stdout.txt");
+    EXPECT_NE(shown.find("UNABLE TO INITIATE MARLINEX DATABASE FILE"), std::string::npos) << what << "\n" << shown;
+    EXPECT_EQ(shown.find("SYSTEM ERROR"), std::string::npos) << what << "\n" << shown;
+    EXPECT_TRUE(read("DEMO.MOD") == bad) << what;
+  }
 }
 
 // On a full file system (a small tmpfs, mounted as root) both logs lose records: each is
