@@ -254,6 +254,14 @@ void SRTROW(int ncol, int icol, int ntot, std::span<float> table) {
   std::copy(sorted.begin(), sorted.end(), table.begin());
 }
 
-void resins_reset_for_tests() { R() = ResinsState{}; }
+void resins_reset_for_tests() {
+  // The work arrays keep their memory; every word goes back to zero.
+  ResinsState& r = R();
+  r.layout = ResultLayout{};
+  r.work.idata.assign(kMaxIdata, 0);
+  r.work.pdata.assign(kMaxReals, 0.0F);
+  r.work.rdata.assign(kMaxReals, 0.0F);
+  r.work.record.assign(kRecordBufferWords, 0.0F);
+}
 
 }  // namespace app

@@ -37,7 +37,13 @@ void BadAreaIndex(i64 k) {
   svc::MSGSYS("BA    ");
 }
 
-void dovarea_reset_for_tests() { Area() = DovArea{}; }
+void dovarea_reset_for_tests() {
+  // The words go; the memory stays for the next open, which clears what it uses.
+  std::vector<i64> words = std::move(Area().ba);
+  words.clear();
+  Area() = DovArea{};
+  Area().ba = std::move(words);
+}
 
 bool ClearArea() {
   DovArea& a = Area();
