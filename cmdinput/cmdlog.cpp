@@ -49,7 +49,7 @@ void write_messages_keeping_last_answer() {
   s.accepted.replace(0, kept.size(), kept);
   s.fill = static_cast<int>(kept.size());
   s.token_start = 0;
-  s.token_end = end;
+  s.token_end = kept.empty() ? -1 : end;
 }
 
 }  // namespace
