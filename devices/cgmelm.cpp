@@ -30,7 +30,9 @@
 namespace dev {
 namespace {
 
-constexpr std::size_t kCapacity = 288;      // bytes gathered before the buffer is written
+// Bytes gathered before the buffer is written: larger than a record of old, so that a long
+// picture goes out in few writes (the file is the same).
+constexpr std::size_t kCapacity = 8192;
 constexpr int kPartition = 32760;           // parameter bytes of one binary partition
 constexpr int kMostInteger = 32767;
 constexpr double kMostReal = 32767 + 65535 / 65536.0;   // the largest fixed-point value
@@ -128,9 +130,8 @@ void put_line(const std::string& line) {
 
 // Appends one byte of parameter data; a binary element of many partitions gets the length word
 // of its next partition first.
-void put(int byte) {
-  Writer& w = wr();
-  if (w.encoding == cgm::kBinary && w.length_set && w.partition_left == 0 && w.total_left > 0) {
+void put(Writer& w, int byte) {
+  if (w.partition_left == 0 && w.total_left > 0) {
     const int k = std::min(w.total_left, kPartition);
     w.total_left -= k;
     const int word = k | (w.total_left > 0 ? 0x8000 : 0);
@@ -142,6 +143,7 @@ void put(int byte) {
   w.appended += 1;
   if (w.partition_left > 0) w.partition_left -= 1;
 }
+void put(int byte) { put(wr(), byte); }
 
 // A parameter has been appended: a long element whose header is final may be written in pieces.
 void piece_done() {
@@ -180,12 +182,15 @@ std::int64_t fixed_of(float value) {
   return static_cast<std::int64_t>(std::trunc(clamp_real(value) * 65536.0));
 }
 
-void put_binary_real(float value) {
-  const double v = clamp_real(value);
-  const double whole = std::floor(v);
-  const auto frac = static_cast<std::int32_t>(std::trunc((v - whole) * 65536.0));
-  put16(static_cast<std::int32_t>(whole));
-  put16(frac);
+// A real as 32-bit fixed point: the whole part floor(v) and the fraction in 1/65536, which
+// together are floor(v x 65536).
+void put_binary_real(Writer& w, float value) {
+  const auto fixed = static_cast<std::int64_t>(std::floor(clamp_real(value) * 65536.0));
+  const auto bits = static_cast<std::uint32_t>(fixed);
+  put(w, static_cast<int>(bits >> 24));
+  put(w, static_cast<int>(bits >> 16));
+  put(w, static_cast<int>(bits >> 8));
+  put(w, static_cast<int>(bits));
 }
 
 std::string clear_real(float value) { return plat::edit_e(clamp_real(value), 11, 5); }
@@ -404,7 +409,7 @@ void CGMENM(int code, std::string_view keyword) {
 
 void CGMREA(float value) {
   switch (wr().encoding) {
-    case cgm::kBinary: put_binary_real(value); break;
+    case cgm::kBinary: put_binary_real(wr(), value); break;
     case cgm::kCharacter: put_basic_signed(fixed_of(value)); break;
     default: put_line("    " + clear_real(value)); return;
   }
@@ -425,8 +430,8 @@ void CGMPNT(float x, float y) {
   Writer& w = wr();
   switch (w.encoding) {
     case cgm::kBinary:
-      put_binary_real(x);
-      put_binary_real(y);
+      put_binary_real(w, x);
+      put_binary_real(w, y);
       break;
     case cgm::kCharacter: {
       // In POLYLINE and POLYGON each point after the first is its difference from the last.
@@ -444,9 +449,15 @@ void CGMPNT(float x, float y) {
       w.list_points += 1;
       break;
     }
-    default:
-      put_line("    (" + clear_real(x) + "," + clear_real(y) + ")");
+    default: {
+      std::string line = "    (";
+      line += clear_real(x);
+      line += ',';
+      line += clear_real(y);
+      line += ')';
+      put_line(line);
       return;
+    }
   }
   piece_done();
 }

@@ -148,9 +148,11 @@ std::string CRETXT(int selector) {
 int WRTCHR(int descriptor, std::span<const std::int32_t> buf) {
   const int n = static_cast<int>(buf.size());
   if (n < 1) return n;
-  char piece[80];
-  for (int start = 0; start < n; start += 80) {
-    const int len = std::min(80, n - start);
+  // Large pieces: a metafile or PostScript file of many megabytes goes out in few system calls.
+  constexpr int kPiece = 8192;
+  char piece[kPiece];
+  for (int start = 0; start < n; start += kPiece) {
+    const int len = std::min(kPiece, n - start);
     for (int i = 0; i < len; ++i) piece[i] = static_cast<char>(buf[start + i] & 0xff);
     if (int err = plat::gf_write(descriptor, std::span<const char>(piece, len)); err != 0)
       return -err;

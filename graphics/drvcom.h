@@ -67,7 +67,7 @@ void DEVINF(std::span<std::int32_t> iopt, std::span<float> ropt, std::span<std::
 [[nodiscard]] std::string CRETXT(int selector);
 
 // Writes the low byte of each word of BUF to DESCRIPTOR (0: standard output) in pieces of at
-// most 80 bytes. Returns the count given, or a negative errno value when the write failed.
+// most 8192 bytes. Returns the count given, or a negative errno value when the write failed.
 [[nodiscard]] int WRTCHR(int descriptor, std::span<const std::int32_t> buf);
 // Reads one line from DESCRIPTOR (1: standard input) into BUF, one character a word, at most
 // BUF.size(); the rest of the line is read and dropped. Returns the characters stored.

@@ -5,7 +5,8 @@
 //  1. A field is exactly its width (width 0: the shortest form); a value that does not fit is a
 //     field of "*".
 //  2. Rounding is the C library's correct decimal rounding of the binary value (nearest, ties
-//     to even on exact ties); every digit of a field comes from one snprintf conversion.
+//     to even on exact ties); every digit of a field comes from one conversion (snprintf, or
+//     to_chars for the exponent form, which rounds alike and is many times faster).
 //  3. A value that rounds to zero carries no minus sign ("0.00", never "-0.00").
 //  4. The optional zero before the decimal point of a magnitude below one is dropped only when
 //     the field would not fit with it.
@@ -16,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 namespace plat {
@@ -42,6 +45,17 @@ std::string format_double(const char* fmt, int precision, double value) {
   std::snprintf(big.data(), big.size(), fmt, precision, value);
   big.resize(static_cast<std::size_t>(n));
   return big;
+}
+
+// "%.*e" of VALUE: the digits d.ddde+xx, correctly rounded.
+std::string scientific(int precision, double value) {
+  char small[96];
+  if (precision >= 0 && precision < 64) {
+    const auto r = std::to_chars(small, small + sizeof small, value, std::chars_format::scientific,
+                                 precision);
+    if (r.ec == std::errc()) return std::string(small, r.ptr);
+  }
+  return format_double("%.*e", precision, value);
 }
 
 bool only_zero_digits(std::string_view s) {
@@ -73,7 +87,61 @@ std::string place_number(bool negative, std::string body, bool zero_optional, in
   return right_justify(body, width);
 }
 
+// The plain Ew.d form (no scale factor, a two-digit exponent) built in one buffer: the same
+// field as the general path below, for the long lists of reals that metafiles carry. Nothing when
+// the value needs the general path.
+std::optional<std::string> edit_e_plain(double value, int width, int decimals, char letter) {
+  if (width < 1 || width > 64 || decimals < 1 || decimals > 40 || !std::isfinite(value)) return {};
+  char sci[64];
+  char field[80];
+  bool negative = std::signbit(value);
+  int exponent = 0;
+  char* p = field + 8;   // room for the blanks of the right-justified field
+  char* const start = p;
+  if (negative) *p++ = '-';
+  *p++ = '0';
+  *p++ = '.';
+  if (value == 0) {
+    negative = false;
+    start[0] = '0';
+    p = start + 1;
+    *p++ = '.';
+    for (int k = 0; k < decimals; ++k) *p++ = '0';
+  } else {
+    const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value),
+                                 std::chars_format::scientific, decimals - 1);
+    if (r.ec != std::errc()) return {};
+    *p++ = sci[0];
+    const char* e = std::find(sci, r.ptr, 'e');
+    for (const char* d = sci + 2; d < e; ++d) *p++ = *d;
+    int mag = 0;
+    for (const char* d = e + 2; d < r.ptr; ++d) mag = 10 * mag + (*d - '0');
+    exponent = (e[1] == '-' ? -mag : mag) + 1;
+  }
+  const int shown = std::abs(exponent);
+  if (shown > 99) return {};
+  *p++ = letter;
+  *p++ = exponent < 0 ? '-' : '+';
+  *p++ = static_cast<char>('0' + shown / 10);
+  *p++ = static_cast<char>('0' + shown % 10);
+  const char* body = start;
+  int length = static_cast<int>(p - start);
+  if (length > width) {
+    // The zero before the point gives way first.
+    char* zero = start + (negative ? 1 : 0);
+    std::memmove(zero, zero + 1, static_cast<std::size_t>(p - zero - 1));
+    length -= 1;
+  }
+  if (length > width) return stars(width);
+  std::string out(static_cast<std::size_t>(width - length), ' ');
+  out.append(body, static_cast<std::size_t>(length));
+  return out;
+}
+
 std::string edit_e_full(double value, int width, int decimals, int scale, int exp_digits, char letter) {
+  if (scale == 0 && exp_digits == 0) {
+    if (auto plain = edit_e_plain(value, width, decimals, letter)) return *std::move(plain);
+  }
   if (width < 0 || decimals < 0 || exp_digits < 0) return stars(width);
   // The scale factor must leave at least one significant digit: -d < k < d + 2.
   if (scale <= -decimals || scale >= decimals + 2) return stars(width);
@@ -88,7 +156,7 @@ std::string edit_e_full(double value, int width, int decimals, int scale, int ex
     negative = false;
   } else {
     // "d.ddde+xx" with sig digits.
-    std::string s = format_double("%.*e", sig - 1, std::fabs(value));
+    std::string s = scientific(sig - 1, std::fabs(value));
     const std::size_t epos = s.find('e');
     digits = s.substr(0, 1) + (sig > 1 ? s.substr(2, static_cast<std::size_t>(sig - 1)) : "");
     exponent = std::atoi(s.c_str() + epos + 1) + 1;
@@ -108,7 +176,12 @@ std::string edit_e_full(double value, int width, int decimals, int scale, int ex
   if (exp_digits == 0) {
     char buf[16];
     if (mag <= 99) {
-      std::snprintf(buf, sizeof buf, "%c%c%02d", letter, sign, mag);
+      // The common case without a conversion call: long lists of reals pass here.
+      buf[0] = letter;
+      buf[1] = sign;
+      buf[2] = static_cast<char>('0' + mag / 10);
+      buf[3] = static_cast<char>('0' + mag % 10);
+      buf[4] = '\0';
     } else if (mag <= 999) {
       std::snprintf(buf, sizeof buf, "%c%03d", sign, mag);  // the letter gives way to a third digit
     } else {
@@ -136,7 +209,7 @@ std::string edit_g_full(double value, int width, int decimals, int scale, int ex
     fdecimals = decimals - 1;
   } else {
     // The decade of the value rounded to d significant digits decides the form.
-    std::string s = format_double("%.*e", decimals - 1, std::fabs(value));
+    std::string s = scientific(decimals - 1, std::fabs(value));
     const int k = std::atoi(s.c_str() + s.find('e') + 1) + 1;  // 10^(k-1) <= rounded < 10^k
     if (k < 0 || k > decimals) return edit_e_full(value, width, decimals, scale, exp_digits, 'E');
     fdecimals = decimals - k;

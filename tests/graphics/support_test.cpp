@@ -32,7 +32,7 @@ TEST_F(Support, CharactersOutAndLinesIn) {
   const std::string path = (mxtest::make_scratch_dir("gfx_support") / "lines.txt").string();
   const int fd = gfx::OPNWRT(path);
   ASSERT_GE(fd, 3);
-  // Only the low byte of each word is written; 200 words go out in pieces of 80.
+  // Only the low byte of each word is written.
   std::vector<std::int32_t> out;
   for (char ch : std::string("abcdefgh\nxy\r\n")) out.push_back(0x100 + ch);
   for (int i = 0; i < 200; ++i) out.push_back('z');
