@@ -353,8 +353,10 @@ class BinaryReader {
     end_ = data.size();
     Element e{cls, id, {}};
     if (cls == 1 && id == 12) {
+      if (inner_) throw Failure{"a defaults replacement inside another"};
       out.push_back({1, 12, {{false, 0, {}}}});
       BinaryReader inner(data, m_);
+      inner.inner_ = true;
       bool inner_end = false;
       inner.decode(out, inner_end);
       if (inner_end) throw Failure{"END METAFILE inside the defaults"};
@@ -461,6 +463,7 @@ class BinaryReader {
   std::string_view q_;       // the parameters of the element being read
   std::size_t pos_ = 0, end_ = 0;
   Modes& m_;
+  bool inner_ = false;   // reading the elements of a defaults replacement
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -601,6 +604,12 @@ class CharacterReader {
     while (at_parameter())
       for (char t : spec.substr(star + 1)) one(e, t, list, lx, ly, points);
   }
+  // A precision in bits, within what this reader takes.
+  int bits(int lo, int hi) {
+    const std::int64_t b = integer(m_.int_bits);
+    if (b < lo || b > hi) throw Failure{"a precision no reader takes"};
+    return static_cast<int>(b);
+  }
   void mode_zero() {
     if (integer(16) != 0) throw Failure{"a list mode this reader does not take"};
   }
@@ -639,10 +648,10 @@ class CharacterReader {
   }
   void parameters(Element& e, const Spec& spec) {
     switch (spec.cls * 100 + spec.id) {
-      case 104: m_.int_bits = static_cast<int>(integer(m_.int_bits)); num(e, m_.int_bits); return;
-      case 106: m_.index_bits = static_cast<int>(integer(m_.int_bits)); num(e, m_.index_bits); return;
-      case 107: m_.colour_bits = static_cast<int>(integer(m_.int_bits)); num(e, m_.colour_bits); return;
-      case 108: m_.colour_index_bits = static_cast<int>(integer(m_.int_bits)); num(e, m_.colour_index_bits); return;
+      case 104: m_.int_bits = bits(2, 32); num(e, m_.int_bits); return;
+      case 106: m_.index_bits = bits(2, 32); num(e, m_.index_bits); return;
+      case 107: m_.colour_bits = bits(1, 16); num(e, m_.colour_bits); return;
+      case 108: m_.colour_index_bits = bits(1, 31); num(e, m_.colour_index_bits); return;
       case 105: case 302:
         for (int k = 0; k < 4; ++k) num(e, static_cast<double>(integer(m_.int_bits)));
         if (e.num(2) != -16 || e.num(3) != 1) throw Failure{"a real precision this reader does not take"};
@@ -887,14 +896,14 @@ class ClearTextReader {
         by_spec(e, *spec, "PPP");
         const double nx = integer(0, 1e6), ny = integer(0, 1e6), local = integer(0, 64);
         for (double v : {nx, ny, local}) num(e, v);
-        for (int k = 0; k < static_cast<int>(nx * ny); ++k) num(e, integer(0, m_.colour_index_max));
+        for (double k = 0; k < nx * ny; ++k) num(e, integer(0, m_.colour_index_max));
         break;
       }
       case 532: {
         const double index = integer(m_.index_min, m_.index_max), nx = integer(0, 1e6),
                      ny = integer(0, 1e6), local = integer(0, 64);
         for (double v : {index, nx, ny, local}) num(e, v);
-        for (int k = 0; k < static_cast<int>(nx * ny); ++k) num(e, integer(0, m_.colour_index_max));
+        for (double k = 0; k < nx * ny; ++k) num(e, integer(0, m_.colour_index_max));
         break;
       }
       case 534:

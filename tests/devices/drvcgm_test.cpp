@@ -1,6 +1,7 @@
 // The metafile driver and its element writer: encodings byte by byte, the header, the driver's
 // element sequences, the three encodings of one picture decoded alike, metafiles of other
 // programs read by the same strict decoder, output errors, and a picture rendered by a viewer.
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -266,7 +267,18 @@ TEST_F(Metafile, HeaderInEveryEncoding) {
 }
 
 TEST_F(Metafile, MetricPagesAndLeftOutExtent) {
-  const auto d = decoded("metric.cgm", {.metric = 1, .width = -20}, [] {});
+  std::array<std::int32_t, 24> words{};
+  std::array<float, 7> reals{};
+  const auto d = decoded("metric.cgm", {.metric = 1, .width = -20}, [&] {
+    gfx::DATDEV(words, 24, reals, 7);
+  });
+  // The inquiry: 20 x 19 cm, U = 19 cm, and the raster of 512 cells.
+  EXPECT_EQ(words[12], 33);
+  EXPECT_EQ(words[17], 255);
+  EXPECT_NEAR(reals[0], 20.0 / 19, 1e-6);
+  EXPECT_NEAR(reals[1], 1.0, 1e-6);
+  EXPECT_NEAR(reals[3], 0.19, 1e-6);
+  EXPECT_NEAR(reals[4], 1 / 512.1, 1e-6);
   EXPECT_EQ(d.count(2, 6), 0);   // no VDC EXTENT
   ASSERT_EQ(d.count(2, 1), 1);   // SCALE MODE metric, 10.0
   EXPECT_EQ(d.all(2, 1)[0].num(0), 1);
@@ -369,6 +381,23 @@ TEST_F(Metafile, FillAreaKeepsEveryVertex) {
     EXPECT_NEAR(polygons[0].num(2 * 4998 + 1), y[4999], 1e-4);
     EXPECT_NEAR(polygons[0].num(2 * 4999), x[0], 1e-4);
   }
+}
+
+TEST_F(Metafile, AnOpenFillAreaIsWrittenBeforeAnyOtherElement) {
+  const auto d = decoded("open.cgm", {}, [] {
+    gfx::BGNPIC(1);
+    gfx::SNDATR(8, 11, 1);
+    const float p[4][3] = {{0.1f, 0.1f, 0}, {0.5f, 0.1f, 0}, {0.5f, 0.5f, 0}, {0.1f, 0.1f, 0}};
+    gfx::SNDPAR(5, 1, std::span<const float>(p[0]));
+    for (int i = 1; i < 4; ++i) gfx::SNDPAR(5, 3, std::span<const float>(p[i]));
+    const std::int32_t table[4] = {5, 10, 20, 30};
+    gfx::SNDPAR(11, 1, std::span<const std::int32_t>(table));   // a colour table before the end
+    gfx::SNDATR(8, 11, 0);
+    gfx::ENDPIC();
+  });
+  const std::vector<std::pair<int, int>> expected = {{5, 22}, {5, 23}, {4, 7}, {5, 34}};
+  EXPECT_EQ(body(d), expected);
+  EXPECT_EQ(d.all(4, 7).at(0).params.size(), 6u);
 }
 
 // One picture with every kind of element the driver writes.
