@@ -51,8 +51,9 @@ void record_position() {
   DisplayState& s = DS();
   const DriverBlock& d = DRVCOM();
   // The scaling adds one half: rounded to the nearest unit on both sides of 0.
-  const std::int32_t x = to_units(std::floor(s.sx * d.iwr(2) + s.ox));
-  const std::int32_t y = to_units(std::floor(s.sy * d.iwr(3) + s.oy));
+  auto rounded = [](float v) { return to_units(v >= 0 ? v : std::floor(v)); };
+  const std::int32_t x = rounded(s.sx * d.iwr(2) + s.ox);
+  const std::int32_t y = rounded(s.sy * d.iwr(3) + s.oy);
   const std::int32_t word = d.iw(1) & 0xFFFF;
   if (x >= 0 && x <= 32767 && y >= 0 && y <= 32767) {
     const std::int32_t v[3] = {word, x, y};

@@ -282,6 +282,34 @@ TEST_F(DisplayFile, VisitsFollowPriorityThenStorageOrder) {
   }
 }
 
+// A visit stopped by its routine while a hit search is in progress goes on where it stopped,
+// with the segment it stopped at called again.
+TEST_F(DisplayFile, StoppedVisitResumes) {
+  static std::vector<int> visited;
+  static int calls = 0;
+  for (int id = 1; id <= 120; ++id) {
+    tagged(id);
+    gfx::PRIPIC(id, (id * 53) % 120);
+    gfx::LPSPIC(id, 1);
+  }
+  std::vector<int> expected(120);
+  for (int id = 1; id <= 120; ++id) expected[static_cast<std::size_t>(id - 1)] = id;
+  std::stable_sort(expected.begin(), expected.end(), [](int a, int b) { return (a * 53) % 120 > (b * 53) % 120; });
+  gfx::DS().window_filter = -1;
+  int visits = 0;
+  do {
+    gfx::DS().hit_search = true;
+    gfx::DFLTRV(1, 3, [](int block, int pos) {
+      const int id = word(block, pos + 1) & 0x0FFFFFFF;
+      if (visited.empty() || visited.back() != id) visited.push_back(id);
+      return ++calls % 7 == 0 ? -1 : 1;
+    });
+    ++visits;
+  } while (gfx::DS().visit.stopped && visits < 1000);
+  EXPECT_EQ(visited, expected);
+  EXPECT_GT(visits, 15);
+}
+
 TEST_F(DisplayFile, OpenSegmentIsRedrawnOnlyOnceShown) {
   tagged(1);
   gfx::BGNPIC(2);

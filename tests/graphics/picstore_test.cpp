@@ -214,6 +214,27 @@ TEST_F(BuffersDeathTest, DamagedGuardWordIsASystemError) {
       ::testing::ExitedWithCode(1), "QELD ERROR +19\n.*SEVERITY +4\n");
 }
 
+TEST_F(Buffers, ClearingADeviceDeletesOnlyItsSegments) {
+  int b = 0;
+  gfx::ALOBUF(3000, 0, 0, b);
+  rec(3).segment_class = 1;
+  gfx::NITDEV(kMemory);
+  gfx::NITDEV(kRecA);
+  picture(1, 2);
+  gfx::SELDEV(kMemory);
+  picture(1, 2);
+  picture(2, 2);
+  const int deleted = word(b, locate(1).pos) + word(b, locate(2).pos);
+  gfx::CLRDEV(kMemory, 0);
+  EXPECT_EQ(word(b, 5), deleted);
+  {
+    ReportCapture cap;
+    EXPECT_EQ(locate(1).pos, 0);
+  }
+  gfx::SELDEV(kRecA);
+  EXPECT_EQ(locate(1).pos, 9);
+}
+
 TEST_F(Buffers, PictureLibraryEntry) {
   for (int code : {1, 2, 3, 4, 5, 6}) {
     ReportCapture cap;
