@@ -11,6 +11,7 @@
 #include "graphics/gfxdwin.h"
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxsegment.h"
+#include "graphics/gfxtrans.h"
 #include "gfx_fixture.h"
 
 using namespace gfxtest;
@@ -122,6 +123,13 @@ TEST_F(DisplayFile, RecordsAndReadsBack) {
        },
        {8 + 32 + 768, 53, 2048, 6144},
        {{8 + 32 + 768}, {53, fbits(0.25f), fbits(0.75f), 0}}},
+      {"window changed inside the segment", [] {
+         const float w[4] = {0, 2, 0, 2};
+         gfx::WINDW(w);
+         position(1.0f, 1.0f);
+       },
+       {53, 4096, 4096, 0},
+       {{53, fbits(1.0f), fbits(1.0f), 0}}},
   };
   int id = 0;
   for (const Case& c : cases) {
