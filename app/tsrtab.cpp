@@ -126,6 +126,16 @@ bool is_number_token(std::string_view t) {
   return true;
 }
 
+// The value of a number token. A token without a leading "+" and without a D exponent is
+// converted as it stands: a conversion that takes the whole token and gives a finite value
+// accepts exactly the tokens of the grammar. The others are checked by the grammar first.
+std::optional<float> checked_value(std::string_view token) {
+  bool plain = token.empty() || token[0] != '+';
+  for (std::size_t k = 0; k < token.size() && plain; ++k) plain = token[k] != 'D' && token[k] != 'd';
+  if (plain) return token_value(token);
+  return is_number_token(token) ? token_value(token) : std::nullopt;
+}
+
 void report_end() {
   svc::MSGPUT("End of table file.");
   svc::MSGUSE(0);
@@ -311,7 +321,7 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
         repeat = r;
         token = token.substr(star + 1);
       }
-      std::optional<float> v = is_number_token(token) ? token_value(token) : std::nullopt;
+      std::optional<float> v = checked_value(token);
       if (!v) return plat::kIosBadNumber;
       for (std::size_t k = 0; k < repeat && got < want; ++k, ++got) {
         if (time != nullptr && got == 0) {
