@@ -81,6 +81,15 @@ void PLOTS(int ix, int unit) {
 
 void PLTCAL(float x, float y, int code) {
   PlotState& s = ps();
+  if (code < 32 && s.fill + 2 < kPlotRecordWords) {
+    // The whole triple fits before the last word of the record: no write on the way.
+    float* w = s.buffer.data() + (s.fill - 1);
+    w[0] = x;
+    w[1] = y;
+    w[2] = static_cast<float>(code);
+    s.fill += 3;
+    return;
+  }
   s.stage[0] = x;
   s.stage[1] = y;
   s.stage[2] = static_cast<float>(code);

@@ -20,6 +20,9 @@
 #include "devices/drvhpl.h"
 #include "devices/drvmem.h"
 #include "devices/drvmisc.h"
+#include "devices/drvplf.h"
+#include "devices/drvrec.h"
+#include "devices/pltcal.h"
 #include "devices/frontend/frontend.h"
 #include "dov/dovopen.h"
 #include "dov/dovalloc.h"
@@ -105,6 +108,9 @@ void reset_all_modules() {
   dev::drvhpl_reset_for_tests();
   dev::drvmem_reset_for_tests();
   dev::drvmisc_reset_for_tests();
+  dev::drvplf_reset_for_tests();
+  dev::drvrec_reset_for_tests();
+  dev::pltcal_reset_for_tests();
   fe::frontend_reset_for_tests();
   pic::menu_handover_reset_for_tests();
   pic::picture_reset_for_tests();
