@@ -233,13 +233,16 @@ void HCPDEV(std::string_view /*text*/, std::int32_t devno, int& unit, std::strin
     handle = unit;
     put_device_value('F', unit);
   }
+  PictureState& s = state();
+  s.hardcopy_device = devno;
   if (devno % 100 == 35) {
-    const std::array<std::int32_t, 3> opt = {handle, 1, std::max(devno / 100, 2)};
-    gfx::NITOPT(opt, 3);
+    s.hardcopy_options = {handle, 1, std::max(devno / 100, 2)};
+    s.hardcopy_option_count = 3;
   } else {
-    const std::array<std::int32_t, 1> opt = {handle};
-    gfx::NITOPT(opt, 1);
+    s.hardcopy_options = {handle, 0, 0};
+    s.hardcopy_option_count = 1;
   }
+  gfx::NITOPT(s.hardcopy_options, s.hardcopy_option_count);
 }
 
 void HCPCOL(int i1, int i2) {

@@ -247,6 +247,10 @@ void INIDEV(std::int32_t /*idev*/) {
       s.curslt = k;
       break;
     }
+    // The plot file's handle reaches the hardcopy device even when another device was opened
+    // since the file was.
+    if (s.hardcopy_option_count > 0 && dev % 100 == s.hardcopy_device % 100)
+      gfx::NITOPT(s.hardcopy_options, s.hardcopy_option_count);
     s.sltknd[k - 1] = hand_start_options(dev);
     gfx::NITDEV(dev == kMeasuringVariant ? kMeasuringDevice : dev);
     s.sltsta[k - 1] = kSlotCurrent;

@@ -117,6 +117,11 @@ struct PictureState {
   std::array<float, 6> group_box{};  // xmax, ymax, zmax, xmin, ymin, zmin
   int group_recording = 0;
   int group_first = 0;
+  // The start options HCPDEV handed to the hardcopy device, handed again when it is opened
+  // (another device opened in between starts with options of its own).
+  std::int32_t hardcopy_device = -1;
+  std::array<std::int32_t, 3> hardcopy_options{};
+  int hardcopy_option_count = 0;
   // The learn-mode set-up ran (recorded only until the screen menu joins).
   int learn_started = 0;
   // Stores an integer program parameter (filled by the program at start-up).

@@ -202,6 +202,24 @@ TEST_F(PictureTest, ADeviceChosenAgainWhileAnotherWaitsIsNotOpenedTwice) {
   EXPECT_EQ(standin().opens.size(), opens);
 }
 
+TEST_F(PictureTest, HardcopyDeviceGetsItsFileAfterAnotherDeviceWasOpened) {
+  stand_in_for_every_device();
+  gfx::set_driver(gfx::driver_code_of(90), pictest::standin_driver);
+  start(72);
+  pic::NITP3("TALVO MARLINEX");
+  const std::string dir = mxtest::make_scratch_dir("pic_reopen").string() + "/";
+  int unit = 18, status = 0;
+  std::string suffix;
+  pic::HCPDEV(" ", 90, unit, dir, "PLOT", suffix, status);
+  ASSERT_EQ(status, 0);
+  pic::INIDEV(72);  // the screen first: its own start options
+  pic::GPISEL(90);
+  pic::INIDEV(90);
+  EXPECT_EQ(standin().opens.back(), 90);
+  EXPECT_EQ(standin().options.back()[0], unit);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(PictureTest, ModuleStartStoresTheTitleShortened) {
   struct Case {
     std::string title;
