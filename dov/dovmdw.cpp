@@ -321,7 +321,8 @@ i64 lay_runs(i64 indx, i64 ipf, i64 nwf, bool write, std::vector<Run>& runs) {
 // Buffered read of NWF file words at IPF of the piece INDX and the pieces behind it. GOT comes
 // back as the words read; beyond the written words only those are read: -3.
 i64 buffered_read(Call& c, i64 indx, i64 ipf, i64 nwf, std::span<i64> words, i64& got) {
-  std::vector<Run> runs;
+  // Kept between calls (a read never comes back here before its runs are done).
+  static std::vector<Run> runs;
   const i64 code = lay_runs(indx, ipf, nwf, false, runs);
   got = 0;
   for (const Run& run : runs) {
@@ -472,7 +473,13 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
     k = nspi == 1 ? j : g / 2 - (ipf - 1);
     half = nspi == 1 ? 0 : static_cast<int>(g % 2);
   };
-  std::vector<i64> words(static_cast<std::size_t>(nwf), 0);
+  // A read of up to kKeptWords file words goes through a buffer kept between calls; a write,
+  // or a longer read, through its own.
+  constexpr i64 kKeptWords = 4096;
+  static std::vector<i64> kept(static_cast<std::size_t>(kKeptWords));
+  std::vector<i64> own;
+  if (m.write || nwf > kKeptWords) own.assign(static_cast<std::size_t>(nwf), 0);
+  const std::span<i64> words = own.empty() ? std::span<i64>(kept).first(static_cast<std::size_t>(nwf)) : std::span<i64>(own);
   i64 code = 0;
   i64 at = ipf;
   if (m.write) {
@@ -508,8 +515,8 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
       words[static_cast<std::size_t>(k)] = with_half(nspi == 1 ? 0 : words[static_cast<std::size_t>(k)], half, v);
     }
     if (lsect < 0) {
-      if (nwf % -lsect != 0) words.resize(static_cast<std::size_t>((nwf / -lsect + 1) * -lsect), p.IZERO);
-      code = direct_transfer(c, indx, at, nwf, words);
+      if (nwf % -lsect != 0) own.resize(static_cast<std::size_t>((nwf / -lsect + 1) * -lsect), p.IZERO);
+      code = direct_transfer(c, indx, at, nwf, own);
       if (code == 0) ipt = (next_sector_start(at, -lsect) - 1) * nspi + 1;
     } else {
       code = write_runs(c, runs, words);

@@ -350,7 +350,8 @@ void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, 
   HW(ind, hw::IDSEQ) = r[0];
   if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
   if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
-  std::vector<i64> slot;
+  // One slot a call: the buffer is kept between calls, so a stretch costs no allocation.
+  static std::vector<i64> slot;
   if (!io::read_slots(HW(ind, hw::IATAB), HW(ind, hw::IFTAB), pos, 1, slot)) {
     status = -7324;
     line("     Error reading from pointer table. IDGR: " + name);
