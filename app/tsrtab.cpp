@@ -67,36 +67,52 @@ bool is_end_mark(std::string_view line) {
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
-// The 4-byte real of a checked number token; nothing when it lies outside the range.
-std::optional<float> token_value(std::string_view token) {
-  char buffer[kMaxTableLine + 1];
-  const char* first = token.data();
-  std::size_t n = token.size();
-  // The usual token converts where it stands; a "+" sign or a D exponent is rewritten first.
-  bool rewrite = !token.empty() && token[0] == '+';
-  for (std::size_t k = 0; k < token.size() && !rewrite; ++k) rewrite = token[k] == 'D' || token[k] == 'd';
-  if (rewrite) {
-    n = 0;
-    for (char c : token) {
-      if (n == kMaxTableLine) return std::nullopt;
-      if (c == 'D' || c == 'd') c = 'E';
-      if (n == 0 && c == '+') continue;
-      buffer[n++] = c;
-    }
-    first = buffer;
-  }
-  const char* last = first + n;
-  float value = 0.0F;
+// The 4-byte real of the text FIRST..LAST, converted as it stands, into VALUE; false when it lies
+// outside the range or is not a number as a whole. It runs once per value of a table, so it
+// answers with a flag and an output word rather than an optional.
+bool converted_value(const char* first, const char* last, float& value) {
   auto [end, ec] = std::from_chars(first, last, value);
   if (ec == std::errc::result_out_of_range) {
     // Below the smallest magnitude a value is zero; above the largest it is refused.
     double wide = 0.0;
     auto wide_result = std::from_chars(first, last, wide);
-    if (wide_result.ec == std::errc() && std::fabs(wide) < 1.0) return 0.0F;
-    return std::nullopt;
+    value = 0.0F;
+    return wide_result.ec == std::errc() && std::fabs(wide) < 1.0;
   }
-  if (ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
+  return ec == std::errc() && end == last && std::isfinite(value);
+}
+
+std::optional<float> converted_value(const char* first, const char* last) {
+  float value = 0.0F;
+  if (!converted_value(first, last, value)) return std::nullopt;
   return value;
+}
+
+bool needs_rewrite(std::string_view token) {
+  if (!token.empty() && token[0] == '+') return true;
+  for (char c : token) {
+    if (c == 'D' || c == 'd') return true;
+  }
+  return false;
+}
+
+// A token with a "+" sign or a D exponent: converted from a rewritten copy.
+[[gnu::noinline]] std::optional<float> rewritten_value(std::string_view token) {
+  char buffer[kMaxTableLine + 1];
+  std::size_t n = 0;
+  for (char c : token) {
+    if (n == kMaxTableLine) return std::nullopt;
+    if (c == 'D' || c == 'd') c = 'E';
+    if (n == 0 && c == '+') continue;
+    buffer[n++] = c;
+  }
+  return converted_value(buffer, buffer + n);
+}
+
+// The 4-byte real of a checked number token; nothing when it lies outside the range.
+std::optional<float> token_value(std::string_view token) {
+  if (needs_rewrite(token)) return rewritten_value(token);
+  return converted_value(token.data(), token.data() + token.size());
 }
 
 // The token grammar of a table number.
@@ -129,11 +145,13 @@ bool is_number_token(std::string_view t) {
 // The value of a number token. A token without a leading "+" and without a D exponent is
 // converted as it stands: a conversion that takes the whole token and gives a finite value
 // accepts exactly the tokens of the grammar. The others are checked by the grammar first.
-std::optional<float> checked_value(std::string_view token) {
-  bool plain = token.empty() || token[0] != '+';
-  for (std::size_t k = 0; k < token.size() && plain; ++k) plain = token[k] != 'D' && token[k] != 'd';
-  if (plain) return token_value(token);
-  return is_number_token(token) ? token_value(token) : std::nullopt;
+// REWRITE tells whether the token has a leading "+" or a D exponent.
+bool checked_value(std::string_view token, bool rewrite, float& value) {
+  if (!rewrite) return converted_value(token.data(), token.data() + token.size(), value);
+  if (!is_number_token(token)) return false;
+  std::optional<float> v = rewritten_value(token);
+  value = v.value_or(0.0F);
+  return v.has_value();
 }
 
 void report_end() {
@@ -304,12 +322,18 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
         slash = true;
         return plat::kIosOk;
       }
+      // One pass finds the token's end, its first "*" and any D exponent.
       std::size_t j = i;
       std::size_t star = std::string_view::npos;
-      while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t' &&
-             line[j] != '/') {
-        if (line[j] == '*' && star == std::string_view::npos) star = j - i;
-        ++j;
+      bool d_exponent = false;
+      for (; j < line.size(); ++j) {
+        const char t = line[j];
+        if (t == ' ' || t == ',' || t == '\t' || t == '/') break;
+        if (t == '*' && star == std::string_view::npos) {
+          star = j - i;
+          d_exponent = false;  // only the value after the repeat counts
+        }
+        d_exponent = d_exponent || t == 'D' || t == 'd';
       }
       std::string_view token = line.substr(i, j - i);
       i = j;
@@ -321,14 +345,15 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
         repeat = r;
         token = token.substr(star + 1);
       }
-      std::optional<float> v = checked_value(token);
-      if (!v) return plat::kIosBadNumber;
+      const bool rewrite = d_exponent || (!token.empty() && token[0] == '+');
+      float v = 0.0F;
+      if (!checked_value(token, rewrite, v)) return plat::kIosBadNumber;
       for (std::size_t k = 0; k < repeat && got < want; ++k, ++got) {
         if (time != nullptr && got == 0) {
-          *time = *v;
+          *time = v;
         } else {
           if (out.size() >= static_cast<std::size_t>(kMaxTableValues)) return plat::kIosBadNumber;
-          out.push_back(*v);
+          out.push_back(v);
         }
       }
     }
