@@ -21,6 +21,7 @@
 // STEPPING --end of table or error--> IDLE (the caller sets the first-call flag again).
 #include "app/tsrtab.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -290,6 +291,17 @@ int first_step(float& time, std::vector<float>& values, int& count, int unit) {
   return kTableStep;
 }
 
+// The characters the statement scan stops at: what ends a token, the repeat mark and a D exponent.
+enum class CharClass : std::uint8_t { Other, Separator, Star, Exponent };
+
+constexpr std::array<CharClass, 256> kCharClass = [] {
+  std::array<CharClass, 256> c{};
+  for (char s : {' ', ',', '\t', '/'}) c[static_cast<unsigned char>(s)] = CharClass::Separator;
+  c['*'] = CharClass::Star;
+  c['D'] = c['d'] = CharClass::Exponent;
+  return c;
+}();
+
 // One free-format statement of NEED values, appended to OUT (the first value into TIME when
 // TIME is given). Returns 0, kIosEnd (OUT holds what was read) or an I/O status; SLASH tells
 // whether a "/" ended the statement early. AT_STEP_START: end marks end the table.
@@ -327,13 +339,15 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
       std::size_t star = std::string_view::npos;
       bool d_exponent = false;
       for (; j < line.size(); ++j) {
-        const char t = line[j];
-        if (t == ' ' || t == ',' || t == '\t' || t == '/') break;
-        if (t == '*' && star == std::string_view::npos) {
+        const CharClass t = kCharClass[static_cast<unsigned char>(line[j])];
+        if (t == CharClass::Other) continue;
+        if (t == CharClass::Separator) break;
+        if (t == CharClass::Exponent) {
+          d_exponent = true;
+        } else if (star == std::string_view::npos) {
           star = j - i;
           d_exponent = false;  // only the value after the repeat counts
         }
-        d_exponent = d_exponent || t == 'D' || t == 'd';
       }
       std::string_view token = line.substr(i, j - i);
       i = j;
