@@ -23,6 +23,7 @@
 #include "dov/dovcat.h"
 #include "dov/dovio.h"
 #include "dov/dovmdw.h"
+#include "dov/dovmdw.h"
 #include "dov/dovpool.h"
 #include "dov/dovtext.h"
 #include "services/teluma.h"
@@ -376,6 +377,7 @@ i64 TXSW02(i64 ifile, std::span<std::int32_t> buf) {
 }
 
 void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& status) {
+  NoteFileChange();
   DovParams& p = Params();
   if (p.IERR < 0) return;
   bool results = false;
@@ -548,6 +550,7 @@ void FLSH02(i64 ifile_in) {
 }
 
 void MACL02(i64 ifil) {
+  NoteFileChange();
   DovParams& p = Params();
   const i64 i = ifil % kFileNumberMod;
   if (p.IPSWMD >= 3) {

@@ -378,6 +378,7 @@ bool map_wide(i64 ipt, i64 nw, i64 r, i64& ipf, i64& nwf) {
 // Wide words (integer with 8-byte file integers, double, typeless).
 void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> a) {
   DovParams& p = Params();
+  if (m.write) NoteFileChange();
   if (p.IERR < 0) return;
   if (p.IPSWMD >= (m.write ? 2 : 1)) entering(m, ifile, ipt, nw, false);
   if (m.write && p.IPSWMD >= 1 && nw >= 10000) {
@@ -449,6 +450,7 @@ i64 with_half(i64 word, int half, std::uint32_t v) {
 void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char* bytes,
                      std::size_t have) {
   DovParams& p = Params();
+  if (m.write) NoteFileChange();
   if (p.IERR < 0) return;
   if (p.IPSWMD > 0) entering(m, ifile, ipt, nw, false);
   Call c{m, ifile, ipt, nw};
@@ -560,11 +562,16 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
   Area().tw.last_layer = 2;
 }
 
+std::uint64_t file_changes = 0;
+
 bool keeps_4byte_integers(i64 ifile) {
   return valid_file(ifile) && PkPrecision(kPacketLength * ifile) / 1000 == 1 && Params().NSPI != 1;
 }
 
 }  // namespace
+
+std::uint64_t FileChanges() { return file_changes; }
+void NoteFileChange() { ++file_changes; }
 
 void MARI02(i64 ifile, i64& ipt, i64 nw, std::span<i64> a) {
   if (Params().IERR < 0) return;

@@ -33,6 +33,11 @@ void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const i64> a);
 void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a);
 [[nodiscard]] i64 MDIP02(i64 ifile);
 
+// Counts the events that may change the words of a file: writes, opens, closes. It only ever
+// grows, so a reader may keep what it read while the count stays the same.
+[[nodiscard]] std::uint64_t FileChanges();
+void NoteFileChange();
+
 // Spare IO packets, for the transfers recorded while an earlier one is still recorded on the
 // file's packet (LMASY set). OPEN00 reserves COUNT of them at the top of the packet array.
 void ReserveSparePackets(i64 count);

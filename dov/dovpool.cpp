@@ -30,6 +30,7 @@
 
 #include "dov/dovarea.h"
 #include "dov/dovio.h"
+#include "dov/dovmdw.h"
 #include "platform/check.h"
 #include "platform/edit.h"
 #include "services/grenot_util.h"
@@ -298,6 +299,7 @@ i64 FlushBuffers(i64 indx) {
 }
 
 void CLOS02() {
+  NoteFileChange();
   check_rules(0);
   DovParams& prm = Params();
   DovArea& a = Area();
@@ -375,6 +377,7 @@ void CLOS02() {
 // BUOP01
 
 void BUOP01() {
+  NoteFileChange();
   DovParams& p = Params();
   DovArea& a = Area();
   PoolState& s = pool();

@@ -304,6 +304,16 @@ void GNRC73(std::string_view idgr, int& nrec, std::span<int> iref, int& nref, in
 
 namespace {
 
+// The slot and length word of the record GREM73 read last, kept while no file has changed, so
+// that the next stretch of the same record reads neither again. Only for a table on the file.
+struct StretchRecord {
+  bool valid = false;
+  i64 md = 0, pos = 0, ptr = 0, nw = 0;
+  bool dbl = false;
+  std::uint64_t changes = 0;
+};
+StretchRecord stretch_record;
+
 template <class Real>
 void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, int ipos, std::span<Real> array,
           int& nrec, int& status) {
@@ -350,31 +360,43 @@ void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, 
   HW(ind, hw::IDSEQ) = r[0];
   if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
   if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
-  // One slot a call: the buffer is kept between calls, so a stretch costs no allocation.
-  static std::vector<i64> slot;
-  if (!io::read_slots(HW(ind, hw::IATAB), HW(ind, hw::IFTAB), pos, 1, slot)) {
-    status = -7324;
-    line("     Error reading from pointer table. IDGR: " + name);
-    return error_return("GREM73", status);
-  }
-  const i64 ptr = slot[0], md = HW(ind, hw::IFTAB);
-  if (ptr <= 0) {
-    status = 7306;
-    if (s.print > 0)
-      line("     Record does not exist. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
-    return;
-  }
+  const i64 iatab = HW(ind, hw::IATAB), md = HW(ind, hw::IFTAB);
   const bool dbl = HW(ind, hw::NRTAB) >= 200;
-  std::array<float, 1> head{};
-  i64 nw = 0;
-  const bool read_ok = read_record_words(md, ptr, 1, dbl, head);
-  if (!read_ok || !real_to_int(head[0], nw) || nw <= 0) {
-    status = -7356;
-    line("     Record is empty or destroyed. IDGR:" + name);
-    line("     POINTER:" + dov::I(ptr, 12) + " NWG:" + dov::I(nw, 8));
-    line("     NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
-    return error_return("GREM73", status);
+  StretchRecord& kept = stretch_record;
+  const dov::DovParams& dp = dov::Params();
+  const bool same_record = kept.valid && iatab <= 0 && kept.md == md && kept.pos == pos && kept.dbl == dbl &&
+                           kept.changes == dov::FileChanges() && dp.IERR >= 0 && dp.IPSWMD == 0;
+  kept.valid = false;
+  i64 ptr = 0, nw = 0;
+  if (same_record) {
+    ptr = kept.ptr;
+    nw = kept.nw;
+  } else {
+    // One slot a call: the buffer is kept between calls, so a stretch costs no allocation.
+    static std::vector<i64> slot;
+    if (!io::read_slots(iatab, md, pos, 1, slot)) {
+      status = -7324;
+      line("     Error reading from pointer table. IDGR: " + name);
+      return error_return("GREM73", status);
+    }
+    ptr = slot[0];
+    if (ptr <= 0) {
+      status = 7306;
+      if (s.print > 0)
+        line("     Record does not exist. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
+      return;
+    }
+    std::array<float, 1> head{};
+    const bool read_ok = read_record_words(md, ptr, 1, dbl, head);
+    if (!read_ok || !real_to_int(head[0], nw) || nw <= 0) {
+      status = -7356;
+      line("     Record is empty or destroyed. IDGR:" + name);
+      line("     POINTER:" + dov::I(ptr, 12) + " NWG:" + dov::I(nw, 8));
+      line("     NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
+      return error_return("GREM73", status);
+    }
   }
+  if (iatab <= 0 && md > 0) kept = {true, md, pos, ptr, nw, dbl, dov::FileChanges()};
   nwr = static_cast<int>(nw);
   if (ipos < 1 || ipos > nw) {
     status = 7332;

@@ -202,6 +202,26 @@ TEST_F(Records, WrittenRecordsComeBackFromTheSavedFile) {
   EXPECT_EQ(close(), 0);
 }
 
+// A stretch after the record's slot was rewritten reads the record the slot names now.
+TEST_F(Records, StretchFollowsARewrittenSlot) {
+  start();
+  write_file("S.DUV", false);
+  open_input("S.DUV");
+  const int g = entry("GNODE");
+  const std::int64_t md = res::HW(g, res::hw::IFTAB), slots = res::HW(g, res::hw::IPTAB);
+  const int one[] = {1};
+  std::vector<float> part(8);
+  for (const float first : {10.0f, 11.0f}) {
+    int nwr = 0, nrec = 8, st = 0;
+    res::GREM73("GNODE", nwr, one, 1, 2, part, nrec, st);
+    EXPECT_EQ(st, 0) << printed();
+    EXPECT_EQ(nwr, 5);
+    EXPECT_EQ(part[0], first);
+    put_int(md, slots + 1, ints(md, slots + 2, 1)[0]);  // slot 1 now names record 2
+  }
+  EXPECT_EQ(close(), 0);
+}
+
 TEST_F(Records, TextRecordsRoundTrip) {
   start();
   ASSERT_EQ(open("T.DUV", "NEW"), "EMPTY");
