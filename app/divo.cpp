@@ -10,8 +10,10 @@
 //    the superelement question on the file already open.
 #include "app/divo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,38 @@ std::string open_results(std::string_view prefix, std::string_view name, std::st
 void close_results() {
   int st = 0;
   res::CLOS73(kResultsFile, st);
+}
+
+// The DATE text of the results file PREFIX NAME at superelement INDEX, one message per line.
+// The file is opened on the results MD-file and closed again; a missing file, a failing open
+// or a file without a DATE record prints nothing.
+void print_date_text(std::string_view prefix, std::string_view name, std::int32_t index) {
+  if (trimmed(name).empty()) return;
+  const std::string suffix = text_parameter(22, 10);
+  std::string full(512, ' ');
+  svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(std::string(trimmed(full)), ec)) return;
+  if (open_results(prefix, name, suffix, "OLD") != "RESULTS") {
+    close_results();
+    return;
+  }
+  int se = index, st = 0;
+  res::CSEL73(se, st);
+  constexpr int kMaxDateLines = 20;
+  std::vector<std::string> lines(kMaxDateLines, std::string(80, ' '));
+  std::string tname(kNameLength, ' ');
+  int ntname = 0, nline = 0;
+  const std::array<int, 1> iref = {1};
+  if (st >= 0) res::GTXT73("DATE", iref, 0, tname, ntname, kMaxDateLines, lines, nline, st);
+  close_results();
+  if (st != 0) return;
+  for (int k = 0; k < nline && k < kMaxDateLines; ++k) {
+    const std::string_view text = trimmed(lines[static_cast<std::size_t>(k)]);
+    svc::MSGPUT(std::string(std::max<std::size_t>(text.size(), 1), '$'));
+    svc::MSGTXT(text);
+    svc::MSGUSE(0);
+  }
 }
 
 // Table questions of DUXOPR: name, suffix, form; false when given up.
@@ -563,6 +597,23 @@ void LSTSEL() {
     svc::MSGINT(a);
     svc::MSGUSE(0);
   }
+  // Each selection's recorded file is read with that selection current; the current one is
+  // put back afterwards.
+  if (selections == 0) return;
+  svc::MSGPUT(" DATE CARD DIVO FROM THE GLOBAL RESPONSE INTERFACE FILE:");
+  svc::MSGUSE(0);
+  for (int rank = 1; rank <= selections; ++rank) {
+    std::int32_t sa = 0, sb = 0;
+    store::GSELNO(rank, sa, sb, st);
+    if (st != 0) break;
+    store::CURSEL(sa, sb, st);
+    if (st != 0) break;
+    std::string prefix, name;
+    std::int32_t index = 0, unused = 0;
+    if (read_file_record(kPrefixKey, prefix, unused) && read_file_record(kFileKey, name, index))
+      print_date_text(prefix, name, index);
+  }
+  if (a != -1) store::CURSEL(a, b, st);
 }
 
 bool DataBaseHasSelection() {

@@ -96,6 +96,7 @@ TEST_F(Divo, TableKeptReopenedOpenedDirectlyAndReplayed) {
   std::string out = read("stdout.txt");
   EXPECT_TRUE(has(out, "SUPER ELEMENT NUMBER        1 DATA SET NUMBER        0 EXISTS")) << out;
   EXPECT_TRUE(has(out, "CURRENT DATA SET NUMBER IS 1")) << out;
+  EXPECT_TRUE(has(out, " DATE CARD DIVO FROM THE GLOBAL RESPONSE INTERFACE FILE:")) << out;
   EXPECT_FALSE(has(out, "Select superelement")) << out;
   EXPECT_FALSE(has(out, "ERROR WHEN OPENING")) << out;
   EXPECT_TRUE(has(out, "READING A RESULTS INTERFACE FILE IS ONLY"));
@@ -202,6 +203,36 @@ TEST_F(Divo, ResultsFilesWithoutSeriesOrDamaged) {
         << mlg;
     EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
   }
+}
+
+// The re-open lists the DATE text of the selection's results file (a "$" in it kept) and goes
+// on to open that file as before.
+TEST_F(Divo, ReopenListsTheDateOfTheResultsFile) {
+  using restest::ResultsFileWriter;
+  const std::string date = "27-DEC-2026 01:00  A RUN OF $ THE ANALYSIS";
+  const auto bits = [](float f) { return std::bit_cast<std::int32_t>(f); };
+  const std::vector<std::int32_t> item = ResultsFileWriter::text_record(1, "", {date});
+  std::vector<std::int32_t> record = {0, bits(0), bits(0), bits(1), bits(static_cast<float>(date.size()))};
+  record.insert(record.end(), item.begin() + 4, item.end());
+  record[0] = bits(static_cast<float>(record.size()));
+  ResultsFileWriter w;
+  restest::GroupSpec dated{"DATE", 40, {1}, {1}, {w.record_bits(record)}};
+  std::vector<restest::SuperelementSpec> ses = {
+      {1, {w.group("IDENT", 20, {{5, 1, 1, 0, 0}}), dated,
+           w.group("RDSERIES", 11, {{14, 1, 0, 1, 0, 0, 2, 1, 1, 0, 0.5F, 0, 0, 0}})}}};
+  w.standard(ses);
+  w.write((dir_ / "G.DUV").string());
+  const std::string mlg = run_new("G", "DIVO\nDUV-DIRECT-ACCESS\n\nG\n\nEXIT\n");
+  ASSERT_TRUE(has(mlg, "AVAILABLE NUMBER OF TIME SERIES FOR ELEMENTS:        1")) << mlg;
+
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/NAME=G"}, "EXIT\n"), 0);
+  const std::string out = read("stdout.txt");
+  const std::size_t heading = out.find(" DATE CARD DIVO FROM THE GLOBAL RESPONSE INTERFACE FILE:");
+  ASSERT_NE(heading, std::string::npos) << out;
+  EXPECT_NE(out.find(date, heading), std::string::npos) << out;
+  EXPECT_FALSE(has(out, "NO RESULTS FILE IS SPECIFIED")) << out;
+  EXPECT_FALSE(has(out, "Could not open")) << out;
+  EXPECT_FALSE(has(out, "ERROR IN")) << out;
 }
 
 // The naming dialogue: generated stems of 6 and 8 characters over 12 columns, a "To" below the
