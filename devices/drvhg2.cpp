@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "devices/hpglout.h"
+#include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "platform/gfxfile.h"
@@ -55,9 +56,7 @@ struct Hg2State {
   int colour_mode = 0;
   gfx::DeviceGeometry geometry;
   // Mapping: (width, centre x, height, centre y).
-  std::array<float, 4> viewport{1, 0.5f, 1, 0.5f}, window{1, 0.5f, 1, 0.5f};
-  float xs = 1, ys = 1, xo = 0, yo = 0;
-  bool map_valid = false;
+  ViewMap map;
   // Pen position.
   float cx = 0, cy = 0;
   std::int32_t lastx = 0, lasty = 0;
@@ -106,21 +105,11 @@ void cmd(std::string_view text) {
   out().put(text);
 }
 
-void map_if_needed() {
-  Hg2State& s = st();
-  if (s.map_valid) return;
-  s.xs = (s.viewport[0] / s.window[0]) * s.p;
-  s.ys = (s.viewport[2] / s.window[2]) * s.p;
-  s.xo = s.viewport[1] * s.p - s.window[1] * s.xs;
-  s.yo = s.viewport[3] * s.p - s.window[3] * s.ys;
-  s.map_valid = true;
-}
+void map_if_needed() { st().map.build(st().p, st().p); }
 
 void mapped(gfx::Point pt, float& x, float& y) {
-  Hg2State& s = st();
   map_if_needed();
-  x = s.xs * pt.x + s.xo;
-  y = s.ys * pt.y + s.yo;
+  st().map.apply(pt, x, y);
 }
 
 // One value of the encoded form: sign in the lowest bit, base 32, the last digit marked.
@@ -355,14 +344,10 @@ void hg2_letter_fractions(float width, float height) {
   st().hfac = height;
 }
 
-void hg2_viewport(const gfx::Block& b) {
-  st().viewport = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
-}
+void hg2_viewport(const gfx::Block& b) { st().map.set_viewport(b); }
 
 void hg2_window(const gfx::Block& b) {
-  st().window = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
+  st().map.set_window(b);
   map_if_needed();
 }
 

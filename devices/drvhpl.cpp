@@ -60,19 +60,12 @@ std::size_t language_index() {
 
 void map_if_needed() {
   HplState& s = st();
-  if (s.map_valid) return;
-  s.xs = s.viewport[0] / s.window[0] * s.p;
-  s.ys = s.viewport[2] / s.window[2] * s.p;
-  s.xo = s.ox + s.viewport[1] * s.p - s.window[1] * s.xs;
-  s.yo = s.oy + s.viewport[3] * s.p - s.window[3] * s.ys;
-  s.map_valid = true;
+  s.map.build(s.p, s.p, s.ox, s.oy);
 }
 
 void mapped(gfx::Point pt, float& x, float& y) {
-  HplState& s = st();
   map_if_needed();
-  x = s.xs * pt.x + s.xo;
-  y = s.ys * pt.y + s.yo;
+  st().map.apply(pt, x, y);
 }
 
 void send_current(bool down) { HPLPLT(hpgl_trunc(st().cx), hpgl_trunc(st().cy), down); }
@@ -235,14 +228,10 @@ void hpl_letter_fractions(float width, float height) {
   if (s.model > 7549) s.wfac = width;
 }
 
-void hpl_viewport(const gfx::Block& b) {
-  st().viewport = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
-}
+void hpl_viewport(const gfx::Block& b) { st().map.set_viewport(b); }
 
 void hpl_window(const gfx::Block& b) {
-  st().window = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
+  st().map.set_window(b);
   map_if_needed();
 }
 
@@ -626,7 +615,7 @@ void HPLCLP() {
   }
   s.geometry = {.width = xside / s.p, .height = yside / s.p, .real3 = 10000.0f,
                 .metres_per_unit = s.metres, .unit_x = 1 / s.p, .real6 = 0.6f};
-  if (m > 7549) s.map_valid = false;
+  if (m > 7549) s.map.valid = false;
 }
 
 void hpl_end_burst() {

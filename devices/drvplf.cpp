@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "devices/pltcal.h"
+#include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"
@@ -43,16 +44,10 @@ struct Xy {
   float x = 0, y = 0;
 };
 
-// A rectangle of the viewport or window block: width, centre x, height, centre y.
-using Rect = std::array<float, 4>;
-constexpr Rect kUnitRect = {1, 0.5f, 1, 0.5f};
-
 struct PlfState {
   float width = 80, height = 80;        // the plot in centimetres
-  Rect dev_rect = kUnitRect, lib_rect = kUnitRect;
-  float xs = 0, ys = 0, xo = 0, yo = 0; // library -> centimetres
+  ViewMap map;                          // library -> centimetres
   float x_limit = 0;
-  bool map_valid = false;
   Xy next, cur, a, b;                   // new point, current point, points A and B
   int owed = 0;
   int line_type = 0;
@@ -129,21 +124,16 @@ constexpr int kUp = 3, kDown = 2;
 // Builds the library-to-centimetre mapping when it is not valid.
 void PLFTRF() {
   PlfState& s = st();
-  if (s.map_valid) return;
-  s.xs = (s.dev_rect[0] / s.lib_rect[0]) * s.width;
-  s.ys = (s.dev_rect[2] / s.lib_rect[2]) * s.height;
-  s.xo = s.dev_rect[1] * s.width - s.lib_rect[1] * s.xs;
-  s.yo = s.dev_rect[3] * s.height - s.lib_rect[3] * s.ys;
-  s.x_limit = std::max((2 * s.dev_rect[1] + s.dev_rect[0]) * s.width, 2 * s.width);
-  s.map_valid = true;
+  if (s.map.valid) return;
+  s.map.build(s.width, s.height);
+  s.x_limit = std::max((2 * s.map.viewport[1] + s.map.viewport[0]) * s.width, 2 * s.width);
 }
 
 // Defaults, also before every open.
 void PLFDEF() {
   PlfState& s = st();
   s.width = s.height = 80;
-  s.dev_rect = s.lib_rect = kUnitRect;
-  s.map_valid = false;
+  s.map = ViewMap{};
   s.marker_half = 0.1f;
   s.width_ratio = 0.7f;
   s.height_ratio = 0.5f;
@@ -283,7 +273,8 @@ enum class PointKind { Move, Draw, A, B };
 void PLFPNT(PointKind kind, gfx::Point p) {
   PlfState& s = st();
   PLFTRF();
-  const Xy q{s.xs * p.x + s.xo, s.ys * p.y + s.yo};
+  Xy q;
+  s.map.apply(p, q.x, q.y);
   switch (kind) {
     case PointKind::Move: case PointKind::Draw:
       s.next = q;
@@ -386,13 +377,11 @@ void plf_letter_fractions(float w, float h) {
 }
 
 void plf_viewport(const gfx::Block& b) {
-  st().dev_rect = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
+  st().map.set_viewport(b);
 }
 
 void plf_window(const gfx::Block& b) {
-  st().lib_rect = {b[0], b[1], b[2], b[3]};
-  st().map_valid = false;
+  st().map.set_window(b);
   PLFTRF();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "devices/hpglout.h"
+#include "devices/viewmap.h"
 #include "graphics/drvops.h"
 
 namespace dev {
@@ -30,10 +31,7 @@ struct HplState {
   float ox = 0, oy = 0, p = 7649;
   float metres = 0;  // metres per library unit
   gfx::DeviceGeometry geometry;
-  // Mapping: (width, centre x, height, centre y).
-  std::array<float, 4> viewport{1, 0.5f, 1, 0.5f}, window{1, 0.5f, 1, 0.5f};
-  float xs = 1, ys = 1, xo = 0, yo = 0;
-  bool map_valid = false;
+  ViewMap map;
   // Positions.
   float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;
   std::int32_t lastx = 0, lasty = 0;
