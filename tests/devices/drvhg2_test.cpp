@@ -2,6 +2,7 @@
 // ends, bad output paths, and whole plots decoded and rendered by hp2xx.
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "devices/drvhg2.h"
 #include "devices/hpglout.h"
@@ -21,27 +22,17 @@ namespace {
 constexpr int kHpgl2 = 93;
 constexpr int kUnits = 7800;  // the default page's shorter side: one library unit
 
-class Hpgl2 : public FileGfxTest {
+class Hpgl2 : public HpglFileTest {
  protected:
   void SetUp() override {
-    FileGfxTest::SetUp();
+    HpglFileTest::SetUp();
     dev::drvhg2_reset_for_tests();
   }
-  // Opens the device with options 2.. OPTIONS on a new file, runs DRAW, releases the device;
-  // returns what the file holds.
+  // The plot on this driver.
   std::string plot(const std::string& name, std::vector<std::int32_t> options,
                    const std::function<void()>& draw) {
-    path_ = dir_ + name;
-    const int fd = gfx::PLFNAM(1, path_);
-    EXPECT_GE(fd, 3);
-    options.insert(options.begin(), fd);
-    gfx::NITOPT(options, static_cast<int>(options.size()));
-    gfx::NITDEV(kHpgl2);
-    draw();
-    gfx::RLSDEV(kHpgl2);
-    return read_file(path_);
+    return HpglFileTest::plot(kHpgl2, name, std::move(options), draw);
   }
-  std::string path_;
 };
 
 // Options 2 and 3: page format 0, no PCL wrapper.

@@ -21,27 +21,13 @@ namespace {
 
 constexpr int k7475 = 4, k7470 = 9, k7550 = 80;
 
-class PenPlotter : public FileGfxTest {
+class PenPlotter : public HpglFileTest {
  protected:
   void SetUp() override {
-    FileGfxTest::SetUp();
+    HpglFileTest::SetUp();
     dev::drvhpl_reset_for_tests();
     gfx::set_driver(gfx::driver_code_of(k7475), dev::DRVH05);  // the fixture's recorder there
   }
-  // Opens DEVICE on a new file with options 2.. OPTIONS, runs DRAW, releases it; the file.
-  std::string plot(int device, const std::string& name, std::vector<std::int32_t> options,
-                   const std::function<void()>& draw) {
-    path_ = dir_ + name;
-    const int fd = gfx::PLFNAM(1, path_);
-    EXPECT_GE(fd, 3);
-    options.insert(options.begin(), fd);
-    gfx::NITOPT(options, static_cast<int>(options.size()));
-    gfx::NITDEV(device);
-    draw();
-    gfx::RLSDEV(device);
-    return read_file(path_);
-  }
-  std::string path_;
 };
 
 int count(const std::string& text, const std::string& what) {

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphics/gfxdevice.h"
 #include "tests/graphics/gfx_fixture.h"
 #include "tests/support/process.h"
 
@@ -175,5 +178,24 @@ inline void expect_curve_rendered(const std::string& path, const std::string& fo
   }
   EXPECT_EQ(missing, 0) << path;
 }
+
+// A plot on a new file in the scratch folder, through the real device kernel.
+class HpglFileTest : public gfxtest::FileGfxTest {
+ protected:
+  // Opens DEVICE on a new file with options 2.. OPTIONS, runs DRAW, releases it; the file.
+  std::string plot(int device, const std::string& name, std::vector<std::int32_t> options,
+                   const std::function<void()>& draw) {
+    path_ = dir_ + name;
+    const int fd = gfx::PLFNAM(1, path_);
+    EXPECT_GE(fd, 3);
+    options.insert(options.begin(), fd);
+    gfx::NITOPT(options, static_cast<int>(options.size()));
+    gfx::NITDEV(device);
+    draw();
+    gfx::RLSDEV(device);
+    return gfxtest::read_file(path_);
+  }
+  std::string path_;
+};
 
 }  // namespace hpgltest
