@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/pltcal.h"
-#include "platform/recio.h"
+#include "tests/devices/word_records.h"
 
 namespace plftest {
 
@@ -33,28 +33,10 @@ inline bool is_end_record(const std::vector<float>& w) {
 
 inline PlotFile read_plot_file(const std::string& path) {
   PlotFile f;
-  const int unit = plat::ru_free_unit();
-  plat::OpenSpec spec;
-  spec.file = path;
-  spec.status = plat::OpenStatus::Old;
-  spec.form = plat::Form::Unformatted;
-  spec.read_only = true;
-  if (plat::ru_open(unit, spec) != plat::kIosOk) {
-    f.error = "cannot open " + path;
-    return f;
-  }
   std::vector<float> stream;
-  for (std::vector<std::byte> bytes; plat::ru_read_record(unit, bytes) == plat::kIosOk;) {
-    if (bytes.size() != 4u * dev::kPlotRecordWords) {
-      f.error = "record of " + std::to_string(bytes.size()) + " bytes";
-      break;
-    }
-    std::vector<float> w(dev::kPlotRecordWords);
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      std::uint32_t v = 0;
-      for (int b = 3; b >= 0; --b) v = (v << 8) | std::to_integer<std::uint32_t>(bytes[4 * i + b]);
-      w[i] = std::bit_cast<float>(v);
-    }
+  wordtest::for_each_record(path, dev::kPlotRecordWords, f.error, [&](const auto& words) {
+    std::vector<float> w(words.size());
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = std::bit_cast<float>(words[i]);
     if (is_end_record(w)) {
       f.end_records += 1;
     } else if (f.end_records > 0) {
@@ -62,8 +44,7 @@ inline PlotFile read_plot_file(const std::string& path) {
     } else {
       stream.insert(stream.end(), w.begin(), w.end());
     }
-  }
-  (void)plat::ru_close(unit);
+  });
   for (std::size_t i = 0; i + 3 <= stream.size(); i += 3)
     f.triples.push_back({stream[i], stream[i + 1], stream[i + 2]});
   return f;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devices/drvrec.h"
-#include "platform/recio.h"
+#include "tests/devices/word_records.h"
 
 namespace rectest {
 
@@ -21,32 +21,12 @@ struct RecordFile {
 
 inline RecordFile read_record_file(const std::string& path) {
   RecordFile f;
-  const int unit = plat::ru_free_unit();
-  plat::OpenSpec spec;
-  spec.file = path;
-  spec.status = plat::OpenStatus::Old;
-  spec.form = plat::Form::Unformatted;
-  spec.read_only = true;
-  if (plat::ru_open(unit, spec) != plat::kIosOk) {
-    f.error = "cannot open " + path;
-    return f;
-  }
-  for (std::vector<std::byte> bytes; plat::ru_read_record(unit, bytes) == plat::kIosOk;) {
-    if (bytes.size() != 4u * dev::kRecordWords) {
-      f.error = "record of " + std::to_string(bytes.size()) + " bytes";
-      break;
-    }
-    std::vector<std::int32_t> w(dev::kRecordWords);
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      std::uint32_t v = 0;
-      for (int b = 3; b >= 0; --b) v = (v << 8) | std::to_integer<std::uint32_t>(bytes[4 * i + b]);
-      w[i] = static_cast<std::int32_t>(v);
-    }
+  wordtest::for_each_record(path, dev::kRecordWords, f.error, [&](const auto& words) {
+    std::vector<std::int32_t> w(words.begin(), words.end());
     if (w[0] != dev::kRecordTag) f.error = "record without the tag";
     f.stream.insert(f.stream.end(), w.begin() + 1, w.end());
     f.records.push_back(std::move(w));
-  }
-  (void)plat::ru_close(unit);
+  });
   return f;
 }
 
