@@ -288,6 +288,24 @@ void label_char(char ch, int set) {
   out().put(c);
 }
 
+// A command with two real parameters.
+void cmd_pair(std::string_view text, float a, float b) {
+  hpl_cmd(text);
+  out().real(a);
+  out().put(',');
+  out().real(b);
+}
+
+// "SI" when the character size differs by more than 0.01 cm from the one last sent.
+void size_if_changed(float w, float h) {
+  HplState& s = st();
+  if (std::fabs(w - s.si_w) > 0.01f || std::fabs(h - s.si_h) > 0.01f) {
+    cmd_pair("SI", w, h);
+    s.si_w = w;
+    s.si_h = h;
+  }
+}
+
 // HPLTXT: character set, size, direction, spacing and slant when changed, then the label.
 void HPLTXT(int, std::string_view chars) {
   HplState& s = st();
@@ -314,31 +332,18 @@ void HPLTXT(int, std::string_view chars) {
     const float cross = a1 * b2 - a2 * b1;
     const float w = len / static_cast<float>(std::max(n, 1)) * s.wfac / 400;
     const float h = std::fabs(cross) / len * s.hfac / 400;
-    if (std::fabs(w - s.si_w) > 0.01f || std::fabs(h - s.si_h) > 0.01f) {
-      hpl_cmd("SI");
-      out().real(w);
-      out().put(',');
-      out().real(h);
-      s.si_w = w;
-      s.si_h = h;
-    }
+    size_if_changed(w, h);
     const float big = std::max(std::fabs(a1), std::fabs(a2));
     const float k = big > 127 ? 127 / big : 1;
     if (std::fabs(a1 * k - s.di_run) > 1.0f || std::fabs(a2 * k - s.di_rise) > 1.0f) {
-      hpl_cmd("DI");
-      out().real(a1 * k);
-      out().put(',');
-      out().real(a2 * k);
+      cmd_pair("DI", a1 * k, a2 * k);
       s.di_run = a1 * k;
       s.di_rise = a2 * k;
     }
     if (s.model > 7549 && s.wfac != 0 && s.hfac != 0) {
       const float e1 = 2 / (3 * s.wfac) - 1, e2 = 1 / (2 * s.hfac) - 1;
       if (e1 != s.es1 || e2 != s.es2) {
-        hpl_cmd("ES");
-        out().real(e1);
-        out().put(',');
-        out().real(e2);
+        cmd_pair("ES", e1, e2);
         s.es1 = e1;
         s.es2 = e2;
       }
@@ -372,14 +377,7 @@ void HPLMRK(int marker) {
       s.alternate = true;
     }
     const float w = s.marker, h = s.marker * 5 / 3.75f;
-    if (std::fabs(w - s.si_w) > 0.01f || std::fabs(h - s.si_h) > 0.01f) {
-      hpl_cmd("SI");
-      out().real(w);
-      out().put(',');
-      out().real(h);
-      s.si_w = w;
-      s.si_h = h;
-    }
+    size_if_changed(w, h);
     if (s.di_rise != 0) {
       hpl_cmd("DI20.0,.0");
       s.di_run = 20;
