@@ -2,7 +2,7 @@
 // dashes, pen and frame changes, markers and text, a second open, and the bad output paths (a
 // unit without a file, a record write failing half-way).
 #include "tests/devices/plot_file_reader.h"
-#include "tests/graphics/gfx_fixture.h"
+#include "tests/devices/unit_file_fixture.h"
 
 #include <filesystem>
 
@@ -18,31 +18,17 @@ namespace {
 
 constexpr int kPlotFile = 13;
 
-class PlotFileDriver : public FileGfxTest {
+class PlotFileDriver : public UnitFileTest {
  protected:
   void SetUp() override {
-    FileGfxTest::SetUp();
+    UnitFileTest::SetUp();
     base_ = dir_ + "plot";
   }
-  void TearDown() override {
-    for (int u : opened_) (void)plat::ru_close(u);
-    FileGfxTest::TearDown();
-  }
-  // A new unformatted file on UNIT, as the picture layer opens the plot file.
   std::string connect(int unit) {
-    const std::string path = base_ + "_" + std::to_string(unit) + ".plo";
-    fs::remove(path);
-    plat::OpenSpec spec;
-    spec.file = path;
-    spec.status = plat::OpenStatus::New;
-    spec.form = plat::Form::Unformatted;
-    EXPECT_EQ(plat::ru_open(unit, spec), 0);
-    opened_.push_back(unit);
-    return path;
+    return connect_new(unit, base_ + "_" + std::to_string(unit) + ".plo");
   }
   plftest::PlotFile read(const std::string& path) {
-    for (int u : opened_) (void)plat::ru_close(u);
-    opened_.clear();
+    close_units();
     return plftest::read_plot_file(path);
   }
   // Defaults and the open request straight to the driver, as the kernel sends them; the
@@ -71,7 +57,6 @@ class PlotFileDriver : public FileGfxTest {
     send({4 + 16 * 11 + 256 * 6, fbits(80), fbits(40), fbits(80), fbits(40), fbits(1), fbits(0)});
   }
   std::string base_;
-  std::vector<int> opened_;
 };
 
 // Instructions of the tests.

@@ -1,7 +1,7 @@
 // The plot-call layer: the empty plot file, the step back over the last end record, a second
 // open on the same and on another unit, the record listing.
 #include "devices/pltcal.h"
-#include "tests/graphics/gfx_fixture.h"
+#include "tests/devices/unit_file_fixture.h"
 
 #include <filesystem>
 
@@ -10,27 +10,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PlotCalls : public FileGfxTest {
+class PlotCalls : public UnitFileTest {
  protected:
   void SetUp() override {
-    FileGfxTest::SetUp();
+    UnitFileTest::SetUp();
     dev::pltcal_reset_for_tests();
   }
   void TearDown() override {
-    for (int u : opened_) (void)plat::ru_close(u);
+    close_units();
     dev::pltcal_reset_for_tests();
-    FileGfxTest::TearDown();
+    UnitFileTest::TearDown();
   }
   std::string connect(int unit) {
-    const std::string path = dir_ + "unit_" + std::to_string(unit) + ".plo";
-    fs::remove(path);
-    plat::OpenSpec spec;
-    spec.file = path;
-    spec.status = plat::OpenStatus::New;
-    spec.form = plat::Form::Unformatted;
-    EXPECT_EQ(plat::ru_open(unit, spec), 0);
-    opened_.push_back(unit);
-    return path;
+    return connect_new(unit, dir_ + "unit_" + std::to_string(unit) + ".plo");
   }
   void close(int unit) {
     EXPECT_EQ(plat::ru_close(unit), 0);
@@ -71,7 +63,6 @@ class PlotCalls : public FileGfxTest {
     w.resize(200, 0.0f);
     return w;
   }
-  std::vector<int> opened_;
 };
 
 TEST_F(PlotCalls, EmptyPlotAndTheStepBackOverTheLastEndRecord) {
