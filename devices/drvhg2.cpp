@@ -324,11 +324,7 @@ void HG2ESC(gfx::DriverBlock& d) {
 // End of output: the file is closed; a failed write waits for the release's status query.
 void hg2_end() {
   Hg2State& s = st();
-  out().flush();
-  const int fd = out().descriptor();
-  if (fd >= 0 && plat::gf_close(fd) != 0) out().set_failed();
-  if (out().failed()) s.status = kHpglWriteFailed;
-  out().reset(-1);
+  if (!out().close()) s.status = kHpglWriteFailed;
 }
 
 // ---- Drawing instructions ----

@@ -201,11 +201,7 @@ void HPLEND() {
     out().put(';');
     HPLONF(false);
   }
-  out().flush();
-  const int fd = out().descriptor();
-  if (fd >= 0 && plat::gf_close(fd) != 0) out().set_failed();
-  if (out().failed()) s.status = kHpglWriteFailed;
-  out().reset(-1);
+  if (!out().close()) s.status = kHpglWriteFailed;
 }
 
 // ---- Drawing instructions ----

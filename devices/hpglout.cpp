@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/drvcom.h"
+#include "platform/gfxfile.h"
 
 namespace dev {
 
@@ -52,6 +53,14 @@ void HpglBuffer::real(float value) {
   const int hundredths = thousandths / 10 % 10, last = thousandths % 10;
   if (hundredths != 0 || last != 0) put(static_cast<char>('0' + hundredths));
   if (last != 0) put(static_cast<char>('0' + last));
+}
+
+bool HpglBuffer::close() {
+  flush();
+  if (fd_ >= 0 && plat::gf_close(fd_) != 0) failed_ = true;
+  const bool ok = !failed_;
+  reset(-1);
+  return ok;
 }
 
 void HpglBuffer::flush() {

@@ -30,6 +30,9 @@ class HpglBuffer {
   // tenths digit, then hundredths and thousandths as far as they are not trailing zeros.
   void real(float value);
   void flush();
+  // Writes what is held, closes the descriptor and forgets it; false when a write or the close
+  // failed.
+  [[nodiscard]] bool close();
   // Whether COUNT more characters fit without a write.
   [[nodiscard]] bool room_for(int count) const {
     return static_cast<int>(buf_.size()) + count <= kCapacity;

@@ -180,26 +180,6 @@ TEST_F(Hpgl2, FullDiskIsReportedAtTheRelease) {
 // ---- Whole plots, decoded and rendered by hp2xx ----
 
 // A framed sine of 200 points in a window 10 units wide; its vectors in window coordinates.
-std::vector<Vec> draw_sine() {
-  const float w[4] = {0, 10, -1.25f, 1.25f};
-  gfx::WINDW(w);
-  gfx::BGNPIC(1);
-  std::vector<Vec> drawn;
-  auto line = [&](float x, float y, int code) {
-    gfx::LINE(x, y, code);
-    drawn.push_back({x, y, code != 0});
-  };
-  line(0.5f, -1, 0);
-  for (auto [x, y] : {std::array<float, 2>{9.5f, -1}, {9.5f, 1}, {0.5f, 1}, {0.5f, -1}})
-    line(x, y, 1);
-  for (int i = 0; i < 200; ++i) {
-    const float x = 0.5f + 9.0f * static_cast<float>(i) / 199;
-    line(x, 0.9f * std::sin(x), i == 0 ? 0 : 1);
-  }
-  gfx::ENDPIC();
-  return drawn;
-}
-
 TEST_F(Hpgl2, Hp2xxDecodesTheVectorsAndRendersTheCurve) {
   if (!have_hp2xx()) GTEST_SKIP() << "hp2xx is not installed";
   for (const auto& options : {kPlain, kWrapped}) {

@@ -100,23 +100,7 @@ TEST_F(PenPlotter, OfflinePenBeyondTheCarouselIsPenOne) {
 TEST_F(PenPlotter, Hp2xxDecodesAndRendersTheOfflineStream) {
   if (!have_hp2xx()) GTEST_SKIP() << "hp2xx is not installed";
   std::vector<Vec> drawn;
-  (void)plot(k7550, "sine.hp70", {}, [&] {
-    const float w[4] = {0, 10, -1.25f, 1.25f};
-    gfx::WINDW(w);
-    gfx::BGNPIC(1);
-    auto line = [&](float x, float y, int code) {
-      gfx::LINE(x, y, code);
-      drawn.push_back({x, y, code != 0});
-    };
-    line(0.5f, -1, 0);
-    for (auto [x, y] : {std::array<float, 2>{9.5f, -1}, {9.5f, 1}, {0.5f, 1}, {0.5f, -1}})
-      line(x, y, 1);
-    for (int i = 0; i < 200; ++i) {
-      const float x = 0.5f + 9.0f * static_cast<float>(i) / 199;
-      line(x, 0.9f * std::sin(x), i == 0 ? 0 : 1);
-    }
-    gfx::ENDPIC();
-  });
+  (void)plot(k7550, "sine.hp70", {}, [&] { drawn = draw_sine(); });
   constexpr float kUnits = 10870;  // A3 on the 7550
   std::vector<Vec> expected;
   for (const Vec& v : drawn)

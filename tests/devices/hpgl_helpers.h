@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "graphics/gfxdevice.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpicture.h"
+#include "graphics/gfxtrans.h"
 #include "tests/graphics/gfx_fixture.h"
 #include "tests/support/process.h"
 
@@ -177,6 +181,27 @@ inline void expect_curve_rendered(const std::string& path, const std::string& fo
     if (!near) ++missing;
   }
   EXPECT_EQ(missing, 0) << path;
+}
+
+// A frame and a sine curve in a picture through the kernel; what was drawn, in library units.
+inline std::vector<Vec> draw_sine() {
+  const float w[4] = {0, 10, -1.25f, 1.25f};
+  gfx::WINDW(w);
+  gfx::BGNPIC(1);
+  std::vector<Vec> drawn;
+  auto line = [&](float x, float y, int code) {
+    gfx::LINE(x, y, code);
+    drawn.push_back({x, y, code != 0});
+  };
+  line(0.5f, -1, 0);
+  for (auto [x, y] : {std::array<float, 2>{9.5f, -1}, {9.5f, 1}, {0.5f, 1}, {0.5f, -1}})
+    line(x, y, 1);
+  for (int i = 0; i < 200; ++i) {
+    const float x = 0.5f + 9.0f * static_cast<float>(i) / 199;
+    line(x, 0.9f * std::sin(x), i == 0 ? 0 : 1);
+  }
+  gfx::ENDPIC();
+  return drawn;
 }
 
 // A plot on a new file in the scratch folder, through the real device kernel.
