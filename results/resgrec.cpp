@@ -374,6 +374,29 @@ void grec_sequential(FileSlot& f, std::string& idgr, int& words, Array<Real>& ar
       f.line_values[static_cast<std::size_t>(j)] = vals[j];
     }
   };
+  // The next line of four values inside a record, stored from word P: false when the record
+  // ended there (end of file, a read error, or a named line kept for the next record).
+  auto next_group = [&](i64 p, i64 q) {
+    if (s.print > 2) line(std::string("     ") + routine + ", IDGR: " + name + dov::I(p, 8) + dov::I(q, 8) + dov::I(4, 8));
+    std::string key;
+    std::array<double, 4> g{};
+    const int ios = src.named(key, g.data(), src.width());
+    if (ios == plat::kIosEnd) {
+      f.record_name = "ENDFILE ";
+      f.ahead[0] = 0;
+      return false;
+    }
+    if (ios != 0) {
+      src.failed(ios);
+      return false;
+    }
+    if (!same_name(key, "")) {
+      keep_pending(key, g.data());
+      return false;
+    }
+    for (int j = 0; j < 4; ++j) arr.put(p + j, g[static_cast<std::size_t>(j)]);
+    return true;
+  };
   for (;;) {
     if (f.record_name != kBlank8 && !same_name(f.record_name, "")) {
       name = f.record_name;
@@ -589,21 +612,7 @@ void grec_sequential(FileSlot& f, std::string& idgr, int& words, Array<Real>& ar
         return;
       }
       for (;;) {
-        if (s.print > 2) line(std::string("     ") + routine + ", IDGR: " + name + dov::I(p, 8) + dov::I(q, 8) + dov::I(4, 8));
-        std::string key;
-        std::array<double, 4> g{};
-        const int ios = src.named(key, g.data(), src.width());
-        if (ios == plat::kIosEnd) {
-          f.record_name = "ENDFILE ";
-          f.ahead[0] = 0;
-          return;
-        }
-        if (ios != 0) return src.failed(ios);
-        if (!same_name(key, "")) {
-          keep_pending(key, g.data());
-          return;
-        }
-        for (int j = 0; j < 4; ++j) arr.put(p + j, g[static_cast<std::size_t>(j)]);
+        if (!next_group(p, q)) return;
         words = static_cast<int>(q);
         arr.put(1, static_cast<double>(q));
         p += 4;
@@ -639,21 +648,7 @@ void grec_sequential(FileSlot& f, std::string& idgr, int& words, Array<Real>& ar
           alen = static_cast<int>(p - 1);
           return;
         }
-        if (s.print > 2) line(std::string("     ") + routine + ", IDGR: " + name + dov::I(p, 8) + dov::I(q, 8) + dov::I(4, 8));
-        std::string key;
-        std::array<double, 4> g{};
-        const int ios = src.named(key, g.data(), src.width());
-        if (ios == plat::kIosEnd) {
-          f.record_name = "ENDFILE ";
-          f.ahead[0] = 0;
-          return;
-        }
-        if (ios != 0) return src.failed(ios);
-        if (!same_name(key, "")) {
-          keep_pending(key, g.data());
-          return;
-        }
-        for (int j = 0; j < 4; ++j) arr.put(p + j, g[static_cast<std::size_t>(j)]);
+        if (!next_group(p, q)) return;
         if (q >= n) return;
       }
     }

@@ -75,13 +75,17 @@ TEST_F(PenPlotter, OfflineStreamsOfTheModels) {
     EXPECT_EQ(count(t, "SP2"), 1) << t;  // the pen already selected: nothing written
     const std::regex spacing("ES-?[0-9]*\\.[0-9]+,-?[0-9]*\\.[0-9]+SL");
     EXPECT_EQ(std::regex_search(t, spacing), c.spacing) << t;
-    if (!c.spacing) EXPECT_EQ(t.find("ES"), std::string::npos) << t;
+    if (!c.spacing) {
+      EXPECT_EQ(t.find("ES"), std::string::npos) << t;
+    }
     // Offline nothing asks the plotter for an answer.
     for (const char* question : {"OH;", "OS;", "OD;", "DP;", "OO;", "\x1b.O", "\x1b.L"})
       EXPECT_EQ(t.find(question), std::string::npos) << question << " " << t;
     // The page change: paper advanced on the 7550, dropped on the 7475.
     EXPECT_EQ(t.find("PG1;") != std::string::npos, c.device == k7550) << t;
-    if (c.device == k7475) EXPECT_EQ(t.find("PG"), std::string::npos) << t;
+    if (c.device == k7475) {
+      EXPECT_EQ(t.find("PG"), std::string::npos) << t;
+    }
   }
 }
 

@@ -32,7 +32,9 @@ class PlotCalls : public UnitFileTest {
   static std::vector<std::vector<float>> records(const std::string& path) {
     std::vector<std::vector<float>> out;
     for (int u : {13, 14})
-      if (plat::ru_connected(u)) EXPECT_EQ(plat::ru_flush(u), 0);
+      if (plat::ru_connected(u)) {
+        EXPECT_EQ(plat::ru_flush(u), 0);
+      }
     // The writing unit may still be connected: the bytes are read straight from the file.
     const std::string bytes = read_file(path);
     auto u32 = [&](std::size_t at) {

@@ -448,7 +448,9 @@ TEST_F(Diagram, HatchingSnakesBetweenRings) {
     const Seg& l = s[static_cast<std::size_t>(i)];
     EXPECT_TRUE(near(l.y0, 0.25f * static_cast<float>(i + 1)) && near(l.y1, l.y0));
     EXPECT_TRUE(near(std::fabs(l.x1 - l.x0), 1));
-    if (i > 0) EXPECT_NE(l.x1 > l.x0, s[static_cast<std::size_t>(i - 1)].x1 > s[static_cast<std::size_t>(i - 1)].x0);
+    if (i > 0) {
+      EXPECT_NE(l.x1 > l.x0, s[static_cast<std::size_t>(i - 1)].x1 > s[static_cast<std::size_t>(i - 1)].x0);
+    }
   }
   // An outer square 0..4 with a hole 1..3: the line y = 2 has two pieces.
   float hx[8] = {0, 4, 4, 0, 1, 3, 3, 1}, hy[8] = {0, 0, 4, 4, 1, 1, 3, 3};

@@ -189,8 +189,9 @@ TEST_F(Records, WrittenRecordsComeBackFromTheSavedFile) {
     res::GREM73("RVORDINA", nwr, ref, 1, c.ipos, part, nrec, st);
     EXPECT_EQ(st, c.status) << c.ipos;
     EXPECT_EQ(nwr, c.nwr) << c.ipos;
-    if (st == 0 || st == 7304)
+    if (st == 0 || st == 7304) {
       for (int k = 0; k < nwr; ++k) EXPECT_EQ(part[static_cast<std::size_t>(k)], series[static_cast<std::size_t>(c.ipos - 1 + k)]);
+    }
   }
   std::vector<double> wide(4);
   int nwr = 0, nrec = 4, st = 0;
