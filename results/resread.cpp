@@ -69,6 +69,23 @@ bool slot_position(i64 ind, int nref, const std::array<i64, 3>& r, i64& pos) {
   }
 }
 
+// The slot position of the record with reference values R (IREF as the caller got them) in the
+// table of entry IND, the values noted in the entry; false, with the report line at a print
+// level above 0 (GROUP names the data group as the caller's line does), when they lie outside.
+bool locate_record(i64 ind, int nref, const std::array<i64, 3>& r, std::span<const int> iref, const std::string& group,
+                   int nshow, i64& pos) {
+  if (!slot_position(ind, nref, r, pos)) {
+    if (layer().print > 0)
+      line("     Reference outside pointer table. " + group + " NREF:" + dov::I(nref, 4) + " IREF:" +
+           refs_text(iref, nshow));
+    return false;
+  }
+  HW(ind, hw::IDSEQ) = r[0];
+  if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
+  if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
+  return true;
+}
+
 // N words of precision P from pointer IP into OUT (single precision).
 bool read_record_words(i64 md, i64 ip, i64 n, bool dbl, std::span<float> out) {
   if (n <= 0) return io::dov_ok();
@@ -132,16 +149,10 @@ void GRES73(std::string_view idgr, int& nwr, std::span<const int> iref, int nire
   const int nshow = std::max(nref, 1);
   const std::array<i64, 3> r = {ref_at(iref, 0), ref_at(iref, 1), ref_at(iref, 2)};
   i64 pos = 0;
-  if (!slot_position(ind, nref, r, pos)) {
+  if (!locate_record(ind, nref, r, iref, "IDGR:" + name, nshow, pos)) {
     status = 7305;
-    if (s.print > 0)
-      line("     Reference outside pointer table. IDGR:" + name + " NREF:" + dov::I(nref, 4) + " IREF:" +
-           refs_text(iref, nshow));
     return;
   }
-  HW(ind, hw::IDSEQ) = r[0];
-  if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
-  if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
 
   const i64 iatab = HW(ind, hw::IATAB), md = HW(ind, hw::IFTAB);
   std::vector<i64> slot;
@@ -350,16 +361,10 @@ void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, 
   }
   const std::array<i64, 3> r = {ref_at(iref, 0), ref_at(iref, 1), ref_at(iref, 2)};
   i64 pos = 0;
-  if (!slot_position(ind, nref, r, pos)) {
+  if (!locate_record(ind, nref, r, iref, "IDGR: " + name, nshow, pos)) {
     status = 7305;
-    if (s.print > 0)
-      line("     Reference outside pointer table. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" +
-           refs_text(iref, nshow));
     return;
   }
-  HW(ind, hw::IDSEQ) = r[0];
-  if (nref >= 2) HW(ind, hw::IDSEQ2) = r[1];
-  if (nref == 3) HW(ind, hw::IDSEQ3) = r[2];
   const i64 iatab = HW(ind, hw::IATAB), md = HW(ind, hw::IFTAB);
   const bool dbl = HW(ind, hw::NRTAB) >= 200;
   StretchRecord& kept = stretch_record;
