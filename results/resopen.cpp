@@ -146,19 +146,10 @@ void complete_tables(i64 input_unit, i64 output_unit, int& status) {
 // The scratch CD-array of the temporary table of entry IND back to the scratch-array list or
 // the status table. The status of the status table (0 when the list took it).
 int release_scratch(i64 ind) {
-  LayerState& s = layer();
+  const LayerState& s = layer();
   const i64 iatab = HW(ind, hw::IATAB);
   if (HW(ind, hw::NWALL) >= 0 || iatab <= 0 || iatab == s.temp_cda) return 0;
-  for (i64 j = 1; j <= s.scratch_count; ++j) {
-    if (s.scratch[static_cast<std::size_t>(j)] == -iatab) {
-      s.scratch[static_cast<std::size_t>(j)] = iatab;
-      s.scratch_entry[static_cast<std::size_t>(j)] = 0;
-      return 0;
-    }
-  }
-  int st = 0;
-  RELMDF(static_cast<int>(iatab), st);
-  return st;
+  return give_back_scratch(iatab);
 }
 
 enum class Side { Input, Output };
