@@ -9,7 +9,7 @@ bash "$top/scripts/install-deps.sh"
 bash "$top/scripts/check-includes-test.sh"
 # The map of public routines is current (regenerate with: bash scripts/routines.sh).
 bash "$top/scripts/routines.sh" --check
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 bash "$top/scripts/build.sh" "$top/build/release" -DMARLINEX_BENCH=ON
 (cd "$top/build/release" && ctest --output-on-failure -j "$jobs")
 # One definition of every type across the program: a link-time optimised link reports any other.
