@@ -302,6 +302,54 @@ constexpr std::array<CharClass, 256> kCharClass = [] {
   return c;
 }();
 
+// The common plain number (an optional "-", digits, an optional point and digits, an optional E
+// exponent) ending at a separator or the line's end, converted in the same pass that finds its end.
+// The decimal significand and its power of ten are exact in double, so their one division or
+// product is the correctly rounded double; rounding that to float is the correctly rounded float
+// unless the double lies exactly halfway between two floats. Anything else answers false and
+// takes the general path: a repeat mark, a "+" or D exponent, many digits, a halfway case.
+bool plain_value(std::string_view line, std::size_t i, std::size_t& end, float& value) {
+  static constexpr double kPower[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const std::size_t n = line.size();
+  const bool negative = i < n && line[i] == '-';
+  if (negative) ++i;
+  std::uint64_t m = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; i < n && is_digit(line[i]); ++i, ++digits) m = m * 10 + static_cast<unsigned>(line[i] - '0');
+  if (i < n && line[i] == '.') {
+    for (++i; i < n && is_digit(line[i]); ++i, ++digits, ++fraction) {
+      m = m * 10 + static_cast<unsigned>(line[i] - '0');
+    }
+  }
+  if (digits == 0 || digits > 15) return false;
+  int exponent = 0;
+  if (i < n && (line[i] == 'E' || line[i] == 'e')) {
+    ++i;
+    const bool minus = i < n && line[i] == '-';
+    if (i < n && (line[i] == '-' || line[i] == '+')) ++i;
+    int e = 0;
+    int e_digits = 0;
+    for (; i < n && is_digit(line[i]) && e_digits < 4; ++i, ++e_digits) e = e * 10 + (line[i] - '0');
+    if (e_digits == 0 || e_digits == 4) return false;
+    exponent = minus ? -e : e;
+  }
+  if (i < n && kCharClass[static_cast<unsigned char>(line[i])] != CharClass::Separator) return false;
+  const int k = exponent - fraction;
+  if (k < -22 || k > 22) return false;
+  const double d = k < 0 ? static_cast<double>(m) / kPower[-k] : static_cast<double>(m) * kPower[k];
+  // A double exactly halfway between two floats has its 29 bits below the float's precision
+  // equal to binary 1 followed by zeros.
+  if ((std::bit_cast<std::uint64_t>(d) & 0x1FFFFFFFu) == 0x10000000u) return false;
+  const float f = static_cast<float>(d);
+  if (!std::isfinite(f)) return false;
+  value = negative ? -f : f;
+  end = i;
+  return true;
+}
+
 // One free-format statement of NEED values, appended to OUT (the first value into TIME when
 // TIME is given). Returns 0, kIosEnd (OUT holds what was read) or an I/O status; SLASH tells
 // whether a "/" ended the statement early. AT_STEP_START: end marks end the table.
@@ -333,6 +381,19 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
       if (c == '/') {
         slash = true;
         return plat::kIosOk;
+      }
+      float plain = 0.0F;
+      std::size_t plain_end = 0;
+      if (plain_value(line, i, plain_end, plain)) {
+        i = plain_end;
+        if (time != nullptr && got == 0) {
+          *time = plain;
+        } else {
+          if (out.size() >= static_cast<std::size_t>(kMaxTableValues)) return plat::kIosBadNumber;
+          out.push_back(plain);
+        }
+        ++got;
+        continue;
       }
       // One pass finds the token's end, its first "*" and any D exponent.
       std::size_t j = i;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -68,7 +71,7 @@ class TableReaderTest : public AppTest {
   Read read_all() {
     Read r;
     bool first = true;
-    for (int guard = 0; guard < 100; ++guard) {
+    for (int guard = 0; guard < 10000; ++guard) {
       float time = 0;
       std::vector<float> values;
       int count = -1, status = 0;
@@ -106,6 +109,40 @@ TEST_F(TableReaderTest, TokensFollowTheNumberGrammar) {
     app::TOKREA(c.token, value, status);
     EXPECT_EQ(status, c.status) << c.token;
     EXPECT_FLOAT_EQ(value, c.value) << c.token;
+  }
+}
+
+// Later steps convert plain numbers in the pass that splits the line; each value must be the
+// correctly rounded float, bit for bit what the general conversion gives, halfway cases included.
+TEST_F(TableReaderTest, LaterStepsConvertEveryValueToTheNearestFloat) {
+  std::vector<std::string> tokens = {"16777217", "16777219", "-0.0",   "1e-22",  "5.",
+                                     ".5",       "-.5",      "3.4028235e38", "0.1", "123456789012345",
+                                     "1234567890123456", "4.9999999e-1", "8.589973e9", "2.2250738e-10",
+                                     "33554433", "0.000000059604644775390625", "6.75029419362545e-02"};
+  std::uint64_t x = 12345;
+  auto next = [&] { return x = x * 6364136223846793005ULL + 1442695040888963407ULL; };
+  char buffer[64];
+  for (int k = 0; k < 2000; ++k) {
+    const double v = static_cast<double>(next() >> 11) * 0x1p-53 * 2.0 - 1.0;
+    const int digits = static_cast<int>(next() % 12);
+    const int scale = static_cast<int>(next() % 9) - 4;
+    if (k % 2 == 0) {
+      std::snprintf(buffer, sizeof buffer, "%.*f", digits, v * std::pow(10.0, scale));
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%.*e", digits, v * std::pow(10.0, 3 * scale));
+    }
+    tokens.emplace_back(buffer);
+  }
+  std::string text = "0.0 1.0\n";
+  for (std::size_t k = 0; k < tokens.size(); ++k) text += std::to_string(k + 1) + " " + tokens[k] + "\n";
+  Read r = read_text(text);
+  ASSERT_EQ(r.steps.size(), tokens.size() + 1);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    float expected = 0.0F;
+    std::from_chars(tokens[k].data(), tokens[k].data() + tokens[k].size(), expected);
+    ASSERT_EQ(r.steps[k + 1].values.size(), 1U) << tokens[k];
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(r.steps[k + 1].values[0]), std::bit_cast<std::uint32_t>(expected))
+        << tokens[k];
   }
 }
 
