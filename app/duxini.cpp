@@ -8,6 +8,7 @@
 #include "app/appcommon.h"
 #include "app/dbase.h"
 #include "app/partab.h"
+#include "app/reportcalls.h"
 #include "app/resins.h"
 #include "cmdinput/cmdinput.h"
 #include "devices/drivers.h"
@@ -150,6 +151,7 @@ void DUXINI() {
   store::NITPGA(ident, integer_parameter(param::kDataBaseFormat), 20, 20, integer_parameter(param::kWordsPerReal),
                 integer_parameter(param::kPutGetLength), integer_parameter(param::kBytesInteger));
   store::SetDefineTypesHook(&DEFTYP);
+  ConnectReports();
   SetResultLayout(ident, integer_parameter(param::kWordsPerReal), integer_parameter(param::kPutGetLength));
   store::NCMNAM(ident, integer_parameter(param::kWordsPerReal), integer_parameter(param::kPutGetLength));
   // The drivers join the graphics dispatch table before the first device opens.

@@ -13,6 +13,7 @@
 #include "app/dbase.h"
 #include "app/duxini.h"
 #include "app/partab.h"
+#include "app/reportcalls.h"
 #include "app/resins.h"
 #include "app/start.h"
 #include "cmdinput/cmdinput.h"
@@ -37,6 +38,8 @@
 #include "platform/dovfile.h"
 #include "results/duxtol.h"
 #include "results/reslayer.h"
+#include "reports/apphooks.h"
+#include "reports/seltsr.h"
 #include "services/files.h"
 #include "services/grenot.h"
 #include "services/grenot_util.h"
@@ -79,6 +82,9 @@ class AppTest : public FrameTest {
     res::reslayer_reset_for_tests();
     gfx::gfx_reset_for_tests();
     dev::install_drivers();
+    rep::apphooks_reset_for_tests();
+    rep::seltsr_reset_for_tests();
+    app::ConnectReports();
   }
 
   // Every module back to its start state, as at the start of another run; the output unit on

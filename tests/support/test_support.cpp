@@ -57,6 +57,9 @@
 #include "services/switches.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
+#include "app/reportcalls.h"
+#include "reports/apphooks.h"
+#include "reports/seltsr.h"
 #include "services/wikora.h"
 #include "stats/peaks.h"
 #include "stats/spectra.h"
@@ -117,6 +120,9 @@ void reset_all_modules() {
   pic::veskal_reset_for_tests();
   res::duxtol_reset_for_tests();
   res::reslayer_reset_for_tests();
+  // The reports' table of application routines and the selection state.
+  rep::apphooks_reset_for_tests();
+  rep::seltsr_reset_for_tests();
   res::resfile_reset_for_tests();
   res::resrel_reset_for_tests();
   res::resrel_reset_for_tests();
@@ -127,6 +133,7 @@ void reset_all_modules() {
   app::tsrtab_reset_for_tests();
   app::divo_reset_for_tests();
   app::ConnectModules();
+  app::ConnectReports();
 }
 
 }  // namespace mxtest

@@ -1,0 +1,47 @@
+// Fills the reports' table of application routines.
+#include "app/reportcalls.h"
+
+#include "app/altsef.h"
+#include "app/compnames.h"
+#include "app/heading.h"
+#include "app/oskem.h"
+#include "app/partab.h"
+#include "app/resins.h"
+#include "app/tables.h"
+#include "reports/apphooks.h"
+
+namespace app {
+
+static_assert(rep::kMaxReals == kMaxReals && rep::kMaxIdata == kMaxIdata);
+
+namespace {
+
+rep::WorkArrays work_arrays() {
+  ResultWorkArrays& w = ResultWork();
+  return {w.idata, w.pdata, w.rdata};
+}
+
+}  // namespace
+
+void ConnectReports() {
+  rep::AppHooks hooks;
+  hooks.work = &work_arrays;
+  hooks.GETDAT = &GETDAT;
+  hooks.GETRES = &GETRES;
+  hooks.ALTSEF = &ALTSEF;
+  hooks.ALTSET = &ALTSET;
+  hooks.GETPRO = &GETPRO;
+  hooks.MXPMSG = &MXPMSG;
+  hooks.CMPNAM = &CMPNAM;
+  hooks.COMPNO = &COMPNO;
+  hooks.PRIHDG = &PRIHDG;
+  hooks.GETTIT = &GETTIT;
+  hooks.WAVNUM = &WAVNUM;
+  hooks.GETI = &GETI;
+  hooks.GETC = &GETC;
+  hooks.GETR = &GETR;
+  hooks.PUTI = &PUTI;
+  rep::SetAppHooks(hooks);
+}
+
+}  // namespace app
