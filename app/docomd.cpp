@@ -13,9 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/cmddel.h"
 #include "app/dbase.h"
 #include "app/divo.h"
 #include "app/heading.h"
+#include "app/mxtdef.h"
 #include "app/partab.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
@@ -116,9 +118,21 @@ bool refused_without_selection() {
 
 // Runs the handler of COMMAND for DATA_TYPE; false when the command ended (abandoned, or its
 // handler is not in the program yet).
-bool run_handler(int command, const std::string& data_type) {
-  not_available(kCommands[command - 1], data_type);
-  return false;
+bool run_handler(int command, int index, const std::string& data_type) {
+  switch (command) {
+    case kDefine:
+      MXTDEF(1, index);
+      return true;
+    case kChange:
+      MXTDEF(2, index);
+      return true;
+    case kDelete:
+      CMDDEL(index);
+      return true;
+    default:
+      not_available(kCommands[command - 1], data_type);
+      return false;
+  }
 }
 
 // The data-type loop of DEFINE to PLOT: the data type question until END.
@@ -146,7 +160,7 @@ void data_type_loop(int command, int& print_flag) {
     cmd::NXTALT(data_type, deflt, prompt, std::span<const std::string>(list).first(count));
     if (cmd::CHKBRK() || data_type == deflt) return;
     const std::string answer = data_type >= 1 && data_type <= count ? list[data_type - 1] : "";
-    if (!run_handler(command, answer) || cmd::CHKBRK()) return;
+    if (!run_handler(command, data_type, answer) || cmd::CHKBRK()) return;
   }
 }
 

@@ -95,8 +95,8 @@ inline std::string DumpDataBase(const std::string& path) {
 
 // The result instances of the data base file PATH, one line each: "selection A B", then
 // "KEY type T 'TEXT' i IDATA... p PDATA..." (texts without trailing blanks, reals as written
-// by the stream).
-inline std::string DescribeDataBase(const std::string& path) {
+// by the stream). WITH_RDATA adds " r RDATA..." to each line.
+inline std::string DescribeDataBase(const std::string& path, bool with_rdata = false) {
   constexpr int kUnit = 42;
   std::string header;
   if (std::string error = open_for_dump(path, kUnit, header); !error.empty()) return error;
@@ -126,6 +126,15 @@ inline std::string DescribeDataBase(const std::string& path) {
           float f = 0.0F;
           std::memcpy(&f, &w[44 + ni + k], 4);
           out << ' ' << f;
+        }
+        if (with_rdata) {
+          out << " r";
+          const std::size_t nr = static_cast<std::size_t>(w[43]);
+          for (std::size_t k = 0; k < nr && 44 + ni + np + k < w.size(); ++k) {
+            float f = 0.0F;
+            std::memcpy(&f, &w[44 + ni + np + k], 4);
+            out << ' ' << f;
+          }
         }
         out << '\n';
       }
