@@ -28,6 +28,8 @@ void ConnectReports() {
   hooks.work = &work_arrays;
   hooks.GETDAT = &GETDAT;
   hooks.GETRES = &GETRES;
+  hooks.NEWRES = &NEWRES;
+  hooks.DELRES = &DELRES;
   hooks.ALTSEF = &ALTSEF;
   hooks.ALTSET = &ALTSET;
   hooks.GETPRO = &GETPRO;

@@ -47,6 +47,16 @@ void GETRES(std::int32_t pointer, std::string& keynam, std::string& text, std::i
             std::span<float> rdata) {
   connected(table().GETRES, "GETRES")(pointer, keynam, text, type, ni, np, nr, idata, pdata, rdata);
 }
+void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, std::int32_t type,
+            int ni, int np, int nr, std::span<const std::int32_t> idata,
+            std::span<const float> pdata, std::span<const float> rdata, std::int32_t& pointer,
+            int& status) {
+  connected(table().NEWRES, "NEWRES")(key, keynam, text, type, ni, np, nr, idata, pdata, rdata,
+                                      pointer, status);
+}
+void DELRES(std::int32_t type, std::int32_t pointer) {
+  connected(table().DELRES, "DELRES")(type, pointer);
+}
 void ALTSEF(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
             int entry_length) {
   connected(table().ALTSEF, "ALTSEF")(iset, maxalt, idef, prompt, alts, nalt, entry_length);

@@ -37,6 +37,7 @@ struct WorkArrays {
 // The entries, with the argument lists of the application's routines:
 //   work:   the current result's work arrays.
 //   GETDAT, GETRES: a stored definition by name / by pointer (altsef.h, resins.h).
+//   NEWRES, DELRES: a result instance created / deleted (resins.h).
 //   ALTSEF, ALTSET, GETPRO, MXPMSG: the alternative, prompt and message tables.
 //   CMPNAM, COMPNO: component names of result types 1-7 and back.
 //   PRIHDG, GETTIT: the print heading and the title lines.
@@ -56,6 +57,11 @@ struct AppHooks {
   void (*GETRES)(std::int32_t pointer, std::string& keynam, std::string& text, std::int32_t type,
                  int& ni, int& np, int& nr, std::span<std::int32_t> idata,
                  std::span<float> pdata, std::span<float> rdata) = nullptr;
+  void (*NEWRES)(std::int32_t key, std::string_view keynam, std::string_view text,
+                 std::int32_t type, int ni, int np, int nr, std::span<const std::int32_t> idata,
+                 std::span<const float> pdata, std::span<const float> rdata,
+                 std::int32_t& pointer, int& status) = nullptr;
+  void (*DELRES)(std::int32_t type, std::int32_t pointer) = nullptr;
   void (*ALTSEF)(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
                  int entry_length) = nullptr;
   void (*ALTSET)(int set, int max, int& deflt, std::string& prompt, AltList& list, int& count,
@@ -121,6 +127,11 @@ void GETDAT(std::string& keyword, std::int32_t itype, std::string& text, int& ni
 void GETRES(std::int32_t pointer, std::string& keynam, std::string& text, std::int32_t type,
             int& ni, int& np, int& nr, std::span<std::int32_t> idata, std::span<float> pdata,
             std::span<float> rdata);
+void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, std::int32_t type,
+            int ni, int np, int nr, std::span<const std::int32_t> idata,
+            std::span<const float> pdata, std::span<const float> rdata, std::int32_t& pointer,
+            int& status);
+void DELRES(std::int32_t type, std::int32_t pointer);
 void ALTSEF(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
             int entry_length = 0);
 void ALTSET(int set, int max, int& deflt, std::string& prompt, AltList& list, int& count,
