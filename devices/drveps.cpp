@@ -11,6 +11,8 @@
 //  2. An attribute is written only when it differs from the value last written on the page;
 //     a page starts from values no request can have (kUnwritten, kUnwrittenLineType).
 //  3. After a write error nothing more reaches the file and the error waits in the status word.
+//  4. A page is ended (by a clear) only when a mark was made on it; every mark passes through
+//     extend_box, which notes it.
 #include "devices/drveps.h"
 
 #include <algorithm>
@@ -176,10 +178,14 @@ void write_colour() {
   }
 }
 
-// Ends the page (V >= 0) and begins the next, or with 255 writes the trailer.
+// Ends the page (V >= 0) and begins the next, or with 255 writes the trailer. A clear of a page
+// that nothing was drawn on keeps it: the picture layer clears before every diagram, and each
+// diagram should begin a page, not leave an empty one before it.
 void EPSPAG(int v) {
   EpsState& s = st();
   EPSEND();
+  if (v >= 0 && v != 255 && !s.page_marked) return;
+  s.page_marked = false;
   if (v >= 0) {
     EPSPUT("PgEnd^");
   } else {

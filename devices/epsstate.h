@@ -33,6 +33,7 @@ struct EpsState {
   float s = 2.0f;          // device units per raster pixel
   float e = 0;             // device units per library unit
   int pages = 0;
+  bool page_marked = false;   // something was drawn on the current page
   gfx::DeviceGeometry geometry{};
 
   // Mapping: rectangles as (width, centre x, height, centre y).
@@ -79,6 +80,7 @@ inline float round_tenth(float v) { return std::trunc(10 * v + 0.5f) * 0.1f; }
 // Extends the file's bounding box by the point (X, Y) with PAD on each side.
 inline void extend_box(float x, float y, float pad = 0) {
   EpsState& s = eps_state();
+  s.page_marked = true;
   s.bxmin = std::min(s.bxmin, x - pad);
   s.bymin = std::min(s.bymin, y - pad);
   s.bxmax = std::max(s.bxmax, x + pad);

@@ -240,6 +240,33 @@ TEST_F(PostScript, CommandForms) {
   EXPECT_NE(text.find("%%Pages: 2\n"), std::string::npos);
 }
 
+// The picture layer clears before every diagram: a clear ends a page only when something was
+// drawn on it, so no file begins with an empty page and two clears make one page break.
+TEST_F(PostScript, AClearEndsOnlyAPageThatWasDrawnOn) {
+  auto diagram = [](float y) {
+    gfx::BGNPIC(1);
+    gfx::LINE(0.1f, y, 0);
+    gfx::LINE(0.9f, y, 1);
+    gfx::ENDPIC();
+  };
+  const std::string text = read_file(plot("pages.ps", {}, [&] {
+    gfx::CLRDEV(kPostScript, 0);   // before the first diagram: page 1 is still empty
+    diagram(0.2f);
+    gfx::CLRDEV(kPostScript, 0);
+    gfx::CLRDEV(kPostScript, 0);   // nothing drawn since the last clear
+    diagram(0.8f);
+  }));
+  EXPECT_EQ(occurrences(text, "%%Page: ?"), 2u) << text;
+  EXPECT_EQ(occurrences(text, "\nPgEnd\n"), 2u);
+  EXPECT_NE(text.find("\n%%Pages: 2\n"), std::string::npos);
+  // Each page holds one of the lines.
+  const std::size_t second = text.find("%%Page: ? 2");
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_NE(text.find("QdS", text.find("%%Page: ? 1")), std::string::npos);
+  EXPECT_LT(text.find("QdS", text.find("%%Page: ? 1")), second);
+  EXPECT_NE(text.find("QdS", second), std::string::npos);
+}
+
 TEST_F(PostScript, WithoutAPlotFileNothingIsWrittenAndItIsReported) {
   ReportCapture cap;
   ::testing::internal::CaptureStdout();

@@ -1,0 +1,154 @@
+#include "reports/dgsetup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "graphics/dgpack.h"
+#include "graphics/gfxdevice.h"
+#include "graphics/gfxtext.h"
+#include "graphics/gfxtrans.h"
+#include "pictures/vemo.h"
+#include "reports/apphooks.h"
+#include "services/teluma.h"
+
+namespace rep {
+
+namespace {
+constexpr std::array<float, 5> kPlotSizes = {0.56f, 0.40f, 0.28f, 0.20f, 0.14f};
+constexpr std::size_t kLineWidth = 72;
+}  // namespace
+
+namespace {
+std::int32_t app_integer(int number) {
+  std::int32_t v = 0;
+  app::GETI(number, v);
+  return v;
+}
+float app_real(int number) {
+  float v = 0;
+  app::GETR(number, v);
+  return v;
+}
+}  // namespace
+
+DiagramSettings read_diagram_settings() {
+  DiagramSettings s;
+  s.display_device = app_integer(dgpar::kDisplayDevice);
+  s.hardcopy_device = app_integer(dgpar::kHardcopyDevice);
+  s.character_kind = app_integer(dgpar::kCharacterKind);
+  s.colour = app_integer(dgpar::kColour);
+  s.abscissa = app_integer(dgpar::kAbscissa);
+  s.complex_display = app_integer(dgpar::kComplexDisplay);
+  s.grid = app_integer(dgpar::kGrid);
+  s.x_scale = app_integer(dgpar::kXScale);
+  s.y_scale = app_integer(dgpar::kYScale);
+  s.fixed_x = app_integer(dgpar::kFixedX);
+  s.fixed_y = app_integer(dgpar::kFixedY);
+  s.xmin = app_real(dgpar::kXMin);
+  s.xmax = app_real(dgpar::kXMax);
+  s.ymin = app_real(dgpar::kYMin);
+  s.ymax = app_real(dgpar::kYMax);
+  return s;
+}
+
+float plot_size(int ipap) {
+  return kPlotSizes[static_cast<std::size_t>(std::clamp(ipap, 1, 5) - 1)];
+}
+
+std::int32_t diagram_device_setup(const DiagramSettings& settings, int mode, int ipap) {
+  const std::int32_t current = pic::IGDEV();
+  pic::INIDEV(current);
+  if (mode == kModePlot) {
+    pic::GPISEL(settings.hardcopy_device);
+    pic::INIDEV(settings.hardcopy_device);
+    std::array<std::int32_t, 1> none{};
+    std::array<float, 4> data{};
+    gfx::DATDEV(none, 0, data, 4);
+    // The fourth real is the length in metres of one normalised unit on the device.
+    const float side = data[3] > 0 ? plot_size(ipap) / data[3] : 1.0f;
+    gfx::VPORT(std::array<float, 4>{0, side, 0, side});
+  } else if (mode == kModeDisplay) {
+    pic::GPISEL(settings.display_device);
+    pic::INIDEV(settings.display_device);
+    gfx::VPORT(std::array<float, 4>{0, 1, 0, 1});
+  }
+  gfx::SOFCHA(settings.character_kind != 1 ? 1 : 0);
+  pic::GPICLR();
+  return current;
+}
+
+void separate_axis_ends(float& low, float& high) {
+  if (low != high) return;
+  const float v = low;
+  const float d = std::max(1.0e-7f, 1.0e-6f * std::fabs(v));
+  low = v - d;
+  high = v + d;
+}
+
+std::string format_diagram_line(std::string_view templ, std::span<const float> reals,
+                                std::span<const std::int64_t> integers) {
+  svc::MSGPUT(templ);
+  for (float r : reals) svc::MSGREA(r);
+  for (std::int64_t i : integers) svc::MSGINT(i);
+  std::string line(kLineWidth, ' ');
+  int length = 0;
+  svc::MSGGET(line, length);
+  return line;
+}
+
+std::array<std::string, 3> range_lines(float start, float first, float stop, float last,
+                                       std::int64_t points, std::int64_t total) {
+  const std::array<float, 2> a{start, first};
+  const std::array<float, 2> b{stop, last};
+  const std::array<std::int64_t, 2> c{points, total};
+  return {
+      format_diagram_line("Defined time series start: $$$$$$G$$$   Start of total: $$$$$$G$$$", a),
+      format_diagram_line("Defined time series stop : $$$$$$G$$$   Stop of total : $$$$$$G$$$", b),
+      format_diagram_line("No. of points            :   $$$$$$$$   No. of points :   $$$$$$$$",
+                          {}, c)};
+}
+
+void draw_in_chunks(std::span<const float> x, std::span<const float> y, std::size_t first,
+                    std::size_t count, int line_code) {
+  if (count == 0) return;
+  const std::size_t end = first + count;   // one past the last point
+  std::size_t from = first;
+  for (;;) {
+    const std::size_t n = std::min<std::size_t>(kChunkPoints, end - from);
+    gfx::PLOTAB(x.subspan(from, n), y.subspan(from, n), static_cast<int>(n), line_code);
+    if (from + n >= end) return;
+    from += n - 1;
+  }
+}
+
+int stored_setting(std::string_view keyword, std::int32_t& value) {
+  constexpr std::int32_t kSettingsType = 71;
+  std::string key(keyword);
+  std::string text;
+  std::vector<std::int32_t> idata(100, 0);
+  std::vector<float> pdata(1000, 0.0f), rdata(1000, 0.0f);
+  int ni = 0, np = 0, nr = 0, status = 0;
+  app::GETDAT(key, kSettingsType, text, ni, np, nr, idata, pdata, rdata, status);
+  value = status == 0 && ni > 0 ? idata[0] : 0;
+  return status;
+}
+
+int removal_mode(int severity) {
+  std::int32_t stored = 0;
+  const int status = stored_setting("REMEADRI", stored);
+  if (status == 1 || status == 2) {
+    svc::MSGPUT("REMOVAL OF MEAN AND DRIFT HAS NOT BEEN DEFINED.");
+    svc::MSGUSE(severity);
+  }
+  // 1 mean, 2 drift, 3 both are stored; 4 is NO-REMOVAL.
+  return stored >= 1 && stored <= 3 ? stored + 1 : 1;
+}
+
+std::string text72(std::string_view text) {
+  std::string t(text.substr(0, std::min(text.size(), kLineWidth)));
+  t.resize(kLineWidth, ' ');
+  return t;
+}
+
+}  // namespace rep
