@@ -7,6 +7,7 @@
 
 #include "app/appcommon.h"
 #include "app/dbase.h"
+#include "app/mxtpri.h"
 #include "app/partab.h"
 #include "app/reportcalls.h"
 #include "app/resins.h"
@@ -142,6 +143,7 @@ void DUXINI() {
   svc::MSGOPT(1, -1);
   svc::MSGDSU(integer_parameter(param::kMessageLstaru));
   svc::PRTINI();
+  ConnectReportFrame();
   cmd::CIRINI(integer_parameter(param::kInputStart), integer_parameter(param::kLargestInteger), integer_parameter(param::kInputUnit),
               integer_parameter(param::kOutputUnit));
   cmd::CIRMOD(4);

@@ -233,6 +233,8 @@ void WBLFIT(std::span<const float> peaks, float q0, WeibullFit& result) {
   result.alfa = static_cast<float>(st.p[0]);
   result.beta = static_cast<float>(st.p[1]);
   result.gamma = static_cast<float>(st.p[2]);
+  result.tail_classes = mfit;
+  result.lm_status = st.info;
 }
 
 void peaks_reset_for_tests() { g_peaks = PeaksState{}; }

@@ -34,13 +34,16 @@ struct WeibullFit {
   float alfa = 0;   // scale
   float beta = 0;   // shape
   float gamma = 0;  // location
+  int tail_classes = 0;  // classes of the least-squares fit (0: none ran)
+  int lm_status = 0;     // lmder1's info when tail_classes is 3 or more (1..4 converged)
 };
 
 // Fit to the positive PEAKS in ascending order; Q0 is 1 minus the lower probability of the
 // data fitted. A maximum-likelihood shape and scale on 100 classes, then a least-squares fit
 // of all three parameters to the classes whose exceedance probability is below Q0. With fewer
 // than three such classes the fit keeps the first estimate and half the first class midpoint
-// as location; with none, the first estimate and location 0.
+// as location; with none, the first estimate and location 0. The result carries the number of
+// tail classes and lmder1's status, which the caller examines.
 void WBLFIT(std::span<const float> peaks, float q0, WeibullFit& result);
 
 // The grouped maximum-likelihood shape equation (times c) of the last WBLFIT classes; its root

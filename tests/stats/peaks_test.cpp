@@ -155,5 +155,26 @@ TEST(Wblfit, FallbacksOfTheTailFit) {
   EXPECT_TRUE(std::isfinite(equal.alfa) && std::isfinite(equal.beta));
 }
 
+// The tail fit reports how many classes it fitted and the least-squares status, which the
+// caller examines; no fit ran gives 0 classes.
+TEST(Wblfit, ReportsTheTailFitStatus) {
+  std::mt19937 rng(2);
+  std::weibull_distribution<float> w(1.5f, 2.0f);
+  std::vector<float> peaks(400);
+  for (float& v : peaks) v = w(rng);
+  std::sort(peaks.begin(), peaks.end());
+  WeibullFit fit;
+  WBLFIT(peaks, 0.8f, fit);
+  EXPECT_GE(fit.tail_classes, 3);
+  EXPECT_GE(fit.lm_status, 1);
+  EXPECT_LE(fit.lm_status, 4);
+  WBLFIT(peaks, 0.0f, fit);
+  EXPECT_EQ(fit.tail_classes, 0);
+  const std::vector<float> two_tail = {1, 1, 1, 1, 1, 1, 1, 1, 2, 3};
+  WBLFIT(two_tail, 0.15f, fit);
+  EXPECT_LT(fit.tail_classes, 3);
+  EXPECT_EQ(fit.lm_status, 0);  // lmder1 refuses fewer residuals than unknowns
+}
+
 }  // namespace
 }  // namespace stats

@@ -44,6 +44,9 @@
 #include "platform/gfxfile.h"
 #include "platform/recio.h"
 #include "platform/sysfile.h"
+#include "reports/evsrep.h"
+#include "reports/frame.h"
+#include "reports/serstat.h"
 #include "results/duxtol.h"
 #include "results/resfile.h"
 #include "results/reslayer.h"
@@ -100,6 +103,9 @@ void reset_all_modules() {
   store::ludra_reset_for_tests();
   stats::peaks_reset_for_tests();
   stats::spectra_reset_for_tests();
+  rep::frame_reset_for_tests();
+  rep::serstat_reset_for_tests();
+  rep::evsrep_reset_for_tests();
   stats::transfer_reset_for_tests();
   dov::dov_reset_all_for_tests();
   // Graphics, drivers, front end, pictures, results.
