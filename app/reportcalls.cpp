@@ -6,7 +6,9 @@
 #include "app/heading.h"
 #include "app/oskem.h"
 #include "app/partab.h"
+#include "app/resalts.h"
 #include "app/resins.h"
+#include "app/series.h"
 #include "app/tables.h"
 #include "reports/apphooks.h"
 
@@ -43,6 +45,18 @@ void ConnectReports() {
   hooks.GETC = &GETC;
   hooks.GETR = &GETR;
   hooks.PUTI = &PUTI;
+  hooks.REAHIS = &REAHIS;
+  hooks.REAHI2 = &REAHI2;
+  hooks.GETORD = &GETORD;
+  hooks.CMBSER = &CMBSER;
+  hooks.EXSELM = &EXSELM;
+  hooks.EXSNOD = &EXSNOD;
+  hooks.STRPAV = &STRPAV;
+  hooks.RTYPAV = &RTYPAV;
+  hooks.CTYPAV = &CTYPAV;
+  hooks.RTPNAV = &RTPNAV;
+  hooks.CTPNAV = &CTPNAV;
+  hooks.RSPLAB = &RSPLAB;
   rep::SetAppHooks(hooks);
 }
 
