@@ -36,17 +36,20 @@ constexpr std::array<std::string_view, 13> kFixedKeyNames = {
     "PLOTELEM", "PLOTSCAL", "DUVFILE",  "DUVPRFIX", "BODYCHAR", "TEXT6"};
 
 bool is_fixed_key_name(std::string_view name) {
-  const std::string_view n = trimmed(name);
-  return std::any_of(kFixedKeyNames.begin(), kFixedKeyNames.end(), [&](std::string_view k) {
-    return k.size() == n.size() &&
-           std::equal(k.begin(), k.end(), n.begin(), [](char a, char b) {
-             return std::toupper(static_cast<unsigned char>(a)) ==
-                    std::toupper(static_cast<unsigned char>(b));
-           });
-  });
+  return std::any_of(kFixedKeyNames.begin(), kFixedKeyNames.end(),
+                     [&](std::string_view k) { return SameName(k, name); });
 }
 
 }  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+  a = trimmed(a);
+  b = trimmed(b);
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
 
 bool DefinitionEntry::exists() const { return entry != store::NULPTR(); }
 

@@ -82,6 +82,10 @@ void RefuseWithMessage(int number, std::string_view text = {});
 // key names of the program (any letter case).
 [[nodiscard]] bool AcceptName(std::string_view name);
 
+// True when A and B are the same name whatever their letter case (as the name tree takes them),
+// trailing blanks ignored.
+[[nodiscard]] bool SameName(std::string_view a, std::string_view b);
+
 // The shape and force-diagram data dialogue of MXTDEF (MODE 1 DEFINE, 2 CHANGE).
 void DefinePlotData(int mode);
 

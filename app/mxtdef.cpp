@@ -10,20 +10,28 @@
 //    again (a setting refused for DEFINE/CHANGE ends the call instead).
 #include "app/mxtdef.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/altsef.h"
 #include "app/appcommon.h"
+#include "app/compnames.h"
 #include "app/defdialog.h"
 #include "app/definitions.h"
 #include "app/resins.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
+#include "reports/savres.h"
+#include "reports/seltsr.h"
+#include "services/pemrud.h"
 #include "services/teluma.h"
 #include "stats/numerical.h"
+#include "stats/transfer.h"
 #include "store/bruvik.h"
 
 namespace app {
@@ -136,6 +144,8 @@ class Handler {
 
   void setting(int index);
   void sn_curves();
+  void combinations();
+  void transfer_functions();
 
  private:
   [[nodiscard]] bool define() const { return mode_ == kDefineMode; }
@@ -148,8 +158,20 @@ class Handler {
                                   std::string_view refusal);
   void store(const DefinitionEntry& e, const Definition& d);
 
+  // One selection of a series with the answers of the previous one (KIND as given); false when
+  // the command ends (interrupt or a failed selection).
+  [[nodiscard]] bool select(int kind);
+  [[nodiscard]] bool ask_coherence(const std::string& transfer, std::string& name,
+                                   std::string& text);
+
   int mode_;
   float e_;  // the bound of "greater than zero"
+  // The answers of the last series selection, handed back to the next one.
+  struct Selected {
+    int mode = 0, kind = 0, number = 0, station = 0, rtype = 0, comp = 0, hcode = 0;
+    int series = 0, ntot = 0, istart = 0, istop = 0;
+    rep::SeriesTitle title;
+  } sel_;
 };
 
 bool Handler::open_setting(int index, Definition& d, DefinitionEntry& e) {
@@ -351,10 +373,199 @@ void Handler::sn_curves() {
   }
 }
 
-// A dialogue of this handler that is not in the program yet.
-void not_available(std::string_view keyword) {
-  svc::MSGPUT(std::string(keyword) + " IS NOT AVAILABLE YET");
-  svc::MSGUSE(2);
+bool Handler::select(int kind) {
+  sel_.mode = rep::sel::kPart;
+  sel_.kind = kind;
+  int status = 0;
+  rep::SELTSR(sel_.mode, sel_.kind, sel_.number, sel_.station, sel_.rtype, sel_.comp,
+              sel_.hcode, sel_.series, sel_.ntot, sel_.title, sel_.istart, sel_.istop, status);
+  if (cmd::CHKBRK()) return false;
+  if (status == 0) return true;
+  // The selection reported its failure: the command ends, and the rest of its line with it.
+  cmd::CLRALV();
+  cmd::TRMSTA();
+  return false;
+}
+
+void Handler::combinations() {
+  std::string name;
+  int kind = rep::sel::kNone;
+  while (AskName(-4115, name)) {
+    if (!AcceptName(name)) continue;
+    const DefinitionEntry e = FindDefinition(name);
+    Definition d;
+    std::string deflt(kCombinationText);
+    if (define()) {
+      if (e.exists()) {
+        RefuseWithMessage(-21);
+        continue;
+      }
+    } else {
+      if (!e.exists()) {
+        RefuseAnswer({"NO TIME SERIES COMBINATION STORED FOR THIS NAME."});
+        continue;
+      }
+      if (e.pointer == store::NULPTR())
+        MissingInstance({"POINTER TO DATA INSTANT FOR TIME SERIES COMBINATION,",
+                         "BUT NO DATA HAS BEEN STORED"},
+                        "MXTPRI");
+      if (e.type != kCombinationType) {
+        svc::MSGPUT("$$$$$$$$ IS NOT A TIME SERIES COMBINATION");
+        svc::MSGTXT(name);
+        svc::MSGUSE(2);
+        cmd::NEWTRY(1);
+        continue;
+      }
+      fetch(e, d);
+      deflt = d.text;
+    }
+    std::string text;
+    if (!AskText(text, kMaxResultText, deflt, PromptText(-4103))) return;
+    std::vector<float> series, factors;
+    for (;;) {
+      if (!select(kind)) return;
+      kind = sel_.kind;
+      if (kind == rep::sel::kNone) break;
+      if (series.size() == kMaxCombinationComponents) {
+        // The readers combine at most 200 series.
+        MXPMSG(-24);
+        svc::MSGINT(kMaxCombinationComponents);
+        svc::MSGUSE(2);
+        break;
+      }
+      float factor = 0.0F;
+      if (!AskReal(factor, 0.0F, false, PromptText(-2406))) return;
+      series.push_back(static_cast<float>(sel_.series));
+      factors.push_back(factor);
+    }
+    kind = rep::sel::kNone;
+    Definition c;
+    c.key = name;
+    c.text = text;
+    c.type = kCombinationType;
+    c.idata = {static_cast<std::int32_t>(series.size())};
+    c.pdata = std::move(series);
+    c.rdata = std::move(factors);
+    if (define()) {
+      CreateDefinition(c);
+    } else {
+      ReplaceDefinition(e, c);
+    }
+  }
+}
+
+bool Handler::ask_coherence(const std::string& transfer, std::string& name, std::string& text) {
+  for (;;) {
+    cmd::ALWTXT();
+    int answer = 1;
+    if (!AskSet(answer, -4110)) return false;
+    if (answer != 0) {
+      name.clear();
+      return true;
+    }
+    std::string typed(kKeyNameLength, ' ');
+    int length = 0;
+    cmd::GETATX(typed, length);
+    name = std::string(trimmed(typed));
+    if (!AcceptName(name)) continue;
+    // The transfer function's own name would take its entry from it.
+    if (FindDefinition(name).exists() || SameName(name, transfer)) {
+      RefuseWithMessage(-21);
+      continue;
+    }
+    break;
+  }
+  svc::MSGPUT("COHERENCE FUNCTION FOR $$$$$$$$");
+  svc::MSGTXT(transfer);
+  std::string deflt(kMaxResultText, ' ');
+  int length = 0;
+  svc::MSGGET(deflt, length);
+  svc::MSGCLR();
+  return AskText(text, kMaxResultText, deflt, PromptText(-4103));
+}
+
+// The first integer of the stored definition KEY, for the transfer function's estimate.
+stats::StoredOption stored_option(std::string_view key) {
+  std::string keyword(key);
+  std::string text;
+  int ni = 0, np = 0, nr = 0;
+  // Small arrays of their own: the work arrays hold the wave series.
+  std::vector<std::int32_t> idata(kMaxIdata, 0);
+  std::vector<float> pdata(kMaxIdata, 0.0F), rdata(kMaxIdata, 0.0F);
+  stats::StoredOption o;
+  GETDAT(keyword, kSettingsType, text, ni, np, nr, idata, pdata, rdata, o.status);
+  o.value = ni > 0 ? idata[0] : 0;
+  return o;
+}
+
+void Handler::transfer_functions() {
+  // Lines of the estimate: at most 125000 + 1 (more are refused by the estimator).
+  constexpr std::size_t kLines = 125001;
+  std::string name;
+  int kind = rep::sel::kNone;
+  while (AskName(-4109, name)) {
+    if (!AcceptName(name)) continue;
+    if (FindDefinition(name).exists()) {
+      RefuseWithMessage(-21);
+      continue;
+    }
+    std::string text, coherence, coherence_text;
+    if (!AskText(text, kMaxResultText, kTransferText, PromptText(-4103)) ||
+        !ask_coherence(name, coherence, coherence_text))
+      return;
+    // The response: the OUTPUT series, kept while the wave series is selected.
+    if (!select(kind)) return;
+    kind = sel_.kind;
+    if (kind == rep::sel::kNone) return;
+    ResultWorkArrays& w = ResultWork();
+    const std::size_t n = static_cast<std::size_t>(std::clamp(sel_.ntot, 0, kMaxReals));
+    std::vector<float> tout(kMaxReals, 0.0F), xout(kMaxReals, 0.0F);
+    std::copy_n(w.pdata.begin(), n, tout.begin());
+    std::copy_n(w.rdata.begin(), n, xout.begin());
+    std::string label;
+    if (kind == rep::sel::kElement || kind == rep::sel::kNode) {
+      std::array<std::string, 1> names = {std::string(kKeyNameLength, ' ')};
+      int status = 0;
+      CMPNAM(sel_.rtype, 1, std::array<std::int32_t, 1>{sel_.comp}, names, status);
+      label = names[0];
+    } else {
+      label = sel_.title[0].substr(0, std::min<std::size_t>(sel_.title[0].size(), kKeyNameLength));
+    }
+    // The wave series: the INPUT series, a general series.
+    do {
+      svc::MSGPUT("Select Wave Time Series for Seastate from which $$$$$$$$ Time");
+      svc::MSGPUT("Series is resulting. Response Type for Seastate Time Series");
+      svc::MSGPUT("is 'GENERAL'");
+      svc::MSGTXT(label);
+      svc::MSGUSE(0);
+      if (!select(rep::sel::kGeneral)) return;
+    } while (sel_.kind == rep::sel::kNone);
+    stats::TransferOptions options;
+    options.removal = stored_option("REMEADRI");
+    options.smoothing = stored_option("SMOOTHNG");
+    options.averaging = stored_option("AVERAGNG");
+    std::vector<float> hre(kLines), him(kLines), coh(kLines), f(kLines);
+    int lines = 0;
+    const stats::TransferStatus done =
+        stats::CALTRF(sel_.istart, sel_.istop, w.pdata, w.rdata, tout, xout, options, hre, him,
+                      coh, f, lines);
+    if (done != stats::TransferStatus::Done) {
+      // Reported by the estimate, but for too few lines; nothing is stored.
+      if (done == stats::TransferStatus::NoLines) {
+        svc::MSGPUT("TOO FEW FREQUENCY LINES, NO TRANSFER FUNCTION IS STORED");
+        svc::MSGUSE(2);
+      }
+      continue;
+    }
+    // The line at frequency 0 is not stored.
+    const auto from_second = [&](const std::vector<float>& v) {
+      return std::span<const float>(v).subspan(1, static_cast<std::size_t>(lines));
+    };
+    rep::SAVRES(1, name, text, lines, 1, from_second(hre), from_second(him), from_second(f));
+    if (!coherence.empty())
+      rep::SAVRES(1, coherence, coherence_text, lines, 2, from_second(coh), from_second(him),
+                  from_second(f));
+  }
 }
 
 }  // namespace
@@ -400,10 +611,10 @@ void MXTDEF(int mode, int index) {
         DefinePlotData(mode);
         break;
       case kCombination:
-        not_available("TIME-SERIES-COMBINATION");
+        h.combinations();
         break;
       case kTransfer:
-        if (mode == kDefineMode) not_available("TRANSFER-FUNCTION");
+        if (mode == kDefineMode) h.transfer_functions();
         break;
       case kEnd:
         break;

@@ -196,6 +196,23 @@ TEST_F(Define, HugeGroupsStopAtTheirLimits) {
       << defs;
 }
 
+TEST_F(Define, NamesOfCombinationsAndTransferFunctionsAreChecked) {
+  run_new("NAMES",
+          "DEFINE\nTIME-SERIES-COMBINATION\nTEXT6\nduvfile\nS1\nNONE\nEND\n"
+          "TRANSFER-FUNCTION\nBODYCHAR\nS2\nTF1\n\nTF1\nS1\nAUTO\nNONE\n"
+          "CHANGE\nTIME-SERIES-COMBINATION\nNOSUCH\nS1\nEND\nEND\n");
+  EXPECT_TRUE(logged("TEXT6    IS AN ILLEGAL ALTERNATIVE")) << mlg_;
+  EXPECT_TRUE(logged("DUVFILE  IS AN ILLEGAL ALTERNATIVE"));
+  EXPECT_TRUE(logged("BODYCHAR IS AN ILLEGAL ALTERNATIVE"));
+  EXPECT_TRUE(logged("NONE     IS AN ILLEGAL ALTERNATIVE"));
+  EXPECT_TRUE(logged("AUTO     IS AN ILLEGAL ALTERNATIVE"));
+  // S1 and S2 name the general series; the coherence function may not take TF1's name.
+  EXPECT_EQ(count(mlg_, "ALREADY DEFINED - USE CHANGE COMMAND"), 4);
+  EXPECT_TRUE(logged("NO TIME SERIES COMBINATION STORED FOR THIS NAME."));
+  EXPECT_TRUE(logged("S1       IS NOT A TIME SERIES COMBINATION"));
+  EXPECT_EQ(definitions("NAMES"), "");
+}
+
 TEST_F(Define, GivenUpDialoguesStoreNothingOfTheDefinitionInProgress) {
   // ".." gives up the command: the curve and the list in progress are lost, what was stored
   // before them stays.
