@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "graphics/dgpack.h"
+#include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpicture.h"
 #include "graphics/gfxtext.h"
 #include "graphics/gfxtrans.h"
 #include "pictures/vemo.h"
@@ -143,6 +146,78 @@ int removal_mode(int severity) {
   }
   // 1 mean, 2 drift, 3 both are stored; 4 is NO-REMOVAL.
   return stored >= 1 && stored <= 3 ? stored + 1 : 1;
+}
+
+void draw_diagram_frame(const DiagramFrame& f) {
+  gfx::WINDW(std::array<float, 4>{0, 1, 0, 1});
+  gfx::BGNPIC(1);
+  gfx::CSIZES(0.0125f, 0.025f);
+  gfx::DEFPAG(0.15f, 0.74f, 1);
+  gfx::DEFPAG(0.23f, 0.82f, 2);
+  float xmin = f.xmin, xmax = f.xmax, ymin = f.ymin, ymax = f.ymax;
+  separate_axis_ends(xmin, xmax);
+  separate_axis_ends(ymin, ymax);
+  gfx::DEFAXA(std::array<float, 2>{xmin, xmax}, 2, 1);
+  gfx::DEFAXA(std::array<float, 2>{ymin, ymax}, 2, 2);
+  std::array<std::string, 2> title{std::string(kLineWidth, ' '), std::string(kLineWidth, ' ')};
+  int nlines = 0;
+  app::GETTIT(title, nlines);
+  gfx::COTIND(5);
+  gfx::LINE(0.45f, 0.95f, 0);
+  gfx::HEADNG(title[0]);
+  gfx::LINE(0.45f, 0.92f, 0);
+  gfx::HEADNG(text72(f.heading));
+  if (f.series_heading != nullptr) {
+    gfx::COTIND(3);
+    gfx::LINE(0.45f, 0.89f, 0);
+    gfx::HEADNG(text72(*f.series_heading));
+  }
+  gfx::COTIND(5);
+  constexpr float kRangeY[3] = {0.13f, 0.10f, 0.07f};
+  for (std::size_t i = 0; i < f.range_lines.size() && i < 3; ++i) {
+    gfx::LINE(0.1f, kRangeY[i], 0);
+    gfx::CHARC(text72(f.range_lines[i]));
+  }
+  gfx::COTIND(1);
+  gfx::AXIS(1, 1);
+  gfx::AXALAB();
+  gfx::COTIND(3);
+  gfx::AXTIT(text72(f.x_title));
+  gfx::COTIND(1);
+  gfx::AXIS(1, 2);
+  gfx::CROTAD(-90);
+  gfx::AXALAB();
+  gfx::CROTAD(0);
+  gfx::COTIND(3);
+  gfx::AXTIT(text72(f.y_title));
+  gfx::COTIND(1);
+  gfx::AXIS(1, -1);
+  gfx::AXIS(1, -2);
+  if (f.grid) {
+    gfx::SELAX(1);
+    gfx::AXGRD(1, 3);
+    gfx::SELAX(2);
+    gfx::AXGRD(1, 3);
+  }
+}
+
+void close_diagram(std::int32_t device) {
+  gfx::ENDPIC();
+  if (device == kLargeLegendDevice) gfx::CSIZES(0.0125f, 0.025f);
+  gfx::WINDW(std::array<float, 4>{0, 1, 0, 1});
+}
+
+void Legend::label(std::string_view text) {
+  gfx::LINE(x, y, 0);
+  gfx::CHARC(text);
+  y -= step;
+}
+
+void Legend::value(std::string_view text, float v) {
+  gfx::LINE(x, y, 0);
+  gfx::CHARC(text);
+  gfx::CHARE(v, 10, 3);
+  y -= step;
 }
 
 std::string text72(std::string_view text) {

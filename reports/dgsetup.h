@@ -90,6 +90,32 @@ int stored_setting(std::string_view keyword, std::int32_t& value);
 // reported with SEVERITY.
 [[nodiscard]] int removal_mode(int severity);
 
+// The frame of the time-history and spectrum diagrams on the window 0-1: picture segment 1, the
+// axes along 0.15-0.74 (x) and 0.23-0.82 (y) over the given ranges, the user title, HEADING,
+// the series heading (when given), the range lines (two or three), both axes with labels and
+// titles, the opposite sides and, with GRID, the grid lines. The caller draws the curves and
+// the legend into the open segment and then calls close_diagram.
+struct DiagramFrame {
+  std::string_view heading;
+  const std::string* series_heading = nullptr;
+  std::span<const std::string> range_lines;
+  std::string_view x_title, y_title;
+  float xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+  bool grid = true;
+};
+void draw_diagram_frame(const DiagramFrame& frame);
+// Ends the segment; on the device with the larger legend the character size is set back.
+void close_diagram(std::int32_t device);
+
+// The legend: lines from (X, Y) downwards, STEP apart; each line a label and maybe a value
+// written in exponent form in 10 characters with 3 decimals.
+struct Legend {
+  float x, y, step;
+  void label(std::string_view text);
+  void value(std::string_view text, float v);
+  void skip() { y -= step; }
+};
+
 // TEXT blank-padded (or cut) to 72 characters.
 [[nodiscard]] std::string text72(std::string_view text);
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/defdialog.h"
 #include "app/partab.h"
 #include "app/resins.h"
 #include "graphics/drvcom.h"
@@ -102,6 +103,19 @@ class DiagramTest : public AppTest {
     app::ResultWorkArrays& w = app::ResultWork();
     std::copy(times.begin(), times.end(), w.pdata.begin());
     std::copy(values.begin(), values.end(), w.rdata.begin());
+  }
+  // A stored setting of data type 71 with the first integer VALUE (REMEADRI, SMOOTHNG, ...).
+  static void define_setting(const std::string& key, std::int32_t value) {
+    app::CreateDefinition({key, "SETTING", 71, {value}, {}, {}});
+  }
+  // An equally spaced series of N points from time 0 with step DT and values F(t).
+  template <typename F>
+  static void put_function(int n, float dt, F f) {
+    app::ResultWorkArrays& w = app::ResultWork();
+    for (int i = 0; i < n; ++i) {
+      w.pdata[static_cast<std::size_t>(i)] = static_cast<float>(i) * dt;
+      w.rdata[static_cast<std::size_t>(i)] = f(static_cast<float>(i) * dt);
+    }
   }
   // The texts a device received, in order.
   static std::vector<std::string> texts(const Device& d) {
