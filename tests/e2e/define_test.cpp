@@ -199,7 +199,7 @@ TEST_F(Define, HugeGroupsStopAtTheirLimits) {
 TEST_F(Define, NamesOfCombinationsAndTransferFunctionsAreChecked) {
   run_new("NAMES",
           "DEFINE\nTIME-SERIES-COMBINATION\nTEXT6\nduvfile\nS1\nNONE\nEND\n"
-          "TRANSFER-FUNCTION\nBODYCHAR\nS2\nTF1\n\nTF1\nS1\nAUTO\nNONE\n"
+          "TRANSFER-FUNCTION\nBODYCHAR\nS2\nTF1\n\nTF1\nS1\nAUTO\nNONE\nEND\nEND\n"
           "CHANGE\nTIME-SERIES-COMBINATION\nNOSUCH\nS1\nEND\nEND\n");
   EXPECT_TRUE(logged("TEXT6    IS AN ILLEGAL ALTERNATIVE")) << mlg_;
   EXPECT_TRUE(logged("DUVFILE  IS AN ILLEGAL ALTERNATIVE"));
