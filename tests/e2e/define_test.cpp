@@ -210,6 +210,7 @@ TEST_F(Define, NamesOfCombinationsAndTransferFunctionsAreChecked) {
   EXPECT_EQ(count(mlg_, "ALREADY DEFINED - USE CHANGE COMMAND"), 4);
   EXPECT_TRUE(logged("NO TIME SERIES COMBINATION STORED FOR THIS NAME."));
   EXPECT_TRUE(logged("S1       IS NOT A TIME SERIES COMBINATION"));
+  // END at the response's selection ends the transfer function: nothing is stored.
   EXPECT_EQ(definitions("NAMES"), "");
 }
 
