@@ -1,5 +1,6 @@
 // Test support of the statistics diagrams: a recording device that keeps the strokes, texts,
-// markers, colours and page clears it receives, and a fixture that starts the program's modules
+// markers, line types, colours (indices, or codes on a device without a colour table) and page
+// clears it receives, and a fixture that starts the program's modules
 // up to a data base with a current selection, with the display and hardcopy parameters naming
 // recording devices and hardware characters, so that every text reaches the device whole.
 #pragma once
@@ -22,7 +23,7 @@ namespace dgtest {
 
 // What reached a recording device, in order.
 struct Item {
-  enum Kind { Move, Draw, Text, Marker, Colour, Clear } kind;
+  enum Kind { Move, Draw, Text, Marker, Colour, Clear, LineType, ColourCode } kind;
   float x = 0, y = 0;
   std::string text;
   int value = 0;
@@ -68,6 +69,12 @@ inline constexpr gfx::DriverOps kRecording{
     },
     .marker = [](int type) {
       device<N>().items.push_back({Item::Marker, device<N>().x, device<N>().y, "", type});
+    },
+    .line_type = [](int type) {
+      device<N>().items.push_back({Item::LineType, device<N>().x, device<N>().y, "", type});
+    },
+    .colour_code = [](int code) {
+      device<N>().items.push_back({Item::ColourCode, 0, 0, "", code});
     },
     .clear = [](int mode) { device<N>().items.push_back({Item::Clear, 0, 0, "", mode}); },
     .colour = [](int index) { device<N>().items.push_back({Item::Colour, 0, 0, "", index}); },

@@ -62,6 +62,7 @@
 #include "services/tovrik.h"
 #include "app/reportcalls.h"
 #include "reports/apphooks.h"
+#include "reports/evsdia.h"
 #include "reports/seltsr.h"
 #include "services/wikora.h"
 #include "stats/peaks.h"
@@ -129,6 +130,7 @@ void reset_all_modules() {
   // The reports' table of application routines and the selection state.
   rep::apphooks_reset_for_tests();
   rep::seltsr_reset_for_tests();
+  rep::evsdia_reset_for_tests();
   res::resfile_reset_for_tests();
   res::resrel_reset_for_tests();
   res::resrel_reset_for_tests();
