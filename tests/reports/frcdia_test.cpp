@@ -11,6 +11,7 @@
 #include "reports/frcdia.h"
 #include "results/resfile.h"
 #include "stored_fixture.h"
+#include "tests/results/file_writer.h"
 
 using namespace dgtest;
 

@@ -133,7 +133,9 @@ TEST_F(TransferDiagram, RefusalsGiveTheirMessages) {
     display() = Device{};
     draw({c.name});
     EXPECT_NE(messages().find(c.message), std::string::npos) << messages();
-    if (c.fixed == 1) EXPECT_NE(messages().find("WAVE PERIODS AWAILABLE"), std::string::npos);
+    if (c.fixed == 1) {
+      EXPECT_NE(messages().find("WAVE PERIODS AWAILABLE"), std::string::npos);
+    }
     EXPECT_TRUE(values(Item::Marker).empty());
   }
 }
