@@ -1,6 +1,6 @@
 // Test support of the statistics diagrams: a recording device that keeps the strokes, texts,
-// markers, line types, colours (indices, or codes on a device without a colour table) and page
-// clears it receives, and a fixture that starts the program's modules
+// markers, colours and page clears it receives (and, apart, the line types and the colour codes
+// of a device without a colour table), and a fixture that starts the program's modules
 // up to a data base with a current selection, with the display and hardcopy parameters naming
 // recording devices and hardware characters, so that every text reaches the device whole.
 #pragma once
@@ -35,6 +35,14 @@ struct Device {
                                .unit_x = 0.001F, .unit_y = 0.001F};
   float x = 0, y = 0;   // the last position reached
   std::vector<gfx::Block> viewports;   // x extent, x centre, y extent, y centre, ...
+  // Line types and colour codes, apart from the items: each with the number of items before it.
+  struct Attribute {
+    Item::Kind kind;
+    int value;
+    std::size_t at;
+  };
+  std::vector<Attribute> attributes;
+  void attribute(Item::Kind kind, int value) { attributes.push_back({kind, value, items.size()}); }
 };
 template <int N>
 Device& device() {
@@ -70,12 +78,8 @@ inline constexpr gfx::DriverOps kRecording{
     .marker = [](int type) {
       device<N>().items.push_back({Item::Marker, device<N>().x, device<N>().y, "", type});
     },
-    .line_type = [](int type) {
-      device<N>().items.push_back({Item::LineType, device<N>().x, device<N>().y, "", type});
-    },
-    .colour_code = [](int code) {
-      device<N>().items.push_back({Item::ColourCode, 0, 0, "", code});
-    },
+    .line_type = [](int type) { device<N>().attribute(Item::LineType, type); },
+    .colour_code = [](int code) { device<N>().attribute(Item::ColourCode, code); },
     .clear = [](int mode) { device<N>().items.push_back({Item::Clear, 0, 0, "", mode}); },
     .colour = [](int index) { device<N>().items.push_back({Item::Colour, 0, 0, "", index}); },
 };

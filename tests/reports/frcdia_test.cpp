@@ -65,16 +65,15 @@ class ForceDiagram : public StoredDiagramTest {
   }
   // The curves: the strokes drawn between the colour of the curves and the colour after them.
   static std::vector<std::vector<Item>> curves(const Device& d) {
-    const std::vector<Item>& ev = d.items;
     std::vector<std::size_t> colours;
-    for (std::size_t i = 0; i < ev.size(); ++i)
-      if (ev[i].kind == Item::ColourCode) colours.push_back(i);
+    for (const Device::Attribute& a : d.attributes)
+      if (a.kind == Item::ColourCode) colours.push_back(a.at);
     std::vector<std::vector<Item>> out;
     if (colours.size() < 2) return out;
-    for (std::size_t i = colours[colours.size() - 2] + 1; i < colours.back(); ++i) {
-      if (ev[i].kind == Item::Move) out.emplace_back();
-      if ((ev[i].kind == Item::Move || ev[i].kind == Item::Draw) && !out.empty())
-        out.back().push_back(ev[i]);
+    for (std::size_t i = colours[colours.size() - 2]; i < colours.back(); ++i) {
+      const Item& it = d.items[i];
+      if (it.kind == Item::Move) out.emplace_back();
+      if ((it.kind == Item::Move || it.kind == Item::Draw) && !out.empty()) out.back().push_back(it);
     }
     return out;
   }

@@ -96,11 +96,13 @@ class StoredDiagramTest : public DiagramTest {
     return std::any_of(all.begin(), all.end(),
                        [&](const std::string& s) { return s.find(t) != std::string::npos; });
   }
-  // The values of the items of KIND in order.
+  // The values of the items of KIND in order (line types and colour codes from the attributes).
   static std::vector<int> values(const Device& d, Item::Kind kind) {
     std::vector<int> out;
     for (const Item& i : d.items)
       if (i.kind == kind) out.push_back(i.value);
+    for (const Device::Attribute& a : d.attributes)
+      if (a.kind == kind) out.push_back(a.value);
     return out;
   }
 };
