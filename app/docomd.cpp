@@ -15,6 +15,7 @@
 
 #include "app/cmddel.h"
 #include "app/dbase.h"
+#include "app/mxtdis.h"
 #include "app/divo.h"
 #include "app/heading.h"
 #include "app/mxtdef.h"
@@ -128,6 +129,10 @@ bool run_handler(int command, int index, const std::string& data_type) {
       return true;
     case kDelete:
       CMDDEL(index);
+      return true;
+    case kDisplay:
+    case kPlot:
+      MXTDIS(index, command == kDisplay ? 1 : 2);
       return true;
     default:
       not_available(kCommands[command - 1], data_type);

@@ -20,6 +20,7 @@ namespace rep {
 namespace {
 constexpr std::array<float, 5> kPlotSizes = {0.56f, 0.40f, 0.28f, 0.20f, 0.14f};
 constexpr std::size_t kLineWidth = 72;
+constexpr float kUndefined = 1.0e30f;   // a value at or above this is no measurement
 }  // namespace
 
 namespace {
@@ -218,6 +219,40 @@ void Legend::value(std::string_view text, float v) {
   gfx::CHARC(text);
   gfx::CHARE(v, 10, 3);
   y -= step;
+}
+
+namespace {
+void report_not_drawable(int points) {
+  svc::MSGPUT("THE TIME SERIES OF $$$$$$$$ POINT(S) CAN NOT BE DRAWN.");
+  svc::MSGINT(points);
+  svc::MSGUSE(2);
+}
+
+}  // namespace
+
+bool series_unfit(std::span<const float> t, std::span<const float> y, int first, int last) {
+  const int n = last - first + 1;
+  const auto places = static_cast<long long>(std::min(t.size(), y.size()));
+  if (first < 1 || last > places || n < 2) {
+    report_not_drawable(std::max(n, 0));
+    return true;
+  }
+  const float spacing = (t[last - 1] - t[first - 1]) / static_cast<float>(n - 1);
+  if (!(spacing > 0)) {
+    svc::MSGPUT("THE TIME SPACING OF THE SERIES IS NOT ABOVE ZERO: $$$$$$G$$$");
+    svc::MSGREA(spacing);
+    svc::MSGUSE(2);
+    return true;
+  }
+  for (int i = first; i <= last; ++i) {
+    const float v = y[i - 1];
+    if (!(std::fabs(v) < kUndefined) || !std::isfinite(t[i - 1])) {
+      svc::MSGPUT("THE TIME SERIES HOLDS UNDEFINED VALUES AT OR ABOVE 1.0E30.");
+      svc::MSGUSE(2);
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string text72(std::string_view text) {

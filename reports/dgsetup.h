@@ -116,6 +116,12 @@ struct Legend {
   void skip() { y -= step; }
 };
 
+// True, after a message of severity 2, when the series T, Y (1-based window FIRST..LAST)
+// cannot be drawn: fewer than two points or a window outside the arrays, a mean spacing not
+// above zero, or a value at or above 1.0E30 (or not a number).
+[[nodiscard]] bool series_unfit(std::span<const float> t, std::span<const float> y, int first,
+                                int last);
+
 // TEXT blank-padded (or cut) to 72 characters.
 [[nodiscard]] std::string text72(std::string_view text);
 

@@ -18,8 +18,6 @@ namespace rep {
 
 namespace {
 
-constexpr float kUndefined = 1.0e30f;   // a value at or above this is no measurement
-
 // What the legend of one series shows.
 struct OneSeriesStats {
   bool statistics = false;     // false when the spacing check failed
@@ -33,38 +31,6 @@ struct Curve {
   std::span<const float> t, y;
   int first = 1, last = 0;
 };
-
-void report_not_drawable(int points) {
-  svc::MSGPUT("THE TIME SERIES OF $$$$$$$$ POINT(S) CAN NOT BE DRAWN.");
-  svc::MSGINT(points);
-  svc::MSGUSE(2);
-}
-
-// True (after a message) when a value of T or Y within FIRST..LAST is undefined, or when
-// the points or the spacing do not allow a diagram.
-bool unfit(std::span<const float> t, std::span<const float> y, int first, int last) {
-  const int n = last - first + 1;
-  if (first < 1 || last > kMaxReals || n < 2) {
-    report_not_drawable(std::max(n, 0));
-    return true;
-  }
-  const float spacing = (t[last - 1] - t[first - 1]) / static_cast<float>(n - 1);
-  if (!(spacing > 0)) {
-    svc::MSGPUT("THE TIME SPACING OF THE SERIES IS NOT ABOVE ZERO: $$$$$$G$$$");
-    svc::MSGREA(spacing);
-    svc::MSGUSE(2);
-    return true;
-  }
-  for (int i = first; i <= last; ++i) {
-    const float v = y[i - 1];
-    if (!(std::fabs(v) < kUndefined) || !std::isfinite(t[i - 1])) {
-      svc::MSGPUT("THE TIME SERIES HOLDS UNDEFINED VALUES AT OR ABOVE 1.0E30.");
-      svc::MSGUSE(2);
-      return true;
-    }
-  }
-  return false;
-}
 
 // Extremes of Y(FIRST..LAST) with their times; the last of equal values wins.
 void extremes(std::span<const float> t, std::span<const float> y, int first, int last,
@@ -142,7 +108,7 @@ Legend legend_for(std::int32_t device) {
 void one_series(int ntot, const SeriesTitle& text, int istart, int istop, int mode, int ipap) {
   const std::span<const float> t = PDATA();
   const std::span<const float> raw = RDATA();
-  if (unfit(t, raw, istart, istop)) return;
+  if (series_unfit(t, raw, istart, istop)) return;
   const int n = istop - istart + 1;
   // NTOT names the last time of the whole series; held within the arrays.
   ntot = std::clamp(ntot, istop, kMaxReals);
@@ -214,7 +180,7 @@ void several_series(const SeriesList& list, const SeriesTitle& text, int mode, i
   for (int k = 1; k <= list.nsel; ++k) {
     const std::size_t j = static_cast<std::size_t>(k - 1);
     Curve c{ListTimes(k), ListValues(k), list.start[j], list.stop[j]};
-    if (c.t.empty() || unfit(c.t, c.y, c.first, c.last)) return;
+    if (c.t.empty() || series_unfit(c.t, c.y, c.first, c.last)) return;
     curves.push_back(c);
   }
   float min = 0, max = 0, tmin = 0, tmax = 0;

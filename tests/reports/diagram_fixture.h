@@ -14,8 +14,10 @@
 #include "app/defdialog.h"
 #include "app/partab.h"
 #include "app/resins.h"
+#include "cmdinput/menu_hooks.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
+#include "reports/disspc.h"
 #include "tests/app/app_fixture.h"
 #include "tests/stats/message_capture.h"
 
@@ -103,6 +105,7 @@ class DiagramTest : public AppTest {
     app::PUTI(110, kDisplay);
     app::PUTI(111, kHardcopy);
     app::PUTI(148, 1);
+    rep::disspc_reset_for_tests();
     stats_test::capture_messages();
   }
   static Device& display() { return device<kDisplay>(); }
@@ -127,6 +130,12 @@ class DiagramTest : public AppTest {
       w.pdata[static_cast<std::size_t>(i)] = static_cast<float>(i) * dt;
       w.rdata[static_cast<std::size_t>(i)] = f(static_cast<float>(i) * dt);
     }
+  }
+  // The on-screen menu reported as enabled (the picture state word the diagrams ask for).
+  static void menu_enabled() {
+    cmd::MenuHooks hooks = cmd::Menu();
+    hooks.GPIENA = [](int& flag) { flag = 1; };
+    cmd::SetMenuHooks(hooks);
   }
   // The texts a device received, in order.
   static std::vector<std::string> texts(const Device& d) {

@@ -63,6 +63,7 @@
 #include "app/reportcalls.h"
 #include "reports/apphooks.h"
 #include "reports/evsdia.h"
+#include "reports/disspc.h"
 #include "reports/seltsr.h"
 #include "services/wikora.h"
 #include "stats/peaks.h"
@@ -131,6 +132,7 @@ void reset_all_modules() {
   rep::apphooks_reset_for_tests();
   rep::seltsr_reset_for_tests();
   rep::evsdia_reset_for_tests();
+  rep::disspc_reset_for_tests();
   res::resfile_reset_for_tests();
   res::resrel_reset_for_tests();
   res::resrel_reset_for_tests();
