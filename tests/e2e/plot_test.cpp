@@ -1,7 +1,6 @@
 // The first PLOT of a run through the real marlinex: the hardcopy device's plot file is made
 // once, an older one is kept as ".bak", a file that cannot be made refuses the PLOT with its
-// whole name and the next PLOT tries again, and the data types still answer that they are not
-// there yet.
+// whole name and the next PLOT tries again, and a data type asks the plot size once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,10 +66,12 @@ TEST_F(Plot, FirstPlotMakesThePostScriptFileOnceAndKeepsTheOlderOne) {
   EXPECT_TRUE(fs::is_regular_file(dir_ / "MARLINEX.PS"));
 }
 
-TEST_F(Plot, WithoutPlotFormatTheNeutralFileIsMadeAndDataTypesAreNotThereYet) {
-  ASSERT_EQ(run({}, "PLOT\nTIME-SERIES\nEND\nEXIT\n"), 0) << out();
+TEST_F(Plot, WithoutPlotFormatTheNeutralFileIsMadeAndTheSizeIsAskedOnce) {
+  // No selection is made (no results file): the size question comes, then the selection ends.
+  ASSERT_EQ(run({}, "PLOT\nTIME-SERIES\nA3\nEND\nEND\nEXIT\n"), 0) << out();
   EXPECT_TRUE(fs::is_regular_file(dir_ / "MARLINEX.PLO")) << out();
-  EXPECT_NE(out().find("IS NOT AVAILABLE YET"), std::string::npos) << out();
+  EXPECT_EQ(count(out(), "Size"), 1) << out();
+  EXPECT_EQ(out().find("IS NOT AVAILABLE YET"), std::string::npos) << out();
 }
 
 TEST_F(Plot, AFileThatCannotBeMadeRefusesEachPlotWithItsWholeName) {
