@@ -19,6 +19,7 @@
 #include "app/divo.h"
 #include "app/heading.h"
 #include "app/mxtdef.h"
+#include "app/mxtpri.h"
 #include "app/partab.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
@@ -119,8 +120,11 @@ bool refused_without_selection() {
 
 // Runs the handler of COMMAND for DATA_TYPE; false when the command ended (abandoned, or its
 // handler is not in the program yet).
-bool run_handler(int command, int index, const std::string& data_type) {
+bool run_handler(int command, int index, const std::string& data_type, int print_flag) {
   switch (command) {
+    case kPrint:
+      MXTPRI(print_flag, index);
+      return true;
     case kDefine:
       MXTDEF(1, index);
       return true;
@@ -165,7 +169,7 @@ void data_type_loop(int command, int& print_flag) {
     cmd::NXTALT(data_type, deflt, prompt, std::span<const std::string>(list).first(count));
     if (cmd::CHKBRK() || data_type == deflt) return;
     const std::string answer = data_type >= 1 && data_type <= count ? list[data_type - 1] : "";
-    if (!run_handler(command, data_type, answer) || cmd::CHKBRK()) return;
+    if (!run_handler(command, data_type, answer, print_flag) || cmd::CHKBRK()) return;
   }
 }
 

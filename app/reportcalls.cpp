@@ -32,6 +32,8 @@ void ConnectReports() {
   hooks.GETRES = &GETRES;
   hooks.NEWRES = &NEWRES;
   hooks.DELRES = &DELRES;
+  hooks.GPTFST = &GPTFST;
+  hooks.GPTNTH = &GPTNTH;
   hooks.ALTSEF = &ALTSEF;
   hooks.ALTSET = &ALTSET;
   hooks.GETPRO = &GETPRO;

@@ -57,6 +57,12 @@ void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, st
 void DELRES(std::int32_t type, std::int32_t pointer) {
   connected(table().DELRES, "DELRES")(type, pointer);
 }
+std::int32_t GPTFST(std::int32_t type, std::int32_t& pointer) {
+  return connected(table().GPTFST, "GPTFST")(type, pointer);
+}
+std::int32_t GPTNTH(std::int32_t type, std::int32_t p, std::int32_t& pointer) {
+  return connected(table().GPTNTH, "GPTNTH")(type, p, pointer);
+}
 void ALTSEF(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
             int entry_length) {
   connected(table().ALTSEF, "ALTSEF")(iset, maxalt, idef, prompt, alts, nalt, entry_length);

@@ -38,6 +38,7 @@ struct WorkArrays {
 //   work:   the current result's work arrays.
 //   GETDAT, GETRES: a stored definition by name / by pointer (altsef.h, resins.h).
 //   NEWRES, DELRES: a result instance created / deleted (resins.h).
+//   GPTFST, GPTNTH: the first instance of a data type and the next one (resins.h).
 //   ALTSEF, ALTSET, GETPRO, MXPMSG: the alternative, prompt and message tables.
 //   CMPNAM, COMPNO: component names of result types 1-7 and back.
 //   PRIHDG, GETTIT: the print heading and the title lines.
@@ -62,6 +63,8 @@ struct AppHooks {
                  std::span<const float> pdata, std::span<const float> rdata,
                  std::int32_t& pointer, int& status) = nullptr;
   void (*DELRES)(std::int32_t type, std::int32_t pointer) = nullptr;
+  std::int32_t (*GPTFST)(std::int32_t type, std::int32_t& pointer) = nullptr;
+  std::int32_t (*GPTNTH)(std::int32_t type, std::int32_t p, std::int32_t& pointer) = nullptr;
   void (*ALTSEF)(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
                  int entry_length) = nullptr;
   void (*ALTSET)(int set, int max, int& deflt, std::string& prompt, AltList& list, int& count,
@@ -132,6 +135,8 @@ void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, st
             std::span<const float> pdata, std::span<const float> rdata, std::int32_t& pointer,
             int& status);
 void DELRES(std::int32_t type, std::int32_t pointer);
+std::int32_t GPTFST(std::int32_t type, std::int32_t& pointer);
+std::int32_t GPTNTH(std::int32_t type, std::int32_t p, std::int32_t& pointer);
 void ALTSEF(int iset, int maxalt, int& idef, std::string& prompt, AltList& alts, int& nalt,
             int entry_length = 0);
 void ALTSET(int set, int max, int& deflt, std::string& prompt, AltList& list, int& count,

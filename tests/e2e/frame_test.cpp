@@ -120,10 +120,9 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
       << read("stdout.txt");
   EXPECT_EQ(read("stdout.txt").find("FORCED EXIT"), std::string::npos) << read("stdout.txt");
   const std::string mlg = read("MARLINEX.MLG");
-  // DEFINE, CHANGE and DELETE need a selection: refused, and the file goes on.
-  EXPECT_EQ(count(mlg, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 3) << mlg;
+  // DEFINE, CHANGE, DELETE and PRINT need a selection: refused, and the file goes on.
+  EXPECT_EQ(count(mlg, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 4) << mlg;
   EXPECT_EQ(mlg.find("SYSTEM ERROR"), std::string::npos) << mlg;
-  EXPECT_NE(mlg.find("PRINT TIME-SERIES-STATISTICS IS NOT AVAILABLE YET"), std::string::npos);
   const std::string log = read("MARLINEX.JNL");
   EXPECT_NE(log.find(" % A COMMENT THAT GOES TO THE LOG"), std::string::npos) << log;
   EXPECT_NE(log.find("TIME-SERIES-STATISTICS"), std::string::npos);

@@ -12,6 +12,7 @@
 #include "app/start.h"
 #include "app/tsrtab.h"
 #include "app/divo.h"
+#include "app/mxtpri.h"
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
 #include "devices/drvcgm.h"
@@ -108,6 +109,7 @@ void reset_all_modules() {
   rep::frame_reset_for_tests();
   rep::serstat_reset_for_tests();
   rep::evsrep_reset_for_tests();
+  app::mxtpri_reset_for_tests();
   stats::transfer_reset_for_tests();
   dov::dov_reset_all_for_tests();
   // Graphics, drivers, front end, pictures, results.
