@@ -4,6 +4,7 @@
 #include "app/altsef.h"
 #include "app/compnames.h"
 #include "app/heading.h"
+#include "app/hotspot.h"
 #include "app/oskem.h"
 #include "app/partab.h"
 #include "app/resalts.h"
@@ -59,6 +60,9 @@ void ConnectReports() {
   hooks.RTPNAV = &RTPNAV;
   hooks.CTPNAV = &CTPNAV;
   hooks.RSPLAB = &RSPLAB;
+  hooks.HOTSAV = &HOTSAV;
+  hooks.CALHOT = &CALHOT;
+  hooks.hotspot_sweep = &HotspotSweep;
   rep::SetAppHooks(hooks);
 }
 

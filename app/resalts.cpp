@@ -191,6 +191,15 @@ std::string label_number(int number) {
   return lead == std::string::npos ? std::string("N.N.") : text.substr(lead);
 }
 
+int element_series_reference(int element) {
+  int ref = 0;
+  const int st = scan(rds::kElement, element, [&](const Header& w) {
+    ref = w[rds::kLocationRef];
+    return false;
+  });
+  return st < 0 ? st : ref;
+}
+
 void EXSELM(int element, int& found) { exists(rds::kElement, element, found); }
 void EXSNOD(int node, int& found) { exists(rds::kNode, node, found); }
 

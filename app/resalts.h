@@ -33,6 +33,10 @@ void CTPNAV(int node, int rtype, int malt, rep::AltList& alts, int& count, int& 
 void RSPLAB(int rtype, int comp, int number, int point, rep::SeriesTitle& labels,
             std::array<int, 2>& lengths);
 
+// The element record reference (RDSERIES word 5) of the first series record of ELEMENT: 0 when
+// none, or the results layer's negative status of a failing read (not reported).
+[[nodiscard]] int element_series_reference(int element);
+
 // NUMBER right-justified in eight places (stars when it does not fit) without its leading
 // blanks, as the labels and hotspot titles write it.
 [[nodiscard]] std::string label_number(int number);

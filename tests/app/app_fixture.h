@@ -12,6 +12,7 @@
 #include "../services/frame_fixture.h"
 #include "app/dbase.h"
 #include "app/duxini.h"
+#include "app/hotspot.h"
 #include "app/partab.h"
 #include "app/reportcalls.h"
 #include "app/resins.h"
@@ -82,6 +83,7 @@ class AppTest : public FrameTest {
     res::reslayer_reset_for_tests();
     gfx::gfx_reset_for_tests();
     dev::install_drivers();
+    app::hotspot_reset_for_tests();
     rep::apphooks_reset_for_tests();
     rep::seltsr_reset_for_tests();
     app::ConnectReports();

@@ -208,3 +208,114 @@ TEST_F(Selection, NamesOfGeneralSeriesAndCombinations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Elements 301 (both sides in two rows) and 302 (a brace-side matrix), three hotspots at station
+// 1 with their force series.
+class HotspotSelection : public Selection {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    new_data_base_with_selection("HSEL");
+    SeriesFile f("HSELF");
+    f.element(1, 301);
+    f.element(2, 302);
+    for (int ref : {1, 2})
+      for (int comp : {1, 11, 12}) {
+        SeriesFile::Series s;
+        s.loc_ref = ref;
+        s.point = 1;
+        s.rtype = 6;
+        s.comp = comp;
+        s.t = SeriesFile::times(4, 0.0F, 1.0F);
+        s.y = {1.0F, 1.0F, 1.0F, 1.0F};
+        f.series(s);
+      }
+    for (int ref : {1, 2}) {
+      f.record("RDBFOST", {static_cast<float>(ref), 1, 2, 0, static_cast<float>(ref), 2,
+                           static_cast<float>(2 * ref - 1), 4, static_cast<float>(2 * ref)});
+      f.record("RDBHSLOC", {static_cast<float>(ref), 0, 0, 3});
+    }
+    auto scf = [](float ref) {
+      std::vector<float> m = {ref, 0, 0, 306};
+      for (int h = 1; h <= 3; ++h) m.insert(m.end(), {1, 0, 0, 0, 1, 1});
+      return m;
+    };
+    // Side values: hotspot h of row r gives the stress 3 (10 r + h).
+    auto sides = [](float ref, float side, int rows) {
+      std::vector<float> m = {ref, 0, side, 306};
+      for (int r = 1; r <= rows; ++r)
+        for (int h = 1; h <= 3; ++h) {
+          const float v = 10.0F * static_cast<float>(r) + static_cast<float>(h);
+          m.insert(m.end(), {v, 0, 0, 0, v, v});
+        }
+      return m;
+    };
+    f.record("RDMATRIX", scf(1));
+    f.record("RDMATRIX", sides(2, 3, 2));
+    f.record("RDMATRIX", scf(3));
+    f.record("RDMATRIX", sides(4, 1, 1));
+    f.finish();
+  }
+};
+
+TEST_F(HotspotSelection, AllHotspotsChordSideFirstThenBrace) {
+  answers("ELEMENT\n301\nST1\nHOTSPOT-STRESS\nALL\n");
+  Args a;
+  a.mode = 2;
+  std::vector<std::vector<int>> got;
+  select(a);
+  while (a.status == 0 && a.kind == 1) {
+    got.push_back({a.mode, a.hcode, static_cast<int>(app::ResultWork().rdata[0])});
+    // The caller's steps between two series of the sequence.
+    if (--a.mode == 102) {
+      a.mode = 3 + 2;
+      a.hcode = 1;
+    }
+    if (a.mode == 2) break;
+    select(a);
+  }
+  const std::vector<std::vector<int>> want = {{105, 2, 69}, {104, 2, 66}, {103, 2, 63},
+                                              {5, 1, 39},   {4, 1, 36},   {3, 1, 33}};
+  EXPECT_EQ(got, want) << output();
+  EXPECT_EQ(a.text[0].substr(0, 44), "STRESS_SIGS_ELEMENT_301_ST_1_HOTSPOT_1_BRACE");
+}
+
+TEST_F(HotspotSelection, AHotspotWithoutFactorsOnASideIsSkipped) {
+  // 302 has brace factors only: the chord side is skipped within the first call.
+  answers("ELEMENT\n302\nST1\nHOTSPOT-STRESS\nALL\n");
+  Args a;
+  a.mode = 2;
+  select(a);
+  EXPECT_EQ(a.status, 0) << output();
+  EXPECT_EQ(a.kind, 1);
+  EXPECT_EQ(a.mode, 5);
+  EXPECT_EQ(a.hcode, 1);
+  EXPECT_EQ(app::ResultWork().rdata[0], 39.0F);
+}
+
+TEST_F(HotspotSelection, HotspotNumbersOutsideTheStationAreRefused) {
+  answers("ELEMENT\n301\nST1\nHOTSPOT-STRESS\n0\n4\n2\nCHORD\n");
+  Args a;
+  a.mode = 1;
+  select(a);
+  ASSERT_EQ(a.status, 0) << output();
+  EXPECT_EQ(a.kind, 1);
+  EXPECT_EQ(a.rtype, -6);
+  EXPECT_EQ(a.hcode, 2);
+  EXPECT_EQ(app::ResultWork().rdata[0], 66.0F);
+  EXPECT_TRUE(has(output(), "HOTSPOT NUMBER     0 IS LESS THAN")) << output();
+  EXPECT_TRUE(has(output(), "HOTSPOT NUMBER     4 IS GREATER THAN"));
+  EXPECT_TRUE(has(output(), "MAXIMUM HOTSPOT NUMBER,   3 AVAILABLE"));
+
+  // The brace side of 302's chord hotspots is there; its chord side is not.
+  answers("ELEMENT\n302\nST1\nHOTSPOT-STRESS\n1\nCHORD\n");
+  Args b;
+  select(b);
+  EXPECT_EQ(b.status, 1477);
+  EXPECT_EQ(b.kind, 0);
+  EXPECT_TRUE(has(output(), "CONCENTRATION FACTORS ON THE CHORD SIDE")) << output();
+}
+
+}  // namespace

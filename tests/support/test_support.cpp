@@ -61,6 +61,7 @@
 #include "services/switches.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
+#include "app/hotspot.h"
 #include "app/reportcalls.h"
 #include "reports/apphooks.h"
 #include "reports/evsdia.h"
@@ -144,6 +145,7 @@ void reset_all_modules() {
   app::dbase_reset_for_tests();
   app::tsrtab_reset_for_tests();
   app::divo_reset_for_tests();
+  app::hotspot_reset_for_tests();
   app::ConnectModules();
   app::ConnectReports();
 }
