@@ -8,12 +8,13 @@
 #include "devices/drvmem.h"
 #include "devices/drvplf.h"
 #include "devices/drvrec.h"
+#include "devices/drvwsc.h"
 #include "graphics/drvcom.h"
 
 namespace dev {
 
 // Installs the memory pseudo-device, the driver-record file, the plot file, the metafile driver,
-// the PostScript and HP-GL drivers.
+// the PostScript and HP-GL drivers and the screen.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
@@ -26,6 +27,7 @@ void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kPlotter7580), DRVH18);
   gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44);
   gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47);
+  gfx::set_driver(gfx::driver_code_of(kScreenDevice), DRVWSC);
 }
 
 }  // namespace dev

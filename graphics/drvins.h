@@ -93,6 +93,15 @@ inline constexpr int kWidthTenths = 2;  // line width, value / 10
 inline constexpr int kDashScale = 3;    // value / 10
 }  // namespace fil
 
+// Sub-codes of the display-file signals (class 13); the value from bit 8.
+namespace dsp {
+inline constexpr int kClear = 0;        // clear the windows for a redraw
+inline constexpr int kReplayBegin = 1;  // a stored segment starts to be replayed
+inline constexpr int kSaveRestore = 2;  // 1 saves the drawing attributes, 0 restores them
+inline constexpr int kDrawingMode = 3;  // 1 erase, 0 normal
+inline constexpr int kHighlight = 4;    // 1 highlight in the colour of DRVIW(2), 0 off
+}  // namespace dsp
+
 inline constexpr int kClassMask = 15;
 inline constexpr int kSubShift = 4;
 inline constexpr int kValueShift = 8;

@@ -103,6 +103,17 @@ void fill(const DriverOps& o, int sub, int value) {
   }
 }
 
+void display_signal(const DriverOps& o, const DriverBlock& d, int sub, int value) {
+  switch (sub) {
+    case dsp::kClear: call(o.replay_clear, value); break;
+    case dsp::kReplayBegin: call(o.replay_begin); break;
+    case dsp::kSaveRestore: call(o.save_restore, value); break;
+    case dsp::kDrawingMode: call(o.drawing_mode, value); break;
+    case dsp::kHighlight: call(o.highlight, value, d.iw(2)); break;
+    default: break;
+  }
+}
+
 void instruction(const DriverOps& o, DriverBlock& d) {
   const std::int32_t word = d.iw(1);
   if (word == ins::kNone) return;
@@ -110,6 +121,9 @@ void instruction(const DriverOps& o, DriverBlock& d) {
   if (i.cls == ins::kEmpty) return;  // the presence probe: DRVIW(1) stays 0
   call(o.record, d);
   switch (i.cls) {
+    case ins::kDeviceWindow:
+      if (o.device_window != nullptr) o.device_window(i.sub, i.value, parameters(d));
+      break;
     case ins::kParameters: parameter_block(o, d, i.sub); break;
     case ins::kPosition: position(o, d, i.sub); break;
     case ins::kText:
@@ -125,6 +139,7 @@ void instruction(const DriverOps& o, DriverBlock& d) {
       break;
     case ins::kColour: colour(o, d, i.sub); break;
     case ins::kFill: fill(o, i.sub, i.value); break;
+    case ins::kDisplay: display_signal(o, d, i.sub, i.value); break;
     default: break;
   }
 }
@@ -163,6 +178,7 @@ void control(const DriverOps& o, DriverBlock& d) {
     case ctl::kWriteInput: call(o.escape, d); break;
     case ctl::kAwaitInput: call(o.await_input, d); break;
     case ctl::kReadInput: call(o.read_input, d); break;
+    case ctl::kTextExtent: call(o.text_extent, d); break;
     default: break;
   }
 }

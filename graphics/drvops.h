@@ -58,6 +58,7 @@ struct DriverOps {
   void (*escape)(DriverBlock&) = nullptr;              // control code 9
   void (*await_input)(DriverBlock&) = nullptr;         // control code 6: wait for an input
   void (*read_input)(DriverBlock&) = nullptr;          // control code 8: hand the input over
+  void (*text_extent)(DriverBlock&) = nullptr;         // control code 10: measure a text
 
   // Drawing instructions (function code 2). A record-keeping device takes every instruction
   // and control request as it stands, before the decoded operation.
@@ -89,6 +90,15 @@ struct DriverOps {
 
   void (*segment_begin)(int segment) = nullptr;
   void (*segment_end)() = nullptr;
+
+  // Device-window command OPERATION (class 2 sub-code) on window WINDOW, parameters DRVIW(2..).
+  void (*device_window)(int operation, int window, Words params) = nullptr;
+  // The display-file signals of the replay (class 13), by sub-code.
+  void (*replay_clear)(int value) = nullptr;           // 0: clear for a redraw
+  void (*replay_begin)() = nullptr;                    // 1: a stored segment is replayed
+  void (*save_restore)(int value) = nullptr;           // 2: 1 saves the attributes, else restores
+  void (*drawing_mode)(int mode) = nullptr;            // 3: 1 erase, 0 normal
+  void (*highlight)(int on, int colour) = nullptr;     // 4: 1 with DRVIW(2) the colour, else off
 
   void (*colour)(int index) = nullptr;
   void (*colour_table)(int first, Words rgb) = nullptr;   // red, green, blue triples

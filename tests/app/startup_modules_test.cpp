@@ -22,7 +22,7 @@ TEST_F(ModuleStartup, DefaultsFromRegistryAndDeviceTable) {
   EXPECT_EQ(date, "23-MAR-2011");
   std::int32_t value = 0;
   app::GETI(110, value);
-  EXPECT_EQ(value, 1);  // the screen has no driver yet: the display default is DUMMY
+  EXPECT_EQ(value, 72);  // the screen has its driver: the display default is WINDOWS
   app::GETI(137, value);
   EXPECT_EQ(value, 24);
   app::GETI(111, value);

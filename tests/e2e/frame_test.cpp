@@ -72,7 +72,7 @@ TEST_F(Frame, NewDataBaseKeptAtExitAndReopened) {
   EXPECT_EQ(log[3].rfind("%% PROGRAM:", 0), 0U) << log[3];
   EXPECT_EQ(log[log.size() - 2].rfind("%% CLOSED DATE: ", 0), 0U);
   EXPECT_EQ(log.back(), "%%");
-  EXPECT_NE(read("MARLINEX.MLG").find("CURRENT DEVICE IS : DUMMY"), std::string::npos);
+  EXPECT_NE(read("MARLINEX.MLG").find("CURRENT DEVICE IS : WINDOWS"), std::string::npos);
   const std::string first = e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string());
   EXPECT_EQ(first.rfind("identification RB3320", 0), 0U) << first;
 

@@ -120,7 +120,7 @@ TEST_F(Plot, PlotSwitchesAreCheckedAgainstTheDevicesThatHaveDrivers) {
   for (const Case& c : cases) {
     ASSERT_EQ(run(c.switches, "EXIT\n"), 0) << out();
     const std::string text = out();
-    EXPECT_NE(text.find("CURRENT DEVICE IS : DUMMY"), std::string::npos) << text;
+    EXPECT_NE(text.find("CURRENT DEVICE IS : WINDOWS"), std::string::npos) << text;
     if (c.message.empty()) {
       EXPECT_EQ(text.find("Illegal plot"), std::string::npos) << text;
     } else {

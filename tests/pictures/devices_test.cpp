@@ -76,7 +76,7 @@ TEST_F(PictureTest, DeviceTableKeepsTheDevicesWithDriversAndAnswersEachKey) {
 
 TEST_F(PictureTest, WithoutStandInsOnlyTheDriversOfTheProgramAreOffered) {
   const Listed display = ask("DISPLAY-LIST", 8);
-  EXPECT_EQ(display.names, std::vector<std::string>{"DUMMY"});
+  EXPECT_EQ(display.names, (std::vector<std::string>{"WINDOWS", "DUMMY"}));
   const Listed hard = ask("HARDCOPY-LIST", 8);
   for (const std::string& name : hard.names) {
     int status = 0;
@@ -85,7 +85,7 @@ TEST_F(PictureTest, WithoutStandInsOnlyTheDriversOfTheProgramAreOffered) {
   }
   EXPECT_NE(std::find(hard.names.begin(), hard.names.end(), "POSTSCRIPT"), hard.names.end());
   EXPECT_EQ(std::find(hard.names.begin(), hard.names.end(), "LN03-PLUS"), hard.names.end());
-  EXPECT_EQ(ask("DISPLAY-DEFAULT", 1, 72).numbers[0], 1);
+  EXPECT_EQ(ask("DISPLAY-DEFAULT", 1, 72).numbers[0], 72);
 }
 
 TEST_F(PictureTest, HardcopyFileByDevice) {

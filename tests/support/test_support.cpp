@@ -23,8 +23,11 @@
 #include "devices/drvmisc.h"
 #include "devices/drvplf.h"
 #include "devices/drvrec.h"
+#include "devices/drvwsc.h"
+#include "devices/wscside.h"
 #include "devices/pltcal.h"
 #include "devices/frontend/frontend.h"
+#include "platform/screen.h"
 #include "dov/dovopen.h"
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
@@ -124,6 +127,10 @@ void reset_all_modules() {
   dev::drvmisc_reset_for_tests();
   dev::drvplf_reset_for_tests();
   dev::drvrec_reset_for_tests();
+  dev::drvwsc_reset_for_tests();
+  // The screen of a test is always the headless one, whatever DISPLAY says.
+  plat::screen_force_headless(true);
+  dev::wsc::wscside_reset_for_tests();
   dev::pltcal_reset_for_tests();
   fe::frontend_reset_for_tests();
   pic::menu_handover_reset_for_tests();

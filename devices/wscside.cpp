@@ -1,0 +1,625 @@
+// The real window side of the screen driver over platform/screen.h.
+//
+// Rules that always hold:
+//   1. Window pixels: x as the interpreter gives it, y = h - y with h the window's client height
+//      minus one as last asked (and stored).
+//   2. A headless page is written when a window holding new drawing is cleared, before a wait
+//      for input and at the release; its number is one above the highest page of that window in
+//      the working folder, so no file is overwritten.
+//   3. Input comes from the event script when TALVO_EVENT_SCRIPT names one, else from the X
+//      server; headless without a script every wait answers "no input" at once.
+#include "devices/wscside.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "devices/evscript.h"
+#include "platform/screen.h"
+#include "services/switches.h"
+#include "services/teluma.h"
+
+namespace dev::wsc {
+namespace {
+
+constexpr int kWindows = plat::kScreenWindows;
+constexpr int kAbortId = 27;
+// The break check reads the X connection at most this often.
+constexpr auto kBreakSpacing = std::chrono::milliseconds(50);
+
+struct SideWindow {
+  bool open = false;
+  int background = 0;
+  int width_m1 = 0, height_m1 = 0;   // as last asked
+  int state = 0;                     // 0, 1 resized, 2 exposed; + 10 close request pending
+  int cursor = -1;
+  bool drawn = false;                // new drawing since the last page
+};
+
+struct SideState {
+  std::array<SideWindow, kWindows + 1> win{};
+  int current = 0;
+  std::array<std::uint32_t, 256> table{};
+  bool dark = false;
+  int forced = -1;
+  int font = 0, font_cell = 15;
+  bool hotkey = false;
+  int pending_hotkey = 0;
+  bool window_events = false;
+  std::chrono::steady_clock::time_point next_break_check{};
+  // Input.
+  bool script_read = false;
+  bool scripted = false;
+  EventScript script;
+  int last_x = 0, last_y = 0, last_window = 0;
+  bool left_down = false, right_down = false;
+  std::string page_name;
+  std::array<bool, kWindows + 1> page_failed{};   // reported once until a page is written
+};
+SideState& ss() {
+  static SideState s;
+  return s;
+}
+
+bool valid(int w) { return w >= 1 && w <= kWindows; }
+
+std::uint32_t colour_value(int index) {
+  const SideState& s = ss();
+  if (s.forced >= 0) index = s.forced;
+  switch (index) {
+    case -1: return 0x000000;
+    case -2: return 0xFFFFFF;
+    case -3: return 0xC0C0C0;
+    default: return s.table[static_cast<std::size_t>(std::clamp(index, 0, 255))];
+  }
+}
+
+std::uint32_t background_value(int w) {
+  const int i = ss().win[w].background;
+  switch (i) {
+    case -1: return 0x000000;
+    case -2: return 0xFFFFFF;
+    case -3: return 0xC0C0C0;
+    default: return ss().table[static_cast<std::size_t>(std::clamp(i, 0, 255))];
+  }
+}
+
+int flip(int y) { return ss().win[ss().current].height_m1 - y; }
+
+bool headless() { return plat::screen_mode() != plat::ScreenMode::x11; }
+
+// ---- pages --------------------------------------------------------------------------------------
+
+std::string page_prefix() {
+  SideState& s = ss();
+  if (s.page_name.empty()) {
+    int status = 0;
+    const auto name = svc::ArgText("NAME", status);
+    std::string n = status == 0 && name ? *name : std::string("MARLINEX");
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    if (n.empty()) n = "MARLINEX";
+    s.page_name = n;
+  }
+  return s.page_name;
+}
+
+// The next free page of window W: one above the highest present.
+std::string next_page(int w) {
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "-W%02d-", w);
+  const std::string head = page_prefix() + tag;
+  int highest = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+    const std::string f = entry.path().filename().string();
+    if (f.size() == head.size() + 8 && f.compare(0, head.size(), head) == 0 &&
+        f.compare(f.size() - 4, 4, ".png") == 0) {
+      const std::string digits = f.substr(head.size(), 4);
+      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        highest = std::max(highest, std::stoi(digits));
+    }
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", std::min(highest + 1, 9999));
+  return head + number + ".png";
+}
+
+void write_page(int w) {
+  SideWindow& win = ss().win[w];
+  if (!headless() || !win.open || !win.drawn) return;
+  win.drawn = false;
+  const std::string file = next_page(w);
+  bool& failed = ss().page_failed[static_cast<std::size_t>(w)];
+  if (plat::screen_write_png(w, file)) {
+    failed = false;
+    return;
+  }
+  if (failed) return;
+  failed = true;
+  svc::MSGPUT("CANNOT WRITE THE SCREEN PAGE");
+  svc::MSGAPP(1, file);
+  svc::MSGUSE(2);
+}
+
+void write_all_pages() {
+  for (int w = 1; w <= kWindows; ++w) write_page(w);
+}
+
+// ---- the operations -----------------------------------------------------------------------------
+
+void set_handles(std::int64_t, std::int64_t) { ss().current = 0; }
+
+void read_script() {
+  SideState& s = ss();
+  if (s.script_read) return;
+  s.script_read = true;
+  const char* path = std::getenv("TALVO_EVENT_SCRIPT");
+  if (path == nullptr || *path == '\0') return;
+  s.scripted = true;
+  ScriptFault fault;
+  if (!s.script.load(path, fault)) {
+    // A refused script holds no events: every wait answers close.
+    svc::MSGPUT("EVENT SCRIPT REFUSED:");
+    svc::MSGAPP(1, fault.text());
+    svc::MSGUSE(2);
+  }
+}
+
+DisplayInfo open_display(int palette, int background) {
+  SideState& s = ss();
+  plat::screen_open();
+  read_script();
+  const plat::ScreenSize z = plat::screen_size();
+  // A colour screen: 256 colour entries.
+  s.dark = !(background == 1 || background == 2);
+  s.table.fill(0x000000);
+  s.table[0] = s.dark ? 0x000000 : 0xFFFFFF;
+  s.table[1] = s.dark ? 0xFFFFFF : 0x000000;
+  (void)palette;
+  for (SideWindow& w : s.win) w = SideWindow{};
+  return {z.width, z.height, z.width_mm, 255, 235, 0};
+}
+
+void create_window(int w, int mode, int parent, const CreateWords& c, std::string_view title) {
+  SideState& s = ss();
+  if (!valid(w)) return;
+  SideWindow& win = s.win[w];
+  win = SideWindow{};
+  win.open = true;
+  win.background = std::clamp(c.background, -3, 256);
+  if (mode == 1) {
+    s.hotkey = true;
+    s.current = w;
+  }
+  plat::screen_create(w, mode == 2 ? parent : 0, c.x, c.y, c.width, c.height, title,
+                      c.hidden != 0, background_value(w));
+}
+
+void select_window(int w) {
+  SideState& s = ss();
+  if (!valid(w)) return;
+  s.current = w;
+  plat::screen_raise(w);
+}
+
+void window_op(int op, int w, int a, int b) {
+  if (!valid(w)) return;
+  SideWindow& win = ss().win[w];
+  switch (op) {
+    case 1:
+      write_page(w);
+      if (a != 0) {
+        plat::screen_destroy(w);
+        win = SideWindow{};
+      }
+      break;
+    case 4:
+      plat::screen_show(w, a != 0 ? 1 : (b == 1 ? 2 : 0));
+      win.state = win.state >= 10 ? 10 : 0;
+      break;
+    case 6:
+      if (a != 0) plat::screen_raise(w);
+      break;
+    case 7: plat::screen_move(w, a, b); break;
+    case 8: plat::screen_resize(w, a, b); break;
+    default: break;
+  }
+}
+
+void ask_size(int w, bool store, int& width_m1, int& height_m1) {
+  int width = 1, height = 1;
+  plat::screen_client(w, width, height);
+  width_m1 = width - 1;
+  height_m1 = height - 1;
+  if (store && valid(w)) {
+    ss().win[w].width_m1 = width_m1;
+    ss().win[w].height_m1 = height_m1;
+  }
+}
+
+void default_font() {
+  ss().font = 0;
+  ss().font_cell = 15;
+}
+void delete_font() {}
+
+void clear_window(int w) {
+  if (!valid(w) || !ss().win[w].open) return;
+  write_page(w);
+  plat::screen_fill(w, background_value(w));
+  SideWindow& win = ss().win[w];
+  if (win.state % 10 == 2) win.state -= 2;
+}
+
+void forced_colour(int op, int colour) { ss().forced = op == 2 ? colour : -1; }
+
+void polyline(std::span<const int> x, std::span<const int> y, Pen pen) {
+  SideState& s = ss();
+  const int w = s.current;
+  const int n = static_cast<int>(std::min(x.size(), y.size()));
+  if (!valid(w) || n < 1 || pen.type == 0) return;
+  s.win[w].drawn = true;
+  static thread_local std::vector<int> wx, wy;
+  plat::Dash dash = plat::Dash::solid;
+  switch (pen.type) {
+    case 3: dash = plat::Dash::dotted; break;
+    case 4: dash = plat::Dash::dashed; break;
+    case 5: dash = plat::Dash::dash_dot; break;
+    default: break;
+  }
+  if (pen.type == 2) {
+    // Only the last point, as a line of no length.
+    const int px[1] = {x[n - 1]}, py[1] = {flip(y[n - 1])};
+    plat::screen_polyline(w, px, py, 1, colour_value(pen.colour), std::max(pen.width, 1), dash);
+    return;
+  }
+  wx.assign(x.begin(), x.begin() + n);
+  wy.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) wy[i] = flip(y[i]);
+  plat::screen_polyline(w, wx.data(), wy.data(), n, colour_value(pen.colour),
+                        std::max(pen.width, 1), dash);
+}
+
+void polygon(std::span<const int> x, std::span<const int> y, int colour, int mode) {
+  SideState& s = ss();
+  const int w = s.current;
+  const int n = static_cast<int>(std::min(x.size(), y.size()));
+  if (!valid(w) || n < 1) return;
+  s.win[w].drawn = true;
+  std::vector<int> wy(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) wy[i] = flip(y[i]);
+  const std::uint32_t fill = colour_value(colour);
+  plat::screen_polygon(w, x.data(), wy.data(), n, fill, mode == 1 ? fill : colour_value(0));
+}
+
+void pixel_row(int x, int y, std::span<const int> colours) {
+  SideState& s = ss();
+  const int w = s.current;
+  if (!valid(w) || colours.empty()) return;
+  s.win[w].drawn = true;
+  std::vector<std::uint32_t> rgb(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) rgb[i] = colour_value(colours[i]);
+  plat::screen_pixels(w, x, flip(y), rgb.data(), static_cast<int>(rgb.size()));
+}
+
+void colour_entries(int first, std::span<const int> rgb) {
+  SideState& s = ss();
+  for (std::size_t i = 0; i + 2 < rgb.size() + 0 && i / 3 + first < 256; i += 3) {
+    const int k = first + static_cast<int>(i / 3);
+    if (k < 0) continue;
+    s.table[static_cast<std::size_t>(k)] = (static_cast<std::uint32_t>(rgb[i] & 255) << 16) |
+                                           (static_cast<std::uint32_t>(rgb[i + 1] & 255) << 8) |
+                                           static_cast<std::uint32_t>(rgb[i + 2] & 255);
+  }
+}
+
+plat::ScreenFont font_of(int number, int height) {
+  static constexpr const char* kFaces[4] = {"Courier New", "Arial", "Times New Roman",
+                                            "Times New Roman"};
+  plat::ScreenFont f;
+  f.face = kFaces[number & 3];
+  f.bold = (number & 4) != 0;
+  f.italic = number >= 8;
+  f.cell = std::max(2 * height, 1);
+  return f;
+}
+
+int text(std::string_view chars, const TextRecord& r, int angle_tenths, bool draw) {
+  SideState& s = ss();
+  const int w = s.current;
+  const plat::ScreenFont f = font_of(r.font, r.height);
+  const double angle = angle_tenths / 10.0;
+  const double width = plat::screen_text(w, f, chars, 0, 0, 0, 0, false);
+  if (draw && valid(w)) {
+    s.win[w].drawn = true;
+    const double rad = angle * M_PI / 180.0;
+    const double shift = width * r.align / 1000.0;
+    const double x = r.x - shift * std::cos(rad);
+    const double y = flip(r.y) + shift * std::sin(rad);
+    plat::screen_text(w, f, chars, x, y, angle, colour_value(r.colour), true);
+  }
+  return static_cast<int>(width);
+}
+
+void arc(int x, int y, int side, int start64, int extent64, Pen pen) {
+  SideState& s = ss();
+  const int w = s.current;
+  if (!valid(w) || side < 1) return;
+  s.win[w].drawn = true;
+  plat::screen_arc(w, x, flip(y), side, start64 / 64.0, extent64 / 64.0, colour_value(pen.colour),
+                   std::max(pen.width, 1));
+}
+
+void cursor(int w, int type) {
+  if (!valid(w)) return;
+  SideWindow& win = ss().win[w];
+  if (type == win.cursor) return;
+  // Shapes of the cursor font for the types 0..16 (-1 the arrow).
+  static constexpr int kShapes[17] = {68, 34, 34, 114, 34, 150, 88, 12, 152, 34, 92, 150,
+                                      12, 14, 52, 116, 108};
+  win.cursor = type;
+  plat::screen_cursor(w, type >= 0 && type <= 16 ? kShapes[type] : 68);
+}
+
+void beep() { plat::screen_beep(); }
+
+int option(int code, std::span<const int> values) {
+  if (code == 911) {
+    ss().window_events = !values.empty() ? values[0] != 0 : true;
+    return 0;
+  }
+  if (code == 912) return 0;  // scrolling: the surfaces are drawn anew by the caller
+  return 411;
+}
+
+// ---- input --------------------------------------------------------------------------------------
+
+bool listed(std::span<const int> windows, int w) {
+  return std::find(windows.begin(), windows.end(), w) != windows.end();
+}
+
+// A script event as a screen event, in window pixels.
+plat::ScreenEvent from_script(const ScriptEvent& e) {
+  plat::ScreenEvent out;
+  out.window = e.window;
+  int width = 1, height = 1;
+  plat::screen_client(e.window, width, height);
+  out.x = static_cast<int>(e.x * (width - 1));
+  out.y = static_cast<int>((1.0 - e.y) * (height - 1));
+  switch (e.kind) {
+    case EventKind::press: out.kind = plat::ScreenEvent::press; out.button = e.value; break;
+    case EventKind::release: out.kind = plat::ScreenEvent::release; out.button = e.value; break;
+    case EventKind::motion: out.kind = plat::ScreenEvent::motion; break;
+    case EventKind::character: out.kind = plat::ScreenEvent::character; out.code = e.value; break;
+    case EventKind::function_key:
+      out.kind = plat::ScreenEvent::key;
+      out.code = plat::kKeyFunction + e.value;
+      break;
+    case EventKind::other_key:
+      out.kind = plat::ScreenEvent::key;
+      out.code = plat::kKeyOther + e.value;
+      break;
+    case EventKind::resize:
+      out.kind = plat::ScreenEvent::resize;
+      plat::screen_resize(e.window, e.width, e.height);
+      out.width = e.width;
+      out.height = e.height;
+      break;
+    case EventKind::expose: out.kind = plat::ScreenEvent::expose; break;
+    case EventKind::close: out.kind = plat::ScreenEvent::close; break;
+    case EventKind::answer: out.kind = plat::ScreenEvent::none; break;
+  }
+  return out;
+}
+
+// The next event of either source; false when none comes (headless without a script).
+bool next_event(plat::ScreenEvent& e) {
+  SideState& s = ss();
+  if (s.scripted) {
+    e = from_script(s.script.next());
+    return true;
+  }
+  if (headless()) return false;
+  while (!plat::screen_next_event(e, 200)) {
+  }
+  return true;
+}
+
+void note_event(const plat::ScreenEvent& e) {
+  SideState& s = ss();
+  if (e.kind == plat::ScreenEvent::press || e.kind == plat::ScreenEvent::release ||
+      e.kind == plat::ScreenEvent::motion) {
+    s.last_x = e.x;
+    s.last_y = e.y;
+    s.last_window = e.window;
+    const bool down = e.kind != plat::ScreenEvent::release;
+    if (e.kind != plat::ScreenEvent::motion) {
+      if (e.button == 1) s.left_down = down;
+      if (e.button >= 2) s.right_down = down;
+    }
+  }
+}
+
+InputAnswer input_loop(const InputRequest& r) {
+  SideState& s = ss();
+  write_all_pages();
+  InputAnswer a;
+  const int cross = r.echo == 0 ? 3 : (r.echo < 0 ? 14 : 1);
+  for (int w : r.windows)
+    if (valid(w) && s.win[w].cursor < 0) plat::screen_cursor(w, cross == 3 ? 114 : (cross == 14 ? 52 : 34));
+  bool band = false;
+  int ax = 0, ay = 0;
+  for (plat::ScreenEvent e; next_event(e);) {
+    note_event(e);
+    if (!valid(e.window)) continue;
+    const bool mine = listed(r.windows, e.window);
+    a.window = e.window;
+    a.modifiers = e.modifiers;
+    a.x = e.x;
+    a.y = e.y;
+    a.detail = 0;
+    switch (e.kind) {
+      case plat::ScreenEvent::release:
+        if (!mine) break;
+        if (r.echo <= 0 || !band) {
+          if (r.echo > 0 && !band) break;
+          a.kind = 1;
+          a.value = e.button;
+          a.ax = e.x;
+          a.ay = e.y;
+          return a;
+        }
+        a.kind = 1;
+        a.value = e.button;
+        a.ax = ax;
+        a.ay = ay;
+        return a;
+      case plat::ScreenEvent::press:
+        if (!mine) break;
+        if (r.echo == 0 && r.report_press) {
+          a.kind = 1;
+          a.value = e.button;
+          a.detail = 1;
+          a.ax = e.x;
+          a.ay = e.y;
+          return a;
+        }
+        if (r.echo == 7 || r.echo == 8 || r.echo == 17 || r.echo == 18) {
+          band = true;
+          ax = e.x;
+          ay = e.y;
+          if (r.anchor_units || r.echo > 10) {
+            int width = 1, height = 1;
+            plat::screen_client(e.window, width, height);
+            const int m = std::min(width, height) - 1;
+            ax = static_cast<int>(r.anchor_x * m);
+            ay = height - 1 - static_cast<int>(r.anchor_y * m);
+          }
+        }
+        break;
+      case plat::ScreenEvent::motion:
+        if (mine && !band && r.report_motion) {
+          a.kind = 5;
+          return a;
+        }
+        break;
+      case plat::ScreenEvent::character:
+        if (!mine) break;
+        a.kind = 2;
+        a.value = e.code;
+        return a;
+      case plat::ScreenEvent::key:
+        if (!mine) break;
+        if (e.code == plat::kKeyAbort) {
+          s.pending_hotkey = kAbortId;
+          break;
+        }
+        if (e.code > plat::kKeyOther) {
+          a.kind = 4;
+          a.value = (s.left_down ? 1 : 0) + (s.right_down ? 2 : 0);
+          a.detail = e.code - plat::kKeyOther;
+        } else {
+          a.kind = 3;
+          a.value = e.code - plat::kKeyFunction;
+        }
+        return a;
+      case plat::ScreenEvent::resize:
+      case plat::ScreenEvent::expose:
+        if (s.window_events) {
+          a.kind = e.kind == plat::ScreenEvent::resize ? 11 : 12;
+          a.value = e.window;
+          return a;
+        }
+        break;
+      case plat::ScreenEvent::close:
+        // A close request never destroys the window; a script's close always ends the wait.
+        if (s.window_events || s.scripted) {
+          a.kind = 13;
+          a.value = e.window;
+          return a;
+        }
+        break;
+      default: break;
+    }
+  }
+  a.kind = -1;
+  return a;
+}
+
+void event_poll(int button, int& x, int& y, int& window, int& down) {
+  SideState& s = ss();
+  if (!s.scripted && !headless()) {
+    for (plat::ScreenEvent e; plat::screen_next_event(e, 0);) note_event(e);
+  }
+  x = s.last_x;
+  y = s.last_y;
+  window = valid(s.last_window) && s.win[s.last_window].open ? s.last_window : 0;
+  down = button == 1 ? s.left_down : (button == 2 ? s.right_down : 0);
+}
+
+constexpr WindowSide kScreen{
+    .set_handles = set_handles,
+    .open_display = open_display,
+    .create_window = create_window,
+    .select_window = select_window,
+    .window_op = window_op,
+    .ask_size = ask_size,
+    .default_font = default_font,
+    .delete_font = delete_font,
+    .clear_window = clear_window,
+    .forced_colour = forced_colour,
+    .polyline = polyline,
+    .polygon = polygon,
+    .pixel_row = pixel_row,
+    .colour_entries = colour_entries,
+    .text = text,
+    .arc = arc,
+    .cursor = cursor,
+    .beep = beep,
+    .option = option,
+    .input_loop = input_loop,
+    .event_poll = event_poll,
+    .update = plat::screen_update,
+};
+
+}  // namespace
+
+const WindowSide& screen_side() { return kScreen; }
+
+void BRKCHK(int& flag) {
+  flag = 0;
+  SideState& s = ss();
+  if (!s.hotkey) return;
+  if (s.pending_hotkey == 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < s.next_break_check) return;
+    s.next_break_check = now + kBreakSpacing;
+    if (plat::screen_take_key(plat::kKeyAbort)) s.pending_hotkey = kAbortId;
+  }
+  if (s.pending_hotkey == 0) return;
+  const int id = s.pending_hotkey;
+  s.pending_hotkey = 0;
+  if (plat::screen_box("Abort command", "Enter YES to abort command, NO to continue", true))
+    flag = id;
+}
+
+bool screen_gives_input() {
+  plat::screen_open();
+  read_script();
+  return ss().scripted || plat::screen_mode() == plat::ScreenMode::x11;
+}
+
+bool screen_display_failed() { return plat::screen_open() == plat::ScreenMode::failed; }
+
+// The pages of the release: written before the surfaces go.
+void wscside_reset_for_tests() {
+  plat::screen_reset_for_tests();
+  ss() = SideState{};
+}
+
+}  // namespace dev::wsc

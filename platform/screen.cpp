@@ -1,0 +1,818 @@
+// The screen over Cairo and Xlib. Each window owns one Cairo image surface; drawing marks the
+// window dirty and screen_flush_windows copies dirty surfaces to their X windows (also on
+// expose), so the window and the surface never differ once the events are read.
+#include "platform/screen.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <utility>
+
+namespace plat {
+namespace {
+
+constexpr int kHeadlessWidth = 1024, kHeadlessHeight = 768;
+constexpr double kHeadlessDpi = 100.0;
+
+struct Window {
+  bool made = false;
+  int parent = 0;
+  int width = 1, height = 1;          // client size
+  cairo_surface_t* surface = nullptr; // the image behind the window
+  int sw = 0, sh = 0;                 // its size
+  std::uint32_t background = 0xFFFFFF;
+  ::Window xw = 0;
+  cairo_surface_t* xsurface = nullptr;
+  bool dirty = false;
+  bool mapped = false;
+};
+
+struct ScreenState {
+  ScreenMode mode = ScreenMode::closed;
+  bool force_headless = false;
+  ScreenSize size{};
+  std::array<Window, kScreenWindows + 1> win{};
+  Display* dpy = nullptr;
+  int xscreen = 0;
+  Atom wm_delete = 0, wm_protocols = 0, clipboard = 0, utf8 = 0, paste_prop = 0;
+  std::deque<ScreenEvent> queue;
+  std::function<void()> on_lost;
+  bool protocol_error_reported = false;
+};
+ScreenState& st() {
+  static ScreenState s;
+  return s;
+}
+
+int clamp_side(int v) { return std::clamp(v, 1, kMaxSide); }
+
+bool valid(int w) { return w >= 1 && w <= kScreenWindows && st().win[w].made; }
+
+void set_source(cairo_t* cr, std::uint32_t c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+}
+
+cairo_t* begin(int w) {
+  Window& win = st().win[w];
+  cairo_t* cr = cairo_create(win.surface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  win.dirty = true;
+  return cr;
+}
+
+void fill_surface(cairo_surface_t* s, std::uint32_t colour) {
+  cairo_t* cr = cairo_create(s);
+  set_source(cr, colour);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+// A surface of at least WIDTH x HEIGHT holding the old one at its top-left corner.
+void grow_surface(Window& win, int width, int height) {
+  if (win.surface != nullptr && width <= win.sw && height <= win.sh) return;
+  const int nw = std::max(width, win.sw), nh = std::max(height, win.sh);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, nw, nh);
+  fill_surface(s, win.background);
+  if (win.surface != nullptr) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_surface(cr, win.surface, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(win.surface);
+  }
+  win.surface = s;
+  win.sw = nw;
+  win.sh = nh;
+  win.dirty = true;
+}
+
+std::string utf8_of_latin1(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (unsigned char c : s) {
+    if (c < 128) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 63));
+    }
+  }
+  return out;
+}
+
+// ---- X11 --------------------------------------------------------------------------------------
+
+int on_x_error(Display*, XErrorEvent* e) {
+  ScreenState& s = st();
+  if (!s.protocol_error_reported) {
+    s.protocol_error_reported = true;
+    char text[128] = {};
+    XGetErrorText(s.dpy, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "X protocol error: %s (request %d)\n", text, e->request_code);
+  }
+  return 0;
+}
+
+int on_x_io_error(Display*) {
+  ScreenState& s = st();
+  s.dpy = nullptr;
+  s.mode = ScreenMode::headless;
+  for (Window& w : s.win) {
+    w.xw = 0;
+    w.xsurface = nullptr;  // gone with the connection
+  }
+  if (s.on_lost) s.on_lost();
+  std::_Exit(1);
+}
+
+void copy_to_window(Window& win) {
+  ScreenState& s = st();
+  if (s.dpy == nullptr || win.xw == 0) return;
+  if (win.xsurface == nullptr) {
+    win.xsurface = cairo_xlib_surface_create(s.dpy, win.xw, DefaultVisual(s.dpy, s.xscreen),
+                                             win.width, win.height);
+  } else {
+    cairo_xlib_surface_set_size(win.xsurface, win.width, win.height);
+  }
+  cairo_t* cr = cairo_create(win.xsurface);
+  cairo_set_source_surface(cr, win.surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(win.xsurface);
+  win.dirty = false;
+}
+
+void flush_windows() {
+  ScreenState& s = st();
+  if (s.dpy == nullptr) return;
+  for (Window& w : s.win)
+    if (w.made && w.dirty) copy_to_window(w);
+  XFlush(s.dpy);
+}
+
+int window_of(::Window xw) {
+  for (int w = 1; w <= kScreenWindows; ++w)
+    if (st().win[w].made && st().win[w].xw == xw) return w;
+  return 0;
+}
+
+int modifiers_of(unsigned state) {
+  return ((state & ShiftMask) ? 1 : 0) + ((state & LockMask) ? 2 : 0) +
+         ((state & ControlMask) ? 4 : 0) + ((state & Mod1Mask) ? 8 : 0);
+}
+
+// The clipboard's text, or nothing when its owner does not answer within a second.
+std::string clipboard_text(::Window requester) {
+  ScreenState& s = st();
+  if (XGetSelectionOwner(s.dpy, s.clipboard) == None) return {};
+  XConvertSelection(s.dpy, s.clipboard, s.utf8, s.paste_prop, requester, CurrentTime);
+  XFlush(s.dpy);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  XEvent e;
+  while (std::chrono::steady_clock::now() < until) {
+    if (XCheckTypedWindowEvent(s.dpy, requester, SelectionNotify, &e)) {
+      if (e.xselection.property == None) return {};
+      Atom type = 0;
+      int format = 0;
+      unsigned long count = 0, rest = 0;
+      unsigned char* data = nullptr;
+      std::string text;
+      if (XGetWindowProperty(s.dpy, requester, s.paste_prop, 0, 65536, True, AnyPropertyType,
+                             &type, &format, &count, &rest, &data) == Success && data != nullptr) {
+        // UTF-8 down to Latin-1; other characters become '?'.
+        for (unsigned long i = 0; i < count; ++i) {
+          const unsigned char c = data[i];
+          if (c < 128) {
+            text += static_cast<char>(c);
+          } else if ((c & 0xE0) == 0xC0 && i + 1 < count) {
+            const int code = ((c & 31) << 6) | (data[i + 1] & 63);
+            text += static_cast<char>(code < 256 ? code : '?');
+            ++i;
+          } else if ((c & 0xC0) != 0x80) {
+            text += '?';
+          }
+        }
+        XFree(data);
+      }
+      return text;
+    }
+    pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
+    poll(&p, 1, 20);
+  }
+  return {};
+}
+
+int other_key_code(KeySym k) {
+  switch (k) {
+    case XK_Prior: return 33;
+    case XK_Next: return 34;
+    case XK_End: return 35;
+    case XK_Home: return 36;
+    case XK_Left: return 37;
+    case XK_Up: return 38;
+    case XK_Right: return 39;
+    case XK_Down: return 40;
+    case XK_Select: return 41;
+    case XK_Print: return 42;
+    case XK_Execute: return 43;
+    case XK_Insert: return 45;
+    case XK_Delete: return 46;
+    case XK_Help: return 47;
+    default: return 0;
+  }
+}
+
+// Turns one X event into queued screen events.
+void translate(XEvent& e) {
+  ScreenState& s = st();
+  ScreenEvent out;
+  out.window = window_of(e.xany.window);
+  switch (e.type) {
+    case Expose:
+      if (out.window != 0 && e.xexpose.count == 0) {
+        copy_to_window(s.win[out.window]);
+        out.kind = ScreenEvent::expose;
+        s.queue.push_back(out);
+      }
+      return;
+    case ConfigureNotify:
+      if (out.window != 0) {
+        Window& win = s.win[out.window];
+        const int nw = clamp_side(e.xconfigure.width), nh = clamp_side(e.xconfigure.height);
+        if (nw != win.width || nh != win.height) {
+          win.width = nw;
+          win.height = nh;
+          grow_surface(win, nw, nh);
+          out.kind = ScreenEvent::resize;
+          out.width = nw;
+          out.height = nh;
+          s.queue.push_back(out);
+        }
+      }
+      return;
+    case ButtonPress: case ButtonRelease:
+      if (e.xbutton.button > 3) return;
+      out.kind = e.type == ButtonPress ? ScreenEvent::press : ScreenEvent::release;
+      out.button = static_cast<int>(e.xbutton.button);
+      out.x = e.xbutton.x;
+      out.y = e.xbutton.y;
+      out.modifiers = modifiers_of(e.xbutton.state);
+      s.queue.push_back(out);
+      return;
+    case MotionNotify:
+      out.kind = ScreenEvent::motion;
+      out.x = e.xmotion.x;
+      out.y = e.xmotion.y;
+      out.modifiers = modifiers_of(e.xmotion.state);
+      s.queue.push_back(out);
+      return;
+    case KeyPress: {
+      char buf[8] = {};
+      KeySym k = 0;
+      const int n = XLookupString(&e.xkey, buf, sizeof buf, &k, nullptr);
+      out.modifiers = modifiers_of(e.xkey.state);
+      out.x = e.xkey.x;
+      out.y = e.xkey.y;
+      if (k == XK_Escape && (e.xkey.state & ShiftMask) != 0) {
+        out.kind = ScreenEvent::key;
+        out.code = kKeyAbort;
+      } else if (k >= XK_F1 && k <= XK_F16) {
+        out.kind = ScreenEvent::key;
+        out.code = kKeyFunction + static_cast<int>(k - XK_F1) + 1;
+      } else if (const int other = other_key_code(k); other != 0) {
+        out.kind = ScreenEvent::key;
+        out.code = kKeyOther + other;
+      } else if (n == 1 && static_cast<unsigned char>(buf[0]) == 22) {
+        for (char c : clipboard_text(e.xkey.window)) {
+          ScreenEvent ch = out;
+          ch.kind = ScreenEvent::character;
+          ch.code = static_cast<unsigned char>(c);
+          s.queue.push_back(ch);
+        }
+        return;
+      } else if (n == 1) {
+        out.kind = ScreenEvent::character;
+        out.code = static_cast<unsigned char>(buf[0]);
+      } else {
+        return;
+      }
+      s.queue.push_back(out);
+      return;
+    }
+    case ClientMessage:
+      if (static_cast<Atom>(e.xclient.data.l[0]) == s.wm_delete) {
+        out.kind = ScreenEvent::close;
+        s.queue.push_back(out);
+      }
+      return;
+    case DestroyNotify:
+      return;
+    default:
+      return;
+  }
+}
+
+void read_x_events() {
+  ScreenState& s = st();
+  while (s.dpy != nullptr && XPending(s.dpy) > 0) {
+    XEvent e;
+    XNextEvent(s.dpy, &e);
+    translate(e);
+  }
+}
+
+bool open_x() {
+  ScreenState& s = st();
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return false;
+  s.dpy = XOpenDisplay(name);
+  if (s.dpy == nullptr) {
+    s.mode = ScreenMode::failed;
+    return false;
+  }
+  XSetErrorHandler(on_x_error);
+  XSetIOErrorHandler(on_x_io_error);
+  s.xscreen = DefaultScreen(s.dpy);
+  s.size.width = DisplayWidth(s.dpy, s.xscreen);
+  s.size.height = DisplayHeight(s.dpy, s.xscreen);
+  s.size.width_mm = DisplayWidthMM(s.dpy, s.xscreen);
+  s.size.height_mm = DisplayHeightMM(s.dpy, s.xscreen);
+  s.wm_delete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
+  s.wm_protocols = XInternAtom(s.dpy, "WM_PROTOCOLS", False);
+  s.clipboard = XInternAtom(s.dpy, "CLIPBOARD", False);
+  s.utf8 = XInternAtom(s.dpy, "UTF8_STRING", False);
+  s.paste_prop = XInternAtom(s.dpy, "QELD_PASTE", False);
+  s.mode = ScreenMode::x11;
+  return true;
+}
+
+}  // namespace
+
+ScreenMode screen_open() {
+  ScreenState& s = st();
+  if (s.mode != ScreenMode::closed) return s.mode;
+  if (s.force_headless || !open_x()) {
+    if (s.mode != ScreenMode::failed) s.mode = ScreenMode::headless;
+    s.size = {kHeadlessWidth, kHeadlessHeight,
+              static_cast<int>(kHeadlessWidth / kHeadlessDpi * 25.4),
+              static_cast<int>(kHeadlessHeight / kHeadlessDpi * 25.4)};
+  }
+  return s.mode;
+}
+
+ScreenMode screen_mode() { return st().mode; }
+ScreenSize screen_size() { return st().size; }
+
+bool screen_create(int w, int parent, int x, int y, int width, int height, std::string_view title,
+                   bool hidden, std::uint32_t background) {
+  ScreenState& s = st();
+  if (w < 1 || w > kScreenWindows || s.win[w].made) return false;
+  Window& win = s.win[w];
+  win = Window{};
+  win.made = true;
+  win.parent = valid(parent) ? parent : 0;
+  win.width = clamp_side(width);
+  win.height = clamp_side(height);
+  win.background = background;
+  grow_surface(win, win.width, win.height);
+  if (s.dpy != nullptr) {
+    const ::Window under =
+        win.parent != 0 && s.win[win.parent].xw != 0 ? s.win[win.parent].xw : RootWindow(s.dpy, s.xscreen);
+    win.xw = XCreateSimpleWindow(s.dpy, under, x, y, static_cast<unsigned>(win.width),
+                                 static_cast<unsigned>(win.height), 0,
+                                 BlackPixel(s.dpy, s.xscreen), background);
+    const std::string t(title);
+    XStoreName(s.dpy, win.xw, t.c_str());
+    XSizeHints hints{};
+    hints.flags = USPosition | USSize;
+    hints.x = x;
+    hints.y = y;
+    hints.width = win.width;
+    hints.height = win.height;
+    XSetWMNormalHints(s.dpy, win.xw, &hints);
+    XSetWMProtocols(s.dpy, win.xw, &s.wm_delete, 1);
+    XSelectInput(s.dpy, win.xw,
+                 ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                     PointerMotionMask | KeyPressMask);
+    if (!hidden) {
+      XMapRaised(s.dpy, win.xw);
+      win.mapped = true;
+    }
+    XFlush(s.dpy);
+  }
+  return true;
+}
+
+void screen_destroy(int w) {
+  if (!valid(w)) return;
+  ScreenState& s = st();
+  // Children first: they go with their parent.
+  for (int c = 1; c <= kScreenWindows; ++c)
+    if (c != w && s.win[c].made && s.win[c].parent == w) screen_destroy(c);
+  Window& win = s.win[w];
+  if (win.xsurface != nullptr) cairo_surface_destroy(win.xsurface);
+  if (s.dpy != nullptr && win.xw != 0) {
+    XDestroyWindow(s.dpy, win.xw);
+    XFlush(s.dpy);
+  }
+  if (win.surface != nullptr) cairo_surface_destroy(win.surface);
+  win = Window{};
+}
+
+bool screen_exists(int w) { return valid(w); }
+
+void screen_show(int w, int how) {
+  if (!valid(w)) return;
+  ScreenState& s = st();
+  Window& win = s.win[w];
+  if (s.dpy == nullptr) return;
+  if (how == 1) {
+    XMapRaised(s.dpy, win.xw);
+  } else if (how == 2) {
+    XIconifyWindow(s.dpy, win.xw, s.xscreen);
+  } else {
+    XUnmapWindow(s.dpy, win.xw);
+  }
+  win.mapped = how == 1;
+  XFlush(s.dpy);
+}
+
+void screen_raise(int w) {
+  if (!valid(w) || st().dpy == nullptr) return;
+  XRaiseWindow(st().dpy, st().win[w].xw);
+}
+
+void screen_move(int w, int x, int y) {
+  if (!valid(w) || st().dpy == nullptr) return;
+  XMoveWindow(st().dpy, st().win[w].xw, x, y);
+  XFlush(st().dpy);
+}
+
+void screen_resize(int w, int width, int height) {
+  if (!valid(w)) return;
+  ScreenState& s = st();
+  Window& win = s.win[w];
+  win.width = clamp_side(width);
+  win.height = clamp_side(height);
+  grow_surface(win, win.width, win.height);
+  if (s.dpy != nullptr) {
+    XResizeWindow(s.dpy, win.xw, static_cast<unsigned>(win.width),
+                  static_cast<unsigned>(win.height));
+    XFlush(s.dpy);
+  }
+}
+
+void screen_client(int w, int& width, int& height) {
+  width = height = 1;
+  if (!valid(w)) return;
+  ScreenState& s = st();
+  if (s.dpy != nullptr) read_x_events();  // takes in size changes
+  width = s.win[w].width;
+  height = s.win[w].height;
+}
+
+void screen_surface(int w, int& width, int& height) {
+  width = height = 0;
+  if (!valid(w)) return;
+  width = st().win[w].sw;
+  height = st().win[w].sh;
+}
+
+void screen_fill(int w, std::uint32_t colour) {
+  if (!valid(w)) return;
+  Window& win = st().win[w];
+  win.background = colour;
+  fill_surface(win.surface, colour);
+  win.dirty = true;
+}
+
+void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t colour, int width,
+                     Dash dash) {
+  if (!valid(w) || n < 1) return;
+  cairo_t* cr = begin(w);
+  set_source(cr, colour);
+  const double lw = std::max(width, 1);
+  cairo_set_line_width(cr, lw);
+  cairo_set_line_cap(cr, n == 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+  switch (dash) {
+    case Dash::dotted: { const double d[] = {lw, 2 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
+    case Dash::dashed: { const double d[] = {6 * lw, 3 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
+    case Dash::dash_dot: {
+      const double d[] = {6 * lw, 2 * lw, lw, 2 * lw};
+      cairo_set_dash(cr, d, 4, 0);
+      break;
+    }
+    case Dash::solid: break;
+  }
+  // Pixel centres: a thin line covers the pixels its points name.
+  const double off = (static_cast<int>(lw) % 2 == 1) ? 0.5 : 0.0;
+  cairo_move_to(cr, x[0] + off, y[0] + off);
+  if (n == 1) {
+    cairo_close_path(cr);
+  } else {
+    for (int i = 1; i < n; ++i) cairo_line_to(cr, x[i] + off, y[i] + off);
+  }
+  cairo_stroke(cr);
+  // The end points belong to the line as well.
+  if (dash == Dash::solid && static_cast<int>(lw) == 1) {
+    cairo_rectangle(cr, x[n - 1], y[n - 1], 1, 1);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+}
+
+void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill,
+                    std::uint32_t outline) {
+  if (!valid(w) || n < 1) return;
+  cairo_t* cr = begin(w);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_move_to(cr, x[0] + 0.5, y[0] + 0.5);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, x[i] + 0.5, y[i] + 0.5);
+  cairo_close_path(cr);
+  set_source(cr, fill);
+  cairo_fill_preserve(cr);
+  set_source(cr, outline);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+}
+
+void screen_pixels(int w, int x, int y, const std::uint32_t* colours, int n) {
+  if (!valid(w) || n < 1) return;
+  Window& win = st().win[w];
+  if (y < 0 || y >= win.sh) return;
+  cairo_surface_flush(win.surface);
+  unsigned char* data = cairo_image_surface_get_data(win.surface);
+  const int stride = cairo_image_surface_get_stride(win.surface);
+  auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+  for (int i = 0; i < n; ++i) {
+    const int px = x + i;
+    if (px >= 0 && px < win.sw) row[px] = colours[i] & 0xFFFFFF;
+  }
+  cairo_surface_mark_dirty(win.surface);
+  win.dirty = true;
+}
+
+void screen_arc(int w, int x, int y, int side, double start, double extent, std::uint32_t colour,
+                int width) {
+  if (!valid(w) || side < 1) return;
+  cairo_t* cr = begin(w);
+  set_source(cr, colour);
+  cairo_set_line_width(cr, std::max(width, 1));
+  const double r = side / 2.0;
+  const double cx = x + r + 0.5, cy = y + r + 0.5;
+  // y runs downward: counter-clockwise on the screen is a negative angle for Cairo.
+  const double a0 = -start * M_PI / 180.0, a1 = -(start + extent) * M_PI / 180.0;
+  cairo_new_path(cr);
+  if (extent >= 0) {
+    cairo_arc_negative(cr, cx, cy, r, a0, a1);
+  } else {
+    cairo_arc(cr, cx, cy, r, a0, a1);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+}
+
+namespace {
+void select_font(cairo_t* cr, const ScreenFont& font) {
+  cairo_select_font_face(cr, font.face.c_str(),
+                         font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                         font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(cr, o);
+  cairo_font_options_destroy(o);
+  // The cell (ascent + descent) is the height asked for.
+  cairo_set_font_size(cr, 1.0);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  const double cell = fe.ascent + fe.descent;
+  cairo_set_font_size(cr, cell > 0 ? font.cell / cell : font.cell);
+}
+
+// A scratch context for measuring.
+cairo_t* measuring_context() {
+  static cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  return cairo_create(s);
+}
+}  // namespace
+
+double screen_font_ascent(const ScreenFont& font) {
+  cairo_t* cr = measuring_context();
+  select_font(cr, font);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  cairo_destroy(cr);
+  return fe.ascent;
+}
+
+double screen_text(int w, const ScreenFont& font, std::string_view latin1, double x, double y,
+                   double angle, std::uint32_t colour, bool draw) {
+  const std::string text = utf8_of_latin1(latin1);
+  const bool drawing = draw && valid(w);
+  cairo_t* cr = drawing ? begin(w) : measuring_context();
+  select_font(cr, font);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, text.c_str(), &te);
+  if (drawing) {
+    set_source(cr, colour);
+    cairo_move_to(cr, x, y);
+    cairo_rotate(cr, -angle * M_PI / 180.0);
+    cairo_show_text(cr, text.c_str());
+  }
+  cairo_destroy(cr);
+  return te.x_advance;
+}
+
+bool screen_write_png(int w, const std::string& path) {
+  if (!valid(w)) return false;
+  Window& win = st().win[w];
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, win.width, win.height);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_source_surface(cr, win.surface, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(out);
+  return ok;
+}
+
+void screen_cursor(int w, int shape) {
+  if (!valid(w) || st().dpy == nullptr) return;
+  ScreenState& s = st();
+  const Cursor c = XCreateFontCursor(s.dpy, static_cast<unsigned>(shape));
+  XDefineCursor(s.dpy, s.win[w].xw, c);
+  XFreeCursor(s.dpy, c);
+  XFlush(s.dpy);
+}
+
+void screen_beep() {
+  if (st().dpy != nullptr) {
+    XBell(st().dpy, 0);
+    XFlush(st().dpy);
+  }
+}
+
+bool screen_next_event(ScreenEvent& e, int wait_ms) {
+  ScreenState& s = st();
+  if (s.dpy == nullptr) return false;
+  flush_windows();
+  read_x_events();
+  if (s.queue.empty() && wait_ms > 0) {
+    pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
+    if (poll(&p, 1, wait_ms) > 0) read_x_events();
+    flush_windows();
+  }
+  if (s.queue.empty()) return false;
+  e = s.queue.front();
+  s.queue.pop_front();
+  return true;
+}
+
+void screen_update() { flush_windows(); }
+
+bool screen_pending() {
+  ScreenState& s = st();
+  if (s.dpy == nullptr) return false;
+  flush_windows();
+  read_x_events();
+  return !s.queue.empty();
+}
+
+bool screen_take_key(int code) {
+  ScreenState& s = st();
+  if (s.dpy == nullptr) return false;
+  flush_windows();
+  read_x_events();
+  const auto n = s.queue.size();
+  std::erase_if(s.queue, [code](const ScreenEvent& e) {
+    return e.kind == ScreenEvent::key && e.code == code;
+  });
+  return s.queue.size() != n;
+}
+
+bool screen_box(std::string_view caption, std::string_view text, bool yes_no) {
+  ScreenState& s = st();
+  if (s.dpy == nullptr) return false;
+  flush_windows();
+  constexpr int kW = 420, kH = 120, kBw = 80, kBh = 28;
+  const int sw = DisplayWidth(s.dpy, s.xscreen), sh = DisplayHeight(s.dpy, s.xscreen);
+  const ::Window box = XCreateSimpleWindow(s.dpy, RootWindow(s.dpy, s.xscreen), (sw - kW) / 2,
+                                           (sh - kH) / 2, kW, kH, 1, 0, 0xE0E0E0);
+  const std::string cap(caption);
+  XStoreName(s.dpy, box, cap.c_str());
+  XSetWMProtocols(s.dpy, box, &s.wm_delete, 1);
+  XSelectInput(s.dpy, box, ExposureMask | ButtonPressMask | KeyPressMask | StructureNotifyMask);
+  XSetTransientForHint(s.dpy, box, RootWindow(s.dpy, s.xscreen));
+  XMapRaised(s.dpy, box);
+  cairo_surface_t* xs =
+      cairo_xlib_surface_create(s.dpy, box, DefaultVisual(s.dpy, s.xscreen), kW, kH);
+  struct Button { const char* label; int x; bool answer; };
+  const Button yes{"Yes", kW / 2 - kBw - 10, true}, no{"No", kW / 2 + 10, false},
+      ok{"OK", (kW - kBw) / 2, true};
+  std::array<Button, 2> buttons{yes, no};
+  const int nb = yes_no ? 2 : 1;
+  if (!yes_no) buttons[0] = ok;
+  const int by = kH - kBh - 14;
+  const auto paint = [&] {
+    cairo_t* cr = cairo_create(xs);
+    cairo_set_source_rgb(cr, 0.88, 0.88, 0.88);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "Arial", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 14);
+    const std::string t = utf8_of_latin1(text);
+    cairo_move_to(cr, 16, 36);
+    cairo_show_text(cr, t.c_str());
+    for (int i = 0; i < nb; ++i) {
+      cairo_rectangle(cr, buttons[i].x + 0.5, by + 0.5, kBw, kBh);
+      cairo_set_source_rgb(cr, 0.97, 0.97, 0.97);
+      cairo_fill_preserve(cr);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_set_line_width(cr, 1);
+      cairo_stroke(cr);
+      cairo_move_to(cr, buttons[i].x + 28, by + 19);
+      cairo_show_text(cr, buttons[i].label);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(xs);
+    XFlush(s.dpy);
+  };
+  bool answer = false;
+  for (bool done = false; !done;) {
+    XEvent e;
+    XNextEvent(s.dpy, &e);
+    if (e.xany.window != box) {
+      translate(e);  // the device windows keep their events and repaint themselves
+      continue;
+    }
+    switch (e.type) {
+      case Expose:
+        if (e.xexpose.count == 0) paint();
+        break;
+      case ButtonPress:
+        for (int i = 0; i < nb; ++i) {
+          if (e.xbutton.x >= buttons[i].x && e.xbutton.x < buttons[i].x + kBw &&
+              e.xbutton.y >= by && e.xbutton.y < by + kBh) {
+            answer = buttons[i].answer;
+            done = true;
+          }
+        }
+        break;
+      case KeyPress: {
+        char buf[4] = {};
+        KeySym k = 0;
+        XLookupString(&e.xkey, buf, sizeof buf, &k, nullptr);
+        if (k == XK_Return) { answer = true; done = true; }
+        if (k == XK_Escape) { answer = !yes_no; done = true; }
+        if (yes_no && (k == XK_y || k == XK_Y)) { answer = true; done = true; }
+        if (yes_no && (k == XK_n || k == XK_N)) { answer = false; done = true; }
+        break;
+      }
+      case ClientMessage:
+        if (static_cast<Atom>(e.xclient.data.l[0]) == s.wm_delete) {
+          answer = !yes_no;
+          done = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  cairo_surface_destroy(xs);
+  XDestroyWindow(s.dpy, box);
+  XFlush(s.dpy);
+  return answer;
+}
+
+void screen_on_lost(std::function<void()> handler) { st().on_lost = std::move(handler); }
+
+void screen_reset_for_tests() {
+  ScreenState& s = st();
+  for (int w = 1; w <= kScreenWindows; ++w) screen_destroy(w);
+  if (s.dpy != nullptr) XCloseDisplay(s.dpy);
+  const bool force = s.force_headless;
+  s = ScreenState{};
+  s.force_headless = force;
+}
+
+void screen_force_headless(bool on) { st().force_headless = on; }
+
+}  // namespace plat

@@ -1,0 +1,302 @@
+// The screen driver's interpreter, driven through DRVCOM with a recording window side: polyline
+// pieces, pen changes, markers, window commands and their pending errors, national characters,
+// large polygons, the inquiry and scripted-free waits.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "devices/drvwsc.h"
+#include "graphics/drvcom.h"
+#include "graphics/drvins.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using dev::wsc::Pen;
+
+struct Line {
+  std::vector<int> x, y;
+  Pen pen;
+};
+struct Recorder {
+  std::vector<Line> lines;
+  std::vector<Line> polygons;
+  std::vector<std::string> texts;
+  std::vector<std::string> ops;   // window operations as "op w a"
+  std::vector<int> created;
+  int width = 800, height = 600;  // client size
+};
+Recorder& rec() {
+  static Recorder r;
+  return r;
+}
+
+const dev::wsc::WindowSide kRecorder{
+    .set_handles = [](std::int64_t, std::int64_t) {},
+    .open_display = [](int, int) { return dev::wsc::DisplayInfo{1024, 768, 260, 255, 235, 0}; },
+    .create_window = [](int w, int, int, const dev::wsc::CreateWords&,
+                        std::string_view) { rec().created.push_back(w); },
+    .select_window = [](int) {},
+    .window_op =
+        [](int op, int w, int a, int) {
+          rec().ops.push_back(std::to_string(op) + " " + std::to_string(w) + " " +
+                              std::to_string(a));
+        },
+    .ask_size =
+        [](int, bool, int& wm1, int& hm1) {
+          wm1 = rec().width - 1;
+          hm1 = rec().height - 1;
+        },
+    .default_font = [] {},
+    .delete_font = [] {},
+    .clear_window = [](int) {},
+    .forced_colour = [](int, int) {},
+    .polyline =
+        [](std::span<const int> x, std::span<const int> y, Pen pen) {
+          rec().lines.push_back({{x.begin(), x.end()}, {y.begin(), y.end()}, pen});
+        },
+    .polygon =
+        [](std::span<const int> x, std::span<const int> y, int colour, int mode) {
+          rec().polygons.push_back({{x.begin(), x.end()}, {y.begin(), y.end()}, {colour, mode, 0}});
+        },
+    .pixel_row = [](int, int, std::span<const int>) {},
+    .colour_entries = [](int, std::span<const int>) {},
+    .text =
+        [](std::string_view chars, const dev::wsc::TextRecord&, int, bool draw) {
+          if (draw) rec().texts.emplace_back(chars);
+          return static_cast<int>(chars.size()) * 8;
+        },
+    .arc = [](int, int, int, int, int, Pen) {},
+    .cursor = [](int, int) {},
+    .beep = [] {},
+    .option = [](int code, std::span<const int>) { return code == 911 ? 0 : 411; },
+    .input_loop = [](const dev::wsc::InputRequest&) { return dev::wsc::InputAnswer{}; },
+    .event_poll = [](int, int& x, int& y, int& w, int& down) { x = y = w = down = 0; },
+    .update = [] {},
+};
+
+class ScreenDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    rec() = Recorder{};
+    dev::set_window_side(&kRecorder);
+    gfx::DriverBlock& d = gfx::DRVCOM();
+    d.CP(1) = 0;
+    d.CP(3) = (72 << 8) | 2;
+    control(gfx::ctl::kOpen);
+    rec().created.clear();
+  }
+  void TearDown() override { dev::set_window_side(nullptr); }
+
+  static void control(int code) {
+    gfx::DRVCOM().ctl = gfx::ctl::letter(code);
+    dev::DRVWSC(gfx::kDrvControl);
+  }
+  static void instruction(std::initializer_list<std::int32_t> words) {
+    gfx::DriverBlock& d = gfx::DRVCOM();
+    int i = 1;
+    for (std::int32_t w : words) d.iw(i++) = w;
+    d.nw = static_cast<int>(words.size());
+    dev::DRVWSC(gfx::kDrvDraw);
+  }
+  static std::int32_t bits(float v) { return std::bit_cast<std::int32_t>(v); }
+  static void point(int sub, float x, float y) {
+    instruction({gfx::instruction_word(gfx::ins::kPosition, sub, 0), bits(x), bits(y), bits(0)});
+  }
+  static void attribute(int sub, int value) {
+    instruction({gfx::instruction_word(gfx::ins::kAttribute, sub, value)});
+  }
+  static void window_command(int op, int w, std::initializer_list<std::int32_t> params = {}) {
+    gfx::DriverBlock& d = gfx::DRVCOM();
+    d.iw(1) = gfx::instruction_word(gfx::ins::kDeviceWindow, op, w);
+    int i = 2;
+    for (std::int32_t p : params) d.iw(i++) = p;
+    d.nw = i - 1;
+    dev::DRVWSC(gfx::kDrvDraw);
+  }
+  static int status() {
+    gfx::DRVCOM().CP(1) = -5;
+    control(gfx::ctl::kStatus);
+    return gfx::DRVCOM().CP(1);
+  }
+};
+
+TEST_F(ScreenDriver, LongPolylineArrivesInPiecesOf200EachStartingWhereTheLastEnded) {
+  point(gfx::pos::kMove, 0.0f, 0.0f);
+  for (int i = 1; i < 450; ++i) point(gfx::pos::kDraw, i / 500.0f, (i % 7) / 10.0f);
+  control(gfx::ctl::kUpdate);
+  const auto& l = rec().lines;
+  ASSERT_EQ(l.size(), 3U);
+  EXPECT_EQ(l[0].x.size(), 200U);
+  EXPECT_EQ(l[1].x.size(), 200U);
+  EXPECT_EQ(l[2].x.size(), 52U);
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_EQ(l[k].x.front(), l[k - 1].x.back());
+    EXPECT_EQ(l[k].y.front(), l[k - 1].y.back());
+  }
+  // The transformation of the unit square onto the window's smaller side (599), truncated.
+  EXPECT_EQ(l[0].x[0], 0);
+  EXPECT_EQ(l[2].x.back(), static_cast<int>(599 * (449 / 500.0f) + 0.5f));
+}
+
+TEST_F(ScreenDriver, ColourChangeEndsTheBufferedPolyline) {
+  point(gfx::pos::kMove, 0.1f, 0.1f);
+  point(gfx::pos::kDraw, 0.2f, 0.1f);
+  point(gfx::pos::kDraw, 0.2f, 0.2f);
+  instruction({gfx::instruction_word(gfx::ins::kColour, gfx::col::kIndex, 0), 2});
+  point(gfx::pos::kDraw, 0.3f, 0.3f);
+  control(gfx::ctl::kUpdate);
+  const auto& l = rec().lines;
+  ASSERT_EQ(l.size(), 2U);
+  EXPECT_EQ(l[0].x.size(), 3U);
+  EXPECT_EQ(l[0].pen.colour, 1);
+  ASSERT_EQ(l[1].x.size(), 2U);
+  EXPECT_EQ(l[1].pen.colour, 2);
+  EXPECT_EQ(l[1].x[0], l[0].x.back());
+  EXPECT_EQ(l[1].y[0], l[0].y.back());
+  // A colour index beyond the table gives 1.
+  instruction({gfx::instruction_word(gfx::ins::kColour, gfx::col::kIndex, 0), 999});
+  point(gfx::pos::kDraw, 0.4f, 0.4f);
+  control(gfx::ctl::kUpdate);
+  EXPECT_EQ(rec().lines.back().pen.colour, 1);
+}
+
+TEST_F(ScreenDriver, MarkersFromTheStrokeTableAtLeastTwoAndAHalfMillimetresWide) {
+  struct Case {
+    float size;   // unit lengths
+    int width;    // pixels across the plus
+  };
+  // 1024 pixels over 260 mm and a scale of 599: 2.5 mm are 9.8 pixels, half size 4, step 2.
+  const Case cases[] = {{0.0001f, 8}, {0.05f, 28}};
+  for (const Case& c : cases) {
+    rec().lines.clear();
+    instruction({gfx::instruction_word(gfx::ins::kParameters, gfx::par::kMarkerSize, 0), bits(c.size)});
+    point(gfx::pos::kMove, 0.5f, 0.5f);
+    attribute(gfx::atr::kMarker, 9);
+    const auto& l = rec().lines;
+    ASSERT_EQ(l.size(), 4U) << c.size;
+    const int x = static_cast<int>(599 * 0.5f + 0.5f);
+    // A plus (vertical, horizontal) and a cross over it.
+    EXPECT_EQ(l[0].x, (std::vector<int>{x, x}));
+    EXPECT_EQ(l[0].y[1] - l[0].y[0], c.width) << c.size;
+    EXPECT_EQ(l[1].x[1] - l[1].x[0], c.width);
+    EXPECT_EQ(l[2].x[1] - l[2].x[0], c.width);
+    EXPECT_EQ(l[2].y[1] - l[2].y[0], c.width);
+    EXPECT_EQ(l[3].y[1] - l[3].y[0], -c.width);
+    EXPECT_EQ(l[0].pen.type, 1);
+    EXPECT_EQ(l[0].pen.width, 0);
+  }
+}
+
+TEST_F(ScreenDriver, WindowCommandErrorsArePendingOnceEach) {
+  struct Case {
+    int op, window;
+    int error;
+  };
+  const Case cases[] = {
+      {1, 1, 1021},   // closing window 1
+      {0, 1, 1011},   // opening an open window
+      {3, 31, 1051},  // a window number beyond 30
+      {0, 31, 1051},
+      {3, 7, 1001},   // a window that is not open
+      {9, 1, 1041},   // window 1 keeps its parent
+  };
+  for (const Case& c : cases) {
+    window_command(c.op, c.window, {1, 0});
+    EXPECT_EQ(status(), c.error) << c.op << " " << c.window;
+    EXPECT_EQ(status(), 0) << c.op << " " << c.window;
+  }
+  // Foreign windows (modes 3 and 4) are refused; windows up to 30 open.
+  window_command(0, 5, {3, 12345});
+  EXPECT_EQ(status(), 1071);
+  window_command(0, 30, {1, 0});
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(rec().created, std::vector<int>{30});
+}
+
+TEST_F(ScreenDriver, ClosingAWindowClosesItsChildrenAndTheirChildren) {
+  window_command(0, 2, {1, 0});
+  window_command(0, 3, {2, 2});
+  window_command(0, 4, {2, 3});
+  window_command(0, 5, {1, 0});
+  ASSERT_EQ(status(), 0);
+  rec().ops.clear();
+  window_command(1, 2);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(rec().ops, (std::vector<std::string>{"1 2 1", "1 3 0", "1 4 0"}));
+  for (int w : {2, 3, 4}) {
+    window_command(3, w);
+    EXPECT_EQ(status(), 1001) << w;
+  }
+  window_command(3, 5);
+  EXPECT_EQ(status(), 0);
+  // A child of a window that is not open is refused.
+  window_command(0, 6, {2, 2});
+  EXPECT_EQ(status(), 1071);
+}
+
+TEST_F(ScreenDriver, NationalSetReplacesTheTwelveCodes) {
+  attribute(gfx::atr::kLanguage, 4);
+  instruction({gfx::instruction_word(gfx::ins::kParameters, gfx::par::kLetterFractions, 0),
+               bits(1.0f), bits(1.0f)});
+  point(gfx::pos::kMove, 0.1f, 0.1f);
+  point(gfx::pos::kSecond, 0.3f, 0.1f);
+  point(gfx::pos::kThird, 0.1f, 0.15f);
+  // "[a" packed two a word: code 91 first, 97 second.
+  instruction({gfx::instruction_word(gfx::ins::kText, gfx::txt::kDevice, 2), 91 * 256 + 97});
+  ASSERT_EQ(rec().texts.size(), 1U);
+  EXPECT_EQ(rec().texts[0], std::string("\xC4" "a"));
+  // Set 0 keeps the code.
+  attribute(gfx::atr::kLanguage, 0);
+  point(gfx::pos::kMove, 0.1f, 0.1f);
+  instruction({gfx::instruction_word(gfx::ins::kText, gfx::txt::kDevice, 1), 91 * 256});
+  EXPECT_EQ(rec().texts.back(), "[");
+}
+
+TEST_F(ScreenDriver, LargePolygonKeepsEveryVertex) {
+  attribute(gfx::atr::kFillArea, 1);
+  point(gfx::pos::kMove, 0.5f, 0.5f);
+  for (int i = 0; i < 5000; ++i) {
+    const float a = 6.2831853f * i / 5000;
+    point(gfx::pos::kDraw, 0.5f + 0.4f * std::cos(a), 0.5f + 0.4f * std::sin(a));
+  }
+  attribute(gfx::atr::kFillArea, 0);
+  ASSERT_EQ(rec().polygons.size(), 1U);
+  EXPECT_EQ(rec().polygons[0].x.size(), 5000U);
+  EXPECT_EQ(rec().polygons[0].x[4999], static_cast<int>(599 * (0.5f + 0.4f * std::cos(6.2831853f * 4999 / 5000)) + 0.5f));
+  EXPECT_TRUE(rec().lines.empty());
+}
+
+TEST_F(ScreenDriver, InquiryAnswersTheWindowAndAWaitWithoutInputFiresNothing) {
+  gfx::DriverBlock& d = gfx::DRVCOM();
+  d.CP(1) = 27;
+  d.CP(3) = 6;
+  control(gfx::ctl::kInquire);
+  EXPECT_EQ(d.iw(18), 255);
+  EXPECT_EQ(d.iw(19), 2);
+  EXPECT_EQ(d.iw(26), 30);
+  EXPECT_FLOAT_EQ(d.rw(1), 799.0f / 599.0f);
+  EXPECT_FLOAT_EQ(d.rw(2), 1.0f);
+  EXPECT_FLOAT_EQ(d.rw(4), 260.0f * 599.0f / 1023.0f / 1000.0f);
+  d.iw(1) = 3;
+  d.CP(3) = 7;
+  control(gfx::ctl::kAwaitInput);
+  EXPECT_EQ(d.CP(3), 0);
+  d.CP(1) = 3;
+  d.CP(2) = 4;
+  control(gfx::ctl::kReadInput);
+  EXPECT_EQ(d.iw(1), 0);
+  EXPECT_EQ(d.iw(5), 0);
+  // An unknown answer request stays pending as 411.
+  d.CP(1) = 77;
+  control(gfx::ctl::kReadInput);
+  EXPECT_EQ(status(), 411);
+}
+
+}  // namespace
