@@ -2,6 +2,8 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,12 +13,21 @@ extern char** environ;
 namespace mxtest {
 
 int run_process(const std::vector<std::string>& argv, const ProcessSpec& spec) {
+  const int pid = start_process(argv, spec);
+  return pid < 0 ? -1 : wait_process(pid);
+}
+
+int start_process(const std::vector<std::string>& argv, const ProcessSpec& spec, int input_fd) {
   if (argv.empty()) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   const std::string input = spec.input.empty() ? "/dev/null" : spec.input.string();
   const std::string output = spec.output.string(), error = spec.error.string();
-  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  if (input_fd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+  }
   if (!output.empty())
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!error.empty() && error == output) {
@@ -39,6 +50,10 @@ int run_process(const std::vector<std::string>& argv, const ProcessSpec& spec) {
   const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return -1;
+  return pid;
+}
+
+int wait_process(int pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;

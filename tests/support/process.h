@@ -20,6 +20,13 @@ struct ProcessSpec {
 // ended it, or -1 when it could not be started.
 [[nodiscard]] int run_process(const std::vector<std::string>& argv, const ProcessSpec& spec = {});
 
+// Starts ARGV as run_process does, standard input from INPUT_FD when it is 0 or more, without
+// waiting: the process id, or -1.
+[[nodiscard]] int start_process(const std::vector<std::string>& argv, const ProcessSpec& spec,
+                                int input_fd = -1);
+// Waits for a process of start_process: its exit code, 128 + its signal, or -1.
+[[nodiscard]] int wait_process(int pid);
+
 // ARGV started in FOLDER, standard input from the file INPUT there (empty: /dev/null), standard
 // output and error to the files OUTPUT and ERROR there.
 [[nodiscard]] int run_in_folder(const std::vector<std::string>& argv,
