@@ -2,7 +2,9 @@
 #include "app/start.h"
 
 #include "devices/frontend/frontend.h"
+#include "devices/wscside.h"
 #include "pictures/menu_handover.h"
+#include "services/frontend_hooks.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -39,8 +41,19 @@ std::string BuildArgumentText(std::span<const std::string> user_arguments) {
   return text;
 }
 
+namespace {
+// The abort keys: Ctrl+C on the terminal, then Shift+Esc in a screen window (confirmed there).
+void break_keys(int& flag) {
+  fe::BRKCHK(flag);
+  if (flag == 0) dev::wsc::BRKCHK(flag);
+}
+}  // namespace
+
 void ConnectModules() {
   fe::ConnectFrontEnd();
+  svc::FrontEndHooks hooks = svc::FrontEnd();
+  hooks.break_key = break_keys;
+  svc::SetFrontEndHooks(hooks);
   pic::ConnectMenu();
 }
 

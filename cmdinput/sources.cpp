@@ -147,7 +147,10 @@ bool CHKBRK() {
     s.break_count = 0;
     svc::NULHOK();
   }
-  if (svc::break_key() == svc::kAbortKey && confirm_abort()) {
+  // The terminal's Ctrl+C is asked about here; a screen window's abort key was confirmed in its
+  // own box already.
+  const int key = svc::break_key();
+  if (key != 0 && (key != svc::kAbortKey || confirm_abort())) {
     s.alive = 0;
     svc::MSGPUT("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
     svc::MSGUSE(1);

@@ -21,6 +21,7 @@
 
 #include "devices/evscript.h"
 #include "platform/screen.h"
+#include "services/grenot.h"
 #include "services/switches.h"
 #include "services/teluma.h"
 
@@ -108,30 +109,34 @@ std::string page_prefix() {
   return s.page_name;
 }
 
-// The next free page of window W: one above the highest present.
+// The next free page of window W: one above the highest present (more digits past 9999, so a
+// page is never written over).
 std::string next_page(int w) {
   char tag[16];
   std::snprintf(tag, sizeof tag, "-W%02d-", w);
   const std::string head = page_prefix() + tag;
-  int highest = 0;
+  long highest = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
     const std::string f = entry.path().filename().string();
-    if (f.size() == head.size() + 8 && f.compare(0, head.size(), head) == 0 &&
-        f.compare(f.size() - 4, 4, ".png") == 0) {
-      const std::string digits = f.substr(head.size(), 4);
-      if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        highest = std::max(highest, std::stoi(digits));
-    }
+    if (f.size() < head.size() + 8 || f.compare(0, head.size(), head) != 0 ||
+        f.compare(f.size() - 4, 4, ".png") != 0)
+      continue;
+    const std::string digits = f.substr(head.size(), f.size() - head.size() - 4);
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    highest = std::max(highest, std::stol(digits));
   }
-  char number[16];
-  std::snprintf(number, sizeof number, "%04d", std::min(highest + 1, 9999));
+  char number[24];
+  std::snprintf(number, sizeof number, "%04ld", highest + 1);
   return head + number + ".png";
 }
 
 void write_page(int w) {
   SideWindow& win = ss().win[w];
-  if (!headless() || !win.open || !win.drawn) return;
+  // Pages stand in for a screen only where no display was asked for.
+  if (plat::screen_mode() != plat::ScreenMode::headless || !win.open || !win.drawn) return;
   win.drawn = false;
   const std::string file = next_page(w);
   bool& failed = ss().page_failed[static_cast<std::size_t>(w)];
@@ -170,8 +175,17 @@ void read_script() {
   }
 }
 
+// The X server went away: Xlib cannot go on, so the run ends through the one wind-up.
+[[noreturn]] void connection_lost() {
+  svc::MSGPUT("DISPLAY CONNECTION LOST");
+  svc::MSGUSE(3);
+  if (auto windup = svc::ServiceHooks().windup) windup();
+  svc::PGEXIT(1);
+}
+
 DisplayInfo open_display(int palette, int background) {
   SideState& s = ss();
+  plat::screen_on_lost(connection_lost);
   plat::screen_open();
   read_script();
   const plat::ScreenSize z = plat::screen_size();

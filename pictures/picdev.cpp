@@ -21,6 +21,7 @@
 #include "pictures/picmsg.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"
+#include "platform/screen.h"
 #include "services/switches.h"
 #include "services/teluma.h"
 
@@ -273,6 +274,8 @@ void INIDEV(std::int32_t /*idev*/) {
     s.curslt = k;
     ICLTAB(1, s.sltknd[k - 1]);
     if (dev == kScreenDevice) {
+      // DISPLAY named a server that would not open: the screen is no display.
+      if (plat::screen_mode() == plat::ScreenMode::failed) s.dspsta = kDisplayFailed;
       PWDOPN();
       PWDSIZ();
       if (s.dspsta == kDisplayFailed) {

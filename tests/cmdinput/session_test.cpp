@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/svcsys.h"
+#include "services/frontend_hooks.h"
 #include "session_fixture.h"
 
 namespace {
@@ -223,6 +224,23 @@ TEST_F(CmdSession, InterruptInABatchRunAbortsAndLeavesTheCommandFile) {
   cmd::SETINP(kCif, 100);
   plat::catch_interrupts();
   std::raise(SIGINT);
+  EXPECT_TRUE(cmd::CHKBRK());
+  EXPECT_TRUE(cmd::ISTERM());
+  EXPECT_TRUE(out_has("TERMINATED BY CONTROL-C OR <SHIFT><ESC>")) << out();
+  EXPECT_TRUE(out_has("STOPPED READING FROM COMMAND INPUT FILE")) << out();
+}
+
+TEST_F(CmdSession, TheScreensAbortKeyIsTakenAsConfirmedWithoutASecondQuestion) {
+  write_file("steps.jnl", {"DIVO"});
+  start({"EXIT"});
+  open(kCif, "steps.jnl", plat::OpenStatus::Old);
+  cmd::SETINP(kCif, 100);
+  // The screen answers its key (27) once: the box asked already.
+  static int pressed = 0;
+  pressed = 1;
+  svc::FrontEndHooks hooks = svc::FrontEnd();
+  hooks.break_key = [](int& flag) { flag = pressed-- > 0 ? 27 : 0; };
+  svc::SetFrontEndHooks(hooks);
   EXPECT_TRUE(cmd::CHKBRK());
   EXPECT_TRUE(cmd::ISTERM());
   EXPECT_TRUE(out_has("TERMINATED BY CONTROL-C OR <SHIFT><ESC>")) << out();

@@ -1,0 +1,366 @@
+// The screen through the real marlinex: DISPLAY TIME-SERIES without a display writes PNG pages
+// in the working folder (checked with ImageMagick), with a display the same drawing shows in an
+// X window of an Xvfb server (xwininfo, xwd, xdotool); the abort key and its box; a display
+// that cannot be opened and a server that goes away during the run.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbdump.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The table import of t.DAT into R1.DUV with the series S1 and S2.
+constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+// The screen window's title, as the picture layer names it.
+constexpr const char* kTitle = "MARLINEX ";
+constexpr const char* kDisplay = "DISPLAY\nTIME-SERIES\nGENERAL\nS1\nEND\nEND\n";
+
+std::string table() {
+  std::string t = "WAVE AND RESPONSE\n";
+  char line[80];
+  for (int i = 0; i < 1000; ++i) {
+    std::snprintf(line, sizeof line, "%.6f %.7g %.7g\n", 0.1 * i, std::sin(0.1 * i), 2 * std::cos(0.05 * i));
+    t += line;
+  }
+  return t;
+}
+
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+bool have(const std::string& tool) { return !shell("command -v " + tool + " 2>/dev/null").empty(); }
+
+// Pixels in which two images differ (ImageMagick), -1 when they cannot be compared.
+long differing_pixels(const fs::path& a, const fs::path& b) {
+  const std::string out =
+      shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
+  try {
+    return std::stol(out);
+  } catch (...) {
+    return -1;
+  }
+}
+
+std::string image_size(const fs::path& png) {
+  return shell("identify -format '%w %h' '" + png.string() + "' 2>/dev/null");
+}
+
+bool wait_for(const std::function<bool()>& done, int seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
+}
+
+// An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display.
+class XServer {
+ public:
+  bool start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    mxtest::ProcessSpec spec;
+    spec.output = "/dev/null";
+    spec.error = "/dev/null";
+    pid_ = mxtest::start_process({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp"},
+                                 spec);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+      char c[16];
+      const ssize_t n = ::read(fds[0], c, sizeof c);
+      if (n <= 0) break;
+      number.append(c, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (pid_ < 0 || number.empty()) return false;
+    display_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+  void kill() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      (void)mxtest::wait_process(pid_);
+      pid_ = -1;
+    }
+  }
+  ~XServer() { kill(); }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  // A command run against this server.
+  [[nodiscard]] std::string run(const std::string& command) const {
+    return shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
+  }
+  // The id of the window whose title begins with TITLE, empty when there is none.
+  [[nodiscard]] std::string window(const std::string& title) const {
+    std::istringstream tree(run("xwininfo -root -tree"));
+    for (std::string line; std::getline(tree, line);) {
+      if (line.find("\"" + title) == std::string::npos) continue;
+      std::istringstream words(line);
+      std::string id;
+      words >> id;
+      return id;
+    }
+    return {};
+  }
+  // The window's screenshot as a PNG.
+  bool screenshot(const std::string& id, const fs::path& png) const {
+    (void)run("xwd -silent -id " + id + " | convert xwd:- '" + png.string() + "'");
+    return fs::exists(png);
+  }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+class Screen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    ::signal(SIGPIPE, SIG_IGN);
+    dir_ = mxtest::make_scratch_dir("mlx_screen_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    write("t.DAT", table());
+  }
+  void TearDown() override {
+    if (input_ >= 0) ::close(input_);
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // A run on standard input INPUT to its end; DISPLAY as given (empty: none).
+  int run(const std::string& input, const std::string& display = {}) {
+    write("stdin.txt", input);
+    mxtest::ProcessSpec spec;
+    spec.folder = dir_;
+    spec.input = dir_ / "stdin.txt";
+    spec.output = dir_ / "stdout.txt";
+    spec.error = dir_ / "stdout.txt";
+    spec.env = {"DISPLAY=" + display};
+    return mxtest::run_process(command(), spec);
+  }
+  // A run whose standard input the test writes piece by piece (send), as user NOBODY when
+  // AS_NOBODY and the test runs as root.
+  void start(const std::string& display, bool as_nobody = false) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    mxtest::ProcessSpec spec;
+    spec.folder = dir_;
+    spec.output = dir_ / "stdout.txt";
+    spec.error = dir_ / "stdout.txt";
+    spec.env = {"DISPLAY=" + display};
+    std::vector<std::string> argv = command();
+    if (as_nobody && geteuid() == 0) {
+      ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+      for (const auto& f : fs::directory_iterator(dir_)) ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
+      // Its scratch files go where user nobody may write.
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 "/usr/bin/env", "TMPDIR=/tmp"});
+    }
+    pid_ = mxtest::start_process(argv, spec, fds[0]);
+    ::close(fds[0]);
+    input_ = fds[1];
+    ASSERT_GT(pid_, 0);
+  }
+  // The run may have ended already (its end is what some tests look for).
+  void send(const std::string& text) { (void)!::write(input_, text.data(), text.size()); }
+  int finish() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    return mxtest::wait_process(pid_);
+  }
+  // How often TEXT stands in the standard output so far.
+  int seen(const std::string& text) {
+    const std::string out = read("stdout.txt");
+    int n = 0;
+    for (auto at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  }
+  // True when another process holds the lock of FILE (the run has its data base open).
+  static bool locked(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  }
+  [[nodiscard]] std::vector<std::string> command() const { return {MARLINEX_BINARY, "/INTERFACE=LINE", status_}; }
+
+  fs::path dir_;
+  std::string status_ = "/STATUS=NEW";
+  int input_ = -1;
+  int pid_ = -1;
+};
+
+TEST_F(Screen, WithoutADisplayEachDiagramIsAPageInTheWorkingFolder) {
+  ASSERT_EQ(run(std::string(kImport) + kDisplay + kDisplay + "EXIT\n"), 0) << read("stdout.txt");
+  EXPECT_NE(read("MARLINEX.MLG").find("CURRENT DEVICE IS : WINDOWS"), std::string::npos);
+  for (const char* page : {"MARLINEX-W01-0001.png", "MARLINEX-W01-0002.png"})
+    EXPECT_TRUE(fs::exists(dir_ / page)) << page;
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0003.png"));
+  // Both pages hold the same diagram, drawn on the window ImageMagick reads.
+  EXPECT_EQ(differing_pixels(dir_ / "MARLINEX-W01-0001.png", dir_ / "MARLINEX-W01-0002.png"), 0);
+  const fs::path golden = fs::path(MARLINEX_SOURCE_DIR) / "tests/e2e/data/screen_time_series.png";
+  const long d = differing_pixels(dir_ / "MARLINEX-W01-0001.png", golden);
+  EXPECT_GE(d, 0);
+  EXPECT_LE(d, 50) << "against " << golden;
+}
+
+TEST_F(Screen, APageThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
+  ASSERT_EQ(run(std::string(kImport) + "EXIT\n"), 0) << read("stdout.txt");
+  fs::remove(dir_ / "MARLINEX.MLG");
+  status_ = "/STATUS=OLD";
+  start("", true);
+  // Once the data base is open (after the output log), the folder takes no new file.
+  ASSERT_TRUE(wait_for([&] { return locked(dir_ / "MARLINEX.MOD"); }));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  send(std::string(kDisplay) + kDisplay + "EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+  EXPECT_EQ(seen("CANNOT WRITE THE SCREEN PAGE MARLINEX-W01-0001.png"), 1) << read("stdout.txt");
+  EXPECT_EQ(seen("SYSTEM ERROR"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));
+}
+
+TEST_F(Screen, ADisplayThatDoesNotOpenFallsBackToTheDummyDevice) {
+  // A display number no server listens on.
+  std::string display = ":59";
+  for (int n = 59; fs::exists("/tmp/.X11-unix/X" + std::to_string(n)); ++n) display = ":" + std::to_string(n + 1);
+  ASSERT_EQ(run(std::string(kImport) + kDisplay + "EXIT\n", display), 0) << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  for (const char* line : {"Cannot open display", "Display may be undefined or protected",
+                           "Using dummy device for display"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));
+}
+
+class ScreenX11 : public Screen {
+ protected:
+  void SetUp() override {
+    if (!have("Xvfb") || !have("xwininfo") || !have("xwd") || !have("xdotool") || !have("convert"))
+      GTEST_SKIP() << "the X test tools are not installed";
+    Screen::SetUp();
+    ASSERT_TRUE(server_.start());
+  }
+  XServer server_;
+};
+
+TEST_F(ScreenX11, TheWindowShowsThePixelsOfTheHeadlessPageAlsoAfterAResize) {
+  ASSERT_EQ(run(std::string(kImport) + kDisplay + "EXIT\n"), 0);
+  const fs::path page = dir_ / "MARLINEX-W01-0001.png";
+  ASSERT_TRUE(fs::exists(page));
+  fs::rename(page, dir_ / "headless.png");
+  fs::remove(dir_ / "MARLINEX.MOD");
+
+  start(server_.display());
+  send(std::string(kImport) + kDisplay);
+  std::string id;
+  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); })) << server_.run("xwininfo -root -tree");
+  const fs::path shot = dir_ / "shot.png";
+  EXPECT_TRUE(wait_for([&] {
+    return server_.screenshot(id, shot) && differing_pixels(shot, dir_ / "headless.png") == 0;
+  })) << differing_pixels(shot, dir_ / "headless.png");
+  // Smaller and back: the window keeps its drawing once its events are read (at the next
+  // command's break check).
+  const std::string size = server_.run("xdotool getwindowgeometry " + id);
+  const std::string wh = image_size(dir_ / "headless.png");
+  (void)server_.run("xdotool windowsize " + id + " 200 150");
+  (void)server_.run("xdotool windowsize " + id + " " + wh);
+  send("PRINT\nEND\n");
+  EXPECT_TRUE(wait_for([&] {
+    return server_.screenshot(id, shot) && differing_pixels(shot, dir_ / "headless.png") == 0;
+  })) << differing_pixels(shot, dir_ / "headless.png") << " " << size;
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));  // no pages with a display
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+TEST_F(ScreenX11, ShiftEscapeAsksInABoxYesEndsTheCommandNoGoesOn) {
+  start(server_.display());
+  send(std::string(kImport) + kDisplay);
+  std::string id;
+  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }));
+  // No first, then Yes: only the second PRINT is given up, and the commands after it run.
+  for (const char* button : {"No", "Yes"}) {
+    (void)server_.run("xdotool key --window " + id + " shift+Escape");
+    send("PRINT\nEND\n");
+    std::string box;
+    ASSERT_TRUE(wait_for([&] { return !(box = server_.window("Abort command")).empty(); })) << button;
+    // Yes at the left, No at the right of the box's bottom row.
+    (void)server_.run("xdotool mousemove --window " + box + (button[0] == 'Y' ? " 160" : " 260") +
+                      " 92 click 1");
+    ASSERT_TRUE(wait_for([&] { return server_.window("Abort command").empty(); })) << button;
+  }
+  send("PRINT\nEND\nEXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_EQ(seen("TERMINATED BY CONTROL-C OR <SHIFT><ESC>"), 1) << out;
+  EXPECT_GT(out.rfind("# EXIT"), out.find("TERMINATED BY CONTROL-C OR <SHIFT><ESC>")) << out;
+}
+
+TEST_F(ScreenX11, AServerThatGoesAwayEndsTheRunAndKeepsTheDataBase) {
+  start(server_.display());
+  send(std::string(kImport) + kDisplay);
+  ASSERT_TRUE(wait_for([&] { return !server_.window(kTitle).empty(); }));
+  server_.kill();
+  send("PRINT\nEND\nPRINT\nEND\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  send("PRINT\nEND\nEXIT\n");
+  EXPECT_EQ(finish(), 1) << read("stdout.txt");
+  EXPECT_EQ(seen("DISPLAY CONNECTION LOST"), 1) << read("stdout.txt");
+  // What was stored before is in the data base: it holds what a run that ends normally after
+  // the same commands holds (but for the open counter of the data base's own record, which
+  // only an orderly close lowers).
+  const auto dump = [&](const fs::path& file) {
+    std::istringstream in(e2e_test::DumpDataBase(file.string()));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("type 1020 ", 0) != 0) kept += line + "\n";
+    return kept;
+  };
+  const std::string lost = dump(dir_ / "MARLINEX.MOD");
+  EXPECT_EQ(lost.rfind("ERROR", 0), std::string::npos) << lost.substr(0, 500);
+  fs::rename(dir_ / "MARLINEX.MOD", dir_ / "LOST.MOD");
+  fs::remove(dir_ / "MARLINEX-W01-0001.png");
+  ASSERT_EQ(run(std::string(kImport) + kDisplay + "EXIT\n"), 0) << read("stdout.txt");
+  EXPECT_EQ(lost, dump(dir_ / "MARLINEX.MOD"));
+}
+
+}  // namespace
