@@ -12,10 +12,27 @@
 #include "results/resfile.h"
 #include "stored_fixture.h"
 #include "tests/results/file_writer.h"
+#include "tests/app/series_file.h"
+#include "app/reportcalls.h"
 
 using namespace dgtest;
 
 namespace {
+
+// The curves: the strokes drawn between the colour of the curves and the colour after them.
+std::vector<std::vector<Item>> curves(const Device& d) {
+  std::vector<std::size_t> colours;
+  for (const Device::Attribute& a : d.attributes)
+    if (a.kind == Item::ColourCode) colours.push_back(a.at);
+  std::vector<std::vector<Item>> out;
+  if (colours.size() < 2) return out;
+  for (std::size_t i = colours[colours.size() - 2]; i < colours.back(); ++i) {
+    const Item& it = d.items[i];
+    if (it.kind == Item::Move) out.emplace_back();
+    if ((it.kind == Item::Move || it.kind == Item::Draw) && !out.empty()) out.back().push_back(it);
+  }
+  return out;
+}
 
 class ForceDiagram : public StoredDiagramTest {
  protected:
@@ -62,20 +79,6 @@ class ForceDiagram : public StoredDiagramTest {
         stored_series()[{1, e, st, c}] = Series{{0.0F, 0.1F, 0.2F}, {v, v + step, v + 2 * step}};
         v += step;
       }
-  }
-  // The curves: the strokes drawn between the colour of the curves and the colour after them.
-  static std::vector<std::vector<Item>> curves(const Device& d) {
-    std::vector<std::size_t> colours;
-    for (const Device::Attribute& a : d.attributes)
-      if (a.kind == Item::ColourCode) colours.push_back(a.at);
-    std::vector<std::vector<Item>> out;
-    if (colours.size() < 2) return out;
-    for (std::size_t i = colours[colours.size() - 2]; i < colours.back(); ++i) {
-      const Item& it = d.items[i];
-      if (it.kind == Item::Move) out.emplace_back();
-      if ((it.kind == Item::Move || it.kind == Item::Draw) && !out.empty()) out.back().push_back(it);
-    }
-    return out;
   }
 };
 
@@ -194,6 +197,59 @@ TEST_F(ShapePlot, MissingReferenceStepIsReported) {
   EXPECT_NE(messages().find("ERROR IN FINDING THE REFERENCE STEP"), std::string::npos)
       << messages();
   EXPECT_TRUE(display().items.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The same chain written through the results layer, read by the program's own series readers
+// and station lists.
+class ForceDiagramThroughTheReaders : public StoredDiagramTest {
+ protected:
+  void SetUp() override {
+    StoredDiagramTest::SetUp();
+    app::ConnectReports();
+  }
+};
+
+TEST_F(ForceDiagramThroughTheReaders, StationsAndSeriesComeFromTheResultsFile) {
+  apptest::SeriesFile f("READERS");
+  for (int ref = 1; ref <= 3; ++ref) {
+    f.node(ref, 100 + ref);
+    f.record("GCOORD", {static_cast<float>(ref), 3.0F * static_cast<float>(ref - 1),
+                        4.0F * static_cast<float>(ref - 1), 0.0F}, 21);
+  }
+  f.record("GELMNT1", {11, 1, 15, 0, 1, 2, 0}, 31);
+  f.record("GELMNT1", {12, 2, 15, 0, 2, 3, 0}, 31);
+  const std::string names[1] = {"MXZ"};
+  std::int32_t numbers[1] = {0};
+  int status = 0;
+  app::COMPNO(6, 1, names, numbers, status);
+  const std::vector<float> t = apptest::SeriesFile::times(3, 0.0F, 0.1F);
+  float v = -105.0F;
+  for (int ref : {1, 2})
+    for (int point : {1, 2}) {
+      apptest::SeriesFile::Series s;
+      s.loc_ref = ref;
+      s.point = point;
+      s.rtype = 6;
+      s.comp = numbers[0];
+      s.t = t;
+      s.y = {v, v + 1, v + 2};
+      v += 1.0F;
+      f.series(s);
+    }
+  f.finish();
+  store_list("PLOTSTEP", {0.1F, 0.2F});
+  store_list("PLOTELEM", {11.0F, 12.0F});
+  rep::DISFOR("MXZ", 1, 1);
+  EXPECT_TRUE(has_text(display(), "FORCE DIAGRAM FOR MOMENT ABOUT Z-AXIS")) << messages();
+  EXPECT_TRUE(has_text(display(), "STEP  0.100     TO  0.200"));
+  const auto c = curves(display());
+  ASSERT_EQ(c.size(), 2U);
+  EXPECT_EQ(c[0].size(), 4U);
+  EXPECT_EQ(messages().find("ERROR READING"), std::string::npos) << messages();
 }
 
 }  // namespace
