@@ -190,6 +190,17 @@ TEST_F(ShapePlot, SharedNodesStandOnceAndTheScaleMultipliesTheChange) {
   for (int p = 1; p < 3; ++p) EXPECT_NEAR(c[1][p].x - c[0][p].x, shift, 1e-5);
 }
 
+TEST_F(ShapePlot, WithoutScalingTheLegendShowsOneAndTheMenuCopyFollowsThePlot) {
+  displacements();
+  force_menu();
+  rep::DISSHA("YX-PLANE                                          ", 2, 3);
+  EXPECT_TRUE(has_text(hardcopy(), "SHAPE PLOT IN THE YX-PLANE")) << messages();
+  EXPECT_TRUE(has_text(hardcopy(), "POSITION ALONG GLOBAL Y-AXIS"));
+  EXPECT_EQ(curves(hardcopy()).size(), 2U);
+  EXPECT_EQ(curves(display()).size(), 2U);
+  EXPECT_TRUE(has_text(display(), " 1.000E+00")) << ::testing::PrintToString(texts(display()));
+}
+
 TEST_F(ShapePlot, MissingReferenceStepIsReported) {
   displacements();
   define("PLOTSCAL", {}, {1.0F, 0.7F}, {});
