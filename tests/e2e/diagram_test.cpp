@@ -1,0 +1,320 @@
+// DISPLAY and PLOT of time series and spectra through the real marlinex, on a 10 Hz series
+// imported from a table: the PostScript pages rendered by ghostscript, the plot file read to
+// its end records and its strokes rendered by hp2xx, the HP-GL files rendered by hp2xx, long
+// and constant series, and the command log replayed into the same hardcopy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/devices/gs_helpers.h"
+#include "tests/devices/hpgl_helpers.h"
+#include "tests/devices/plot_file_reader.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The table import of t.DAT into R1.DUV with the general series S1 and S2.
+constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+constexpr float kPeriod = 20.0F;   // of the sine S1, seconds
+
+float sine(float t) { return std::sin(2.0F * static_cast<float>(M_PI) * t / kPeriod); }
+
+// N steps 0.1 s apart from 0: S1 the sine, S2 VALUE2(t).
+std::string table(int n, const std::function<float(float)>& value1 = sine,
+                  const std::function<float(float)>& value2 = [](float t) { return 0.5F * t; }) {
+  std::string text = "GENERATED 10 HZ SERIES\n";
+  char line[80];
+  for (int i = 0; i < n; ++i) {
+    const float t = 0.1F * static_cast<float>(i);
+    std::snprintf(line, sizeof line, "%.6f %.7g %.7g\n", 0.1 * i, value1(t), value2(t));
+    text += line;
+  }
+  return text;
+}
+
+// A grey picture: ghostscript's pixel map or hp2xx's PNG through pngtopnm.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<int> grey;
+  [[nodiscard]] int at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 255;
+    return grey[static_cast<std::size_t>(y) * width + x];
+  }
+  // Anything drawn: darker than the paper.
+  [[nodiscard]] bool marked(int x, int y) const { return at(x, y) < 245; }
+  [[nodiscard]] bool black(int x, int y) const { return at(x, y) < 100; }
+};
+
+Picture from_ppm(const gstest::Ppm& p) {
+  Picture pic{p.width, p.height, {}};
+  pic.grey.resize(static_cast<std::size_t>(p.width) * p.height);
+  for (std::size_t i = 0; i < pic.grey.size(); ++i)
+    pic.grey[i] = (p.rgb[3 * i] + p.rgb[3 * i + 1] + p.rgb[3 * i + 2]) / 3;
+  return pic;
+}
+
+Picture from_pgm(const hpgltest::Pgm& p) { return {p.width, p.height, p.grey}; }
+
+// The axes frame of a diagram as the viewer drew it: the two columns and two rows that hold
+// the longest black runs.
+struct Frame {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+Frame find_frame(const Picture& p) {
+  auto longest_column = [&](int from, int to) {
+    int best = -1, best_n = 0;
+    for (int x = from; x < to; ++x) {
+      int n = 0;
+      for (int y = 0; y < p.height; ++y) n += p.black(x, y) ? 1 : 0;
+      if (n > best_n) best = x, best_n = n;
+    }
+    return best;
+  };
+  auto longest_row = [&](int from, int to) {
+    int best = -1, best_n = 0;
+    for (int y = from; y < to; ++y) {
+      int n = 0;
+      for (int x = 0; x < p.width; ++x) n += p.black(x, y) ? 1 : 0;
+      if (n > best_n) best = y, best_n = n;
+    }
+    return best;
+  };
+  Frame f;
+  // The frame stands left of the legend: its left side in the left half, its right side
+  // in the middle of the picture.
+  f.left = longest_column(0, p.width / 3);
+  f.right = longest_column(p.width / 2, 4 * p.width / 5);
+  f.top = longest_row(0, p.height / 2);
+  f.bottom = longest_row(p.height / 2, p.height);
+  return f;
+}
+
+// The sine of S1 (0 to 100 s against -1 to 1 on the axes) is drawn at ten sampled times.
+void expect_sine_drawn(const Picture& p) {
+  const Frame f = find_frame(p);
+  ASSERT_GT(f.right - f.left, 50) << "no frame found";
+  ASSERT_GT(f.bottom - f.top, 50) << "no frame found";
+  int missing = 0;
+  for (int k = 0; k < 10; ++k) {
+    const float t = 3.0F + 10.0F * static_cast<float>(k);
+    const int x = f.left + static_cast<int>(std::lround(t / 100.0F * static_cast<float>(f.right - f.left)));
+    const int y = f.bottom - static_cast<int>(std::lround((sine(t) + 1.0F) / 2.0F *
+                                                          static_cast<float>(f.bottom - f.top)));
+    bool near = false;
+    for (int dy = -3; dy <= 3 && !near; ++dy)
+      for (int dx = -3; dx <= 3 && !near; ++dx) near = p.marked(x + dx, y + dy);
+    if (!near) ++missing;
+  }
+  EXPECT_EQ(missing, 0);
+}
+
+class Diagrams : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mxtest::reset_all_modules();
+    dir_ = mxtest::make_scratch_dir(
+        "mlx_diagram_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+  }
+  void TearDown() override {
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  // A new data base on TABLE: the import, COMMANDS, EXIT; the exit code.
+  int run(const std::vector<std::string>& switches, const std::string& table_text,
+          const std::string& commands) {
+    write("t.DAT", table_text);
+    write("stdin.txt", std::string(kImport) + commands + "EXIT\n");
+    std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
+  }
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string out() { return read("stdout.txt"); }
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+  // Every page of the PostScript file NAME renders without error, inside the declared box,
+  // none blank; the pictures of the pages.
+  std::vector<Picture> check_pages(const std::string& name, int pages) {
+    const std::string path = (dir_ / name).string();
+    const std::string text = read(name);
+    EXPECT_NE(text.find("\n%%Pages: " + std::to_string(pages) + "\n"), std::string::npos)
+        << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+    const auto declared = gstest::boxes(text, "\n%%BoundingBox");
+    EXPECT_EQ(declared.size(), 1U);
+    const auto painted = gstest::painted_boxes(path);
+    EXPECT_EQ(painted.size(), static_cast<std::size_t>(pages));
+    for (const gstest::Box& b : painted) {
+      if (declared.empty()) break;
+      EXPECT_GE(b.llx, declared[0].llx - 1);
+      EXPECT_GE(b.lly, declared[0].lly - 1);
+      EXPECT_LE(b.urx, declared[0].urx + 1);
+      EXPECT_LE(b.ury, declared[0].ury + 1);
+    }
+    const std::string pattern = (dir_ / "page%d.ppm").string();
+    EXPECT_EQ(gstest::run_gs({"-sDEVICE=ppmraw", "-r100", "-sOutputFile=" + pattern, path}), 0);
+    std::vector<Picture> out;
+    for (int k = 1; k <= pages; ++k) {
+      const Picture p = from_ppm(gstest::read_ppm((dir_ / ("page" + std::to_string(k) + ".ppm")).string()));
+      long marked = 0;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) marked += p.marked(x, y) ? 1 : 0;
+      EXPECT_GT(marked, 1000) << "page " << k << " is blank";
+      out.push_back(p);
+    }
+    return out;
+  }
+  fs::path dir_;
+};
+
+constexpr const char* kPlotBoth =
+    "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nSPECTRUM\n\nGENERAL\nS1\nEND\nEND\n";
+
+TEST_F(Diagrams, PostScriptPagesOfTimeSeriesAndSpectrum) {
+  if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  ASSERT_EQ(run({"/PLOT-FORMAT=POSTSCRIPT"}, table(1001), kPlotBoth), 0) << out();
+  EXPECT_EQ(count(out(), "Size? /A4/"), 2) << out();
+  EXPECT_EQ(out().find("QELD"), std::string::npos) << out();
+  const std::vector<Picture> pages = check_pages("MARLINEX.PS", 2);
+  ASSERT_EQ(pages.size(), 2U);
+  expect_sine_drawn(pages[0]);
+}
+
+TEST_F(Diagrams, LongAndConstantSeriesAreDrawn) {
+  if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  ASSERT_EQ(run({"/PLOT-FORMAT=POSTSCRIPT"}, table(120000),
+                std::string("DEFINE\nAVERAGING-OF-SPECTRUM\n40000\nEND\n") + kPlotBoth),
+            0)
+      << out().substr(0, 3000);
+  EXPECT_NE(read("MARLINEX.MLG").find("40000 FREQ. LINES FOR AVERAGING"), std::string::npos);
+  check_pages("MARLINEX.PS", 2);
+
+  fs::remove(dir_ / "MARLINEX.MOD");
+  ASSERT_EQ(run({"/PLOT-FORMAT=POSTSCRIPT"}, table(1001, [](float) { return 1000.0F; }),
+                "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n"),
+            0)
+      << out();
+  const std::vector<Picture> pages = check_pages("MARLINEX.PS", 1);
+  ASSERT_EQ(pages.size(), 1U);
+  // A flat line runs across the frame, clear of its top and bottom sides.
+  const Frame f = find_frame(pages[0]);
+  ASSERT_GT(f.bottom - f.top, 50);
+  int flat = 0;
+  for (int y = f.top + 10; y < f.bottom - 10; ++y) {
+    int marked = 0;
+    for (int x = f.left + 5; x < f.right - 5; ++x) marked += pages[0].marked(x, y) ? 1 : 0;
+    if (marked > (f.right - f.left - 10) * 19 / 20) ++flat;
+  }
+  EXPECT_GE(flat, 1);
+}
+
+TEST_F(Diagrams, PlotFileIsReadToItsEndAndItsStrokesRenderTheSine) {
+  if (!hpgltest::have_hp2xx()) GTEST_SKIP() << "hp2xx is not installed";
+  ASSERT_EQ(run({}, table(1001), "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n"), 0) << out();
+  const plftest::PlotFile file = plftest::read_plot_file((dir_ / "MARLINEX.PLO").string());
+  ASSERT_EQ(file.error, "");
+  EXPECT_GE(file.end_records, 1);
+  ASSERT_GT(file.triples.size(), 1000U);
+  // The triples as pen strokes: code 2 draws to the point, 3 moves with the pen up
+  // (centimetres; 400 units a centimetre on the pen plotter's grid).
+  std::string hpgl = "IN;SP1;";
+  char cmd[64];
+  for (const plftest::Triple& t : file.triples) {
+    const int code = static_cast<int>(std::lround(std::fabs(t.code)));
+    if (code != 2 && code != 3) continue;
+    std::snprintf(cmd, sizeof cmd, "%s%ld,%ld;\n", code == 2 ? "PD" : "PU",
+                  std::lround(t.x * 400.0F), std::lround(t.y * 400.0F));
+    hpgl += cmd;
+  }
+  hpgl += "PU;SP0;\n";
+  write("strokes.hpgl", hpgl);
+  const std::string folder = dir_.string() + "/";
+  // hp2xx keeps file names in short buffers: names relative to the folder it runs in.
+  ASSERT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "100", "-f", "strokes.png", "strokes.hpgl"},
+                                  dir_));
+  mxtest::ProcessSpec spec;
+  spec.output = folder + "strokes.ppm";
+  ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", folder + "strokes.png"}, spec), 0);
+  expect_sine_drawn(from_pgm(hpgltest::read_pgm(folder + "strokes.ppm")));
+}
+
+TEST_F(Diagrams, HpglFilesRenderTheSine) {
+  if (!hpgltest::have_hp2xx()) GTEST_SKIP() << "hp2xx is not installed";
+  struct Case {
+    const char* format;
+    const char* file;
+  };
+  for (const Case c : {Case{"HPGL-2", "MARLINEX.HPG2"}, Case{"HPGL-7550", "MARLINEX.HP70"}}) {
+    SCOPED_TRACE(c.format);
+    ASSERT_EQ(run({std::string("/PLOT-FORMAT=") + c.format}, table(1001),
+                  "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n"),
+              0)
+        << out();
+    const std::string folder = dir_.string() + "/";
+    const std::string png = folder + c.format + ".png";
+    ASSERT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "100", "-f", std::string(c.format) + ".png",
+                                     c.file},
+                                    dir_));
+    // hp2xx writes one picture a page (the second as NAME.1.png); the diagram is on the last.
+    std::string last = png;
+    for (int k = 1; k < 5; ++k) {
+      const std::string next = folder + c.format + "." + std::to_string(k) + ".png";
+      if (fs::exists(next)) last = next;
+    }
+    mxtest::ProcessSpec spec;
+    spec.output = folder + c.format + ".ppm";
+    ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", last}, spec), 0);
+    expect_sine_drawn(from_pgm(hpgltest::read_pgm(folder + c.format + ".ppm")));
+  }
+}
+
+TEST_F(Diagrams, DisplayAsksNoSizeAndIsNotLoggedWhilePlotAnswersReplay) {
+  if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  ASSERT_EQ(run({"/PLOT-FORMAT=POSTSCRIPT", "/NAME=FIRST"}, table(1001),
+                std::string("DISPLAY\nTIME-SERIES\nGENERAL\nS1\nEND\nSPECTRUM\nGENERAL\nS1\nEND\nEND\n") +
+                    kPlotBoth),
+            0)
+      << out();
+  EXPECT_EQ(count(out(), "Size?"), 2) << out();   // the two of PLOT only
+  const std::string log = read("FIRST.JNL");
+  EXPECT_EQ(log.find("DISPLAY"), std::string::npos) << log;
+  EXPECT_NE(log.find(" TIME-SERIES A4 GENERAL S1"), std::string::npos) << log;
+  check_pages("FIRST.PS", 2);
+  const std::string first = read("FIRST.PS");
+
+  // The log replayed into a new data base draws the same pages.
+  fs::copy_file(dir_ / "FIRST.JNL", dir_ / "replay.jnl");
+  write("empty.txt", "");
+  const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW",
+                                         "/NAME=AGAIN", "/PLOT-FORMAT=POSTSCRIPT",
+                                         "/COMMAND-FILE=replay.jnl"};
+  ASSERT_EQ(mxtest::run_in_folder(args, dir_, "empty.txt", "stdout.txt", "stderr.txt"), 0) << out();
+  auto pages = [](const std::string& ps) {
+    const std::size_t at = ps.find("%%Page: ? 1");
+    return at == std::string::npos ? std::string() : ps.substr(at);
+  };
+  EXPECT_FALSE(pages(first).empty());
+  EXPECT_EQ(pages(read("AGAIN.PS")), pages(first));
+}
+
+}  // namespace
