@@ -3,41 +3,20 @@
 // given-up dialogues and the command log replayed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "dbdump.h"
-#include "tests/support/process.h"
-#include "tests/support/test_support.h"
+#include "session_fixture.h"
 
 namespace {
 
 constexpr const char* kTable = "HEADING OF THE TABLE\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n";
-// The table import into R1.DUV with the series S1 and S2.
-constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
 
-class Define : public ::testing::Test {
+class Define : public e2e_test::TableSession {
  protected:
-  void SetUp() override {
-    mxtest::reset_all_modules();
-    dir_ = mxtest::make_scratch_dir("mlx_define_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    write("t.DAT", kTable);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // A new data base NAME: the import, then the lines of COMMANDS, then EXIT.
-  void run_new(const std::string& name, const std::string& commands) {
-    write("stdin.txt", std::string(kImport) + commands + "EXIT\n");
-    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name};
-    ASSERT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
-    mlg_ = read("MARLINEX.MLG");
-    out_ = read("stdout.txt");
-    ASSERT_EQ(mlg_.find("SYSTEM ERROR"), std::string::npos) << mlg_;
-  }
+  // A new data base NAME on the two-step table.
+  void run_new(const std::string& name, const std::string& commands) { TableSession::run_new(name, kTable, commands); }
   // The definitions of data base NAME (series and file records left out), with their reals.
   std::string definitions(const std::string& name) {
     std::istringstream all(e2e_test::DescribeDataBase((dir_ / (name + ".MOD")).string(), true));
@@ -49,36 +28,6 @@ class Define : public ::testing::Test {
     }
     return kept;
   }
-  // The command log of data base NAME replayed into a new one gives the same data base.
-  void expect_replay_gives_same(const std::string& name) {
-    std::filesystem::copy_file(dir_ / (name + ".JNL"), dir_ / "replay.jnl", std::filesystem::copy_options::overwrite_existing);
-    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN",
-                                           "/COMMAND-FILE=replay.jnl"};
-    std::filesystem::remove(dir_ / "AGAIN.MOD");
-    write("empty.txt", "");
-    ASSERT_EQ(mxtest::run_in_folder(args, dir_, "empty.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
-    auto selections = [](const std::string& dump) { return dump.substr(dump.find("selection")); };
-    EXPECT_EQ(selections(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string())),
-              selections(e2e_test::DumpDataBase((dir_ / (name + ".MOD")).string())));
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static int count(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-  bool logged(const std::string& what) { return mlg_.find(what) != std::string::npos; }
-  std::filesystem::path dir_;
-  std::string mlg_, out_;
 };
 
 std::string real(float f) {

@@ -7,21 +7,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "dbdump.h"
-#include "tests/support/process.h"
-#include "tests/support/test_support.h"
+#include "session_fixture.h"
 
 namespace {
-
-// The table import of t.DAT into R1.DUV with the series S1 and S2.
-constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
 
 // A table of N steps 0.1 apart: white noise of a fixed seed, and twice it.
 std::string noise_table(int n) {
@@ -37,33 +30,8 @@ std::string noise_table(int n) {
   return table;
 }
 
-class Transfer : public ::testing::Test {
+class Transfer : public e2e_test::TableSession {
  protected:
-  void SetUp() override {
-    mxtest::reset_all_modules();
-    dir_ = mxtest::make_scratch_dir("mlx_transfer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  // A new data base NAME on the table TABLE: the import, COMMANDS, EXIT.
-  void run_new(const std::string& name, const std::string& table, const std::string& commands) {
-    write("t.DAT", table);
-    write("stdin.txt", std::string(kImport) + commands + "EXIT\n");
-    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name};
-    ASSERT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
-    mlg_ = read("MARLINEX.MLG");
-    ASSERT_EQ(mlg_.find("SYSTEM ERROR"), std::string::npos) << mlg_;
-  }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // The words of every instance of data type TYPE in data base NAME, one vector each.
   std::vector<std::vector<std::int32_t>> instances(const std::string& name, int type) {
     std::istringstream dump(e2e_test::DumpDataBase((dir_ / (name + ".MOD")).string()));
@@ -80,9 +48,6 @@ class Transfer : public ::testing::Test {
     return found;
   }
   static float real_at(const std::vector<std::int32_t>& w, std::size_t k) { return std::bit_cast<float>(w[k]); }
-  bool logged(const std::string& what) { return mlg_.find(what) != std::string::npos; }
-  std::filesystem::path dir_;
-  std::string mlg_;
 };
 
 TEST_F(Transfer, TwiceTheWaveGivesTwoAndCoherenceOneOnSixtyLines) {
@@ -123,15 +88,7 @@ TEST_F(Transfer, TwiceTheWaveGivesTwoAndCoherenceOneOnSixtyLines) {
   EXPECT_EQ(std::vector<float>({real_at(c, 45), real_at(c, 46), real_at(c, 47)}), std::vector<float>({1, 2, 1}));
   EXPECT_EQ(std::vector<float>({real_at(c, 48), real_at(c, 49), real_at(c, 50)}), std::vector<float>({1, 2, 0.5}));
 
-  // The command log replayed into a new data base gives the same one.
-  std::filesystem::copy_file(dir_ / "TRF.JNL", dir_ / "replay.jnl");
-  write("empty.txt", "");
-  const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN",
-                                         "/COMMAND-FILE=replay.jnl"};
-  ASSERT_EQ(mxtest::run_in_folder(args, dir_, "empty.txt", "stdout.txt", "stderr.txt"), 0);
-  auto selections = [](const std::string& dump) { return dump.substr(dump.find("selection")); };
-  EXPECT_EQ(selections(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string())),
-            selections(e2e_test::DumpDataBase((dir_ / "TRF.MOD").string())));
+  expect_replay_gives_same("TRF");
 }
 
 TEST_F(Transfer, UnequalSpacingOrTooFewLinesStoreNothing) {
