@@ -87,6 +87,11 @@ void DISEVS(int /*ntot*/, const SeriesTitle& text, int istart, int istop, int di
     svc::MSGUSE(2);
     return;
   }
+  if (!(PDATA()[static_cast<std::size_t>(istop - 1)] > PDATA()[static_cast<std::size_t>(istart - 1)])) {
+    svc::MSGPUT("THE TIME SPACING OF THE SERIES IS NOT ABOVE 0: NO EXTREME VALUE DIAGRAM");
+    svc::MSGUSE(2);
+    return;
+  }
   const auto count = static_cast<std::size_t>(istop - istart + 1);
   const std::span<const float> times = PDATA().subspan(static_cast<std::size_t>(istart - 1), count);
   const std::span<float> values = RDATA().subspan(static_cast<std::size_t>(istart - 1), count);

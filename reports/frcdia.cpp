@@ -243,10 +243,13 @@ void station_of(std::int32_t element, bool first_node, int& station) {
   else if (t == "ST3") station = 3;
 }
 
+// A range of drawn values; values at or above the package's gap marker are left out, as the
+// curves leave them out.
 struct Range {
   float lo = 0, hi = 0;
   bool set = false;
   void add(float v) {
+    if (!(v < gfx::kUndef)) return;
     if (!set) {
       lo = hi = v;
       set = true;

@@ -224,13 +224,14 @@ void DISRVA(std::span<const std::string> names, int nvar, std::span<const float>
         const std::array<float, 2> values = {real_imag ? re : std::sqrt(re * re + im * im), im};
         for (int q = 0; q < (real_imag ? 2 : 1); ++q) {
           const float y = values[static_cast<std::size_t>(q)];
+          if (!(y < gfx::kUndef)) continue;   // a gap, which the curve leaves out too
           ymin = anyy ? std::min(ymin, y) : y;
           ymax = anyy ? std::max(ymax, y) : y;
           anyy = true;
         }
       }
   }
-  if (!any) {
+  if (!any || !anyy) {
     svc::MSGPUT("NO FREQUENCY VALUES TO DRAW");
     svc::MSGUSE(2);
     return;

@@ -112,6 +112,12 @@ TEST_F(EvsDiagram, ConstantSeriesHasNoPeaksAndNoDiagram) {
   rep::DISEVS(100, title(), 1, 100, 1, 2, window, 0.8F, 2, 4);
   EXPECT_TRUE(hardcopy().items.empty());
   EXPECT_FALSE(messages().empty());
+  // Times that do not advance.
+  for (int i = 0; i < 100; ++i) w.rdata[static_cast<std::size_t>(i)] = std::sin(static_cast<float>(i));
+  for (int i = 0; i < 100; ++i) w.pdata[static_cast<std::size_t>(i)] = 1.0F;
+  rep::DISEVS(100, title(), 1, 100, 1, 2, window, 0.8F, 2, 4);
+  EXPECT_NE(messages().find("TIME SPACING OF THE SERIES IS NOT ABOVE 0"), std::string::npos);
+  EXPECT_TRUE(hardcopy().items.empty());
 }
 
 }  // namespace

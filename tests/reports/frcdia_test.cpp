@@ -126,6 +126,19 @@ TEST_F(ForceDiagram, NegativeAndZeroForcesDraw) {
   }
 }
 
+TEST_F(ForceDiagram, GapValuesStayOutOfTheRange) {
+  forces("NXX", 100.0F, 1.0F);
+  const int c = component(6, "NXX");
+  stored_series()[{1, 12, 2, c}].y = {1.0e30F, 1.0e30F, 1.0e30F};
+  rep::DISDIA("NXX", 1, 1);
+  const auto drawn = curves(display());
+  ASSERT_FALSE(drawn.empty()) << messages();
+  // The y axis spans the finite forces 100 to 104 widened, not the gap: the first curve's
+  // forces 100, 101 and 102 stand apart on it.
+  ASSERT_GE(drawn[0].size(), 3U);
+  EXPECT_GT(drawn[0][2].y - drawn[0][0].y, 0.03F);
+}
+
 TEST_F(ForceDiagram, RefusalsEndTheDiagramWithTheirMessage) {
   forces("NXX", 100.0F, 1.0F);
   struct Case {
