@@ -1,7 +1,9 @@
 // A 500,000-value series as 500 records of 1004 words: written by PRES73 to a new addressable
 // results file (saved and closed) and read back by GRES73 and by GREM73 in stretches, beside
 // positioned writes and reads of the same bytes; copied by MRES73 to the formatted form and
-// back, beside a std::to_chars / std::from_chars loop over the same lines. Files live in the
+// back, beside a std::to_chars / std::from_chars loop over the same lines; and a time series of
+// 500,000 steps (abscissas and ordinates in blocks of 1000 values) read into the work arrays by
+// REAHI2, beside positioned reads of the same value bytes into two arrays. Files live in the
 // run's scratch folder (in the page cache).
 #include <benchmark/benchmark.h>
 
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/resins.h"
+#include "app/series.h"
 #include "dov/dovpar.h"
 #include "platform/dovfile.h"
 #include "platform/recio.h"
@@ -231,8 +235,79 @@ void BM_CopyPeer(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBytes);
 }
 
+constexpr int kSteps = 500000;
+constexpr int kBlock = 1000;
+constexpr std::int64_t kSeriesBytes = std::int64_t{2} * kSteps * 4;
+
+// The series header and its blocks, written through the results layer.
+void write_time_series(const std::string& path) {
+  (void)open(path, "NEW");
+  int st = 0;
+  res::PTAB73("RDSERIES", {-1, 0, 0}, 1, st);
+  res::PTAB73("RVABSCIS", {-1, 0, 0}, 2, st);
+  res::PTAB73("RVORDINA", {-1, 0, 0}, 2, st);
+  const std::vector<float> header = {14, 1, 0, 11, 0, 0, 2, 1, 1, 0, kSteps - 1, kSteps, 1, 1};
+  res::PRES73("RDSERIES", 14, header, 14, st);
+  std::vector<float> rec(4 + kBlock);
+  for (const char* group : {"RVABSCIS", "RVORDINA"})
+    for (int b = 1; b <= kSteps / kBlock; ++b) {
+      rec[0] = 4 + kBlock;
+      rec[1] = 1;
+      rec[2] = static_cast<float>(b);
+      for (int k = 0; k < kBlock; ++k) rec[static_cast<std::size_t>(4 + k)] = static_cast<float>((b - 1) * kBlock + k);
+      res::PRES73(group, 4 + kBlock, rec, 4 + kBlock, st);
+    }
+  res::PSEL73(1, st);
+  res::CLOS73(1, st);
+}
+
+void BM_ReadSeries(benchmark::State& state) {
+  start();
+  const std::string path = file_of("T.DUV");
+  write_time_series(path);
+  (void)open(path, "OLD");
+  int iref = 0, st = 0;
+  res::CSEL73(iref, st);
+  app::ResultWorkArrays& w = app::ResultWork();
+  double sum = 0;
+  for (auto _ : state) {
+    int kind = 0, number = 0, point = 0, rtype = 0, comp = 0, n = 0, first = 0, last = 0, status = 0;
+    app::REAHI2(1, 1, 0, 0, kind, number, point, rtype, comp, n, first, last, status);
+    if (n != kSteps || status != 0) state.SkipWithError("series not read whole");
+    sum += w.pdata[kSteps - 1] + w.rdata[kSteps - 1];
+  }
+  res::CLOS73(1, st);
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kSeriesBytes);
+}
+
+// The same value bytes by positioned reads: 1000 blocks of 1000 values into two arrays.
+void BM_ReadSeriesPeer(benchmark::State& state) {
+  const std::string path = file_of("T.DAT");
+  constexpr int kRecordWords = 4 + kBlock;
+  std::vector<float> rec(kRecordWords, 1.0f);
+  int err = 0;
+  const int fd = plat::dov_open(path, plat::DovOpen::CreateOrOpen, err);
+  for (int r = 0; r < 2 * kSteps / kBlock; ++r)
+    (void)plat::dov_pwrite(fd, rec.data(), kRecordWords * 4, std::int64_t{r} * kRecordWords * 4, err);
+  std::vector<float> x(kSteps), y(kSteps);
+  double sum = 0;
+  for (auto _ : state) {
+    for (int r = 0; r < 2 * kSteps / kBlock; ++r) {
+      float* to = (r < kSteps / kBlock ? x.data() : y.data()) + std::int64_t{r % (kSteps / kBlock)} * kBlock;
+      (void)plat::dov_pread(fd, to, kBlock * 4, std::int64_t{r} * kRecordWords * 4 + 16, err);
+    }
+    sum += x[kSteps - 1] + y[kSteps - 1];
+  }
+  (void)plat::dov_close(fd, err);
+  benchmark::DoNotOptimize(sum);
+  state.SetBytesProcessed(state.iterations() * kSeriesBytes);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReadSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSeriesPeer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadStretches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyFormatted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPeer)->Unit(benchmark::kMillisecond);
