@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::reset_all();
   fuzz::write_file("fuzz.duv", data, size);
   fuzz::run_counting_exits([&] {
+    // The message module first: the toolkit's start-up reports through it.
+    svc::TELUMA(6, 10, 10);
     int ncda = 10, status = 0;
     const std::int32_t cd_units[] = {0, 0};
     const std::int32_t md_units[] = {-12};
