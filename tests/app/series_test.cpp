@@ -193,6 +193,12 @@ TEST_F(SeriesRead, ACombinationIsFormedOnTheFinestGrid) {
   s.t = {4.0F};
   s.y = {1.0F};
   const int single = f.series(s);
+  s.t = SeriesFile::times(11, 0.0F, 0.0001F);  // a fine step over a short time
+  s.y = linear(s.t, 0.0F, 1.0F);
+  const int fine_step = f.series(s);
+  s.t = SeriesFile::times(101, 0.0F, 1.0F);  // 0 .. 100
+  s.y = linear(s.t, 0.0F, 2.0F);
+  const int long_span = f.series(s);
   f.finish();
   app::ResultWorkArrays& w = app::ResultWork();
 
@@ -224,6 +230,15 @@ TEST_F(SeriesRead, ACombinationIsFormedOnTheFinestGrid) {
   app::CMBSER(2, with_single, factors, 0, 0, first, last, status);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(has(output(), "HAS NO TIME STEP")) << output();
+
+  // A common grid of more than 500000 places keeps the first 500000, with the report.
+  const std::vector<std::int32_t> wide = {fine_step, long_span};
+  app::CMBSER(2, wide, std::vector<float>{1.0F, 1.0F}, 0, 0, first, last, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(last, 500000);
+  EXPECT_NEAR(w.rdata[0], 3.0F, 1e-5F);
+  EXPECT_NEAR(w.pdata[499999], 49.9999F, 1e-2F);
+  EXPECT_TRUE(has(output(), "SINCE LENGTH OF TIME SERIES IS GREATER THAN 'MXR':   500000,")) << output();
 
   // The stored definition through GETORD, with its title.
   store_combination("SUM", {static_cast<float>(fine), static_cast<float>(coarse)}, factors);
