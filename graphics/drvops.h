@@ -58,7 +58,10 @@ struct DriverOps {
   void (*escape)(DriverBlock&) = nullptr;              // control code 9
   void (*await_input)(DriverBlock&) = nullptr;         // control code 6: wait for an input
   void (*read_input)(DriverBlock&) = nullptr;          // control code 8: hand the input over
-  void (*text_extent)(DriverBlock&) = nullptr;         // control code 10: measure a text
+  // Control code 10: DRVCP(1) characters from the current point, DRVCP(2..3) the baseline and
+  // DRVCP(4..5) the up point relative to it (reals, NDC); the answer replaces them with the
+  // text's baseline and height vectors. Without it the two given vectors stand.
+  void (*text_extent)(DriverBlock&) = nullptr;
 
   // Drawing instructions (function code 2). A record-keeping device takes every instruction
   // and control request as it stands, before the decoded operation.
