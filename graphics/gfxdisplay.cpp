@@ -21,6 +21,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/gfxbuffer.h"
+#include "graphics/gfxhit.h"
 #include "graphics/gfxkernel.h"
 
 namespace gfx {
@@ -313,7 +314,9 @@ void DFLDRV(int function_code) {
       redraw_current_window();
       break;
     case 8: highlight(); break;
-    default: break;   // 5, 7 and 9: the hit search
+    case 5: case 7: DFLHIT(function_code); break;
+    case 9: hit_polygon_batch(); break;
+    default: break;
   }
 }
 

@@ -5,8 +5,8 @@
 // through DRVDSP. Positions are kept in 1/8192 of the normalised device range.
 //
 // Function codes: 2 an instruction, 4 a control (storage area 2, located segment 4, segment
-// closed 5), 6 redraw the current device window, 8 highlight. Codes 5, 7 and 9 belong to the
-// hit search, which shares this state.
+// closed 5), 6 redraw the current device window, 8 highlight; 5, 7 and 9 go to the hit search
+// (gfxhit.h), which shares this state.
 #pragma once
 
 #include <array>
@@ -60,6 +60,7 @@ struct DisplayState {
     int slot = 0, mode = 0;
     int threshold = 0, skip = 0, lowest_left = 32767;
     bool overflow = false;
+    int passes = 0;                // passes over the index so far
     bool in_batch = false;         // calling the batch (else scanning the index)
     int block = 0;                 // block being scanned
     std::int32_t key = 0;          // last key visited in it

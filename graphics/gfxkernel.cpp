@@ -14,6 +14,8 @@
 #include "graphics/gfxdisplay.h"
 #include "graphics/drvcom.h"
 #include "graphics/gfxerror.h"
+#include "graphics/gfxhit.h"
+#include "graphics/gfxinput.h"
 #include "graphics/gfxindex.h"
 #include "graphics/gfxpicture.h"
 
@@ -49,6 +51,8 @@ void gfx_reset_for_tests() {
   index_reset_for_tests();
   buffer_reset_for_tests();
   display_reset_for_tests();
+  hit_reset_for_tests();
+  input_reset_for_tests();
   dg_reset_for_tests();
   drvcom_reset_for_tests();
 }

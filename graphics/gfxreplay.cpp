@@ -336,6 +336,7 @@ void DFLTRV(int slot, int mode, VisitRoutine routine) {
     v.mode = mode;
     v.block = k.buffer_head;
     v.key = low;
+    v.passes = 1;
     for (int b = k.buffer_head; b != 0; b = next_block(b)) (void)block_index(b);
   } else {
     v.stopped = false;
@@ -411,6 +412,7 @@ void DFLTRV(int slot, int mode, VisitRoutine routine) {
     }
     if (!v.overflow) return;
     v.threshold = v.lowest_left;
+    v.passes += 1;
     v.lowest_left = 32767;
     v.overflow = false;
     v.in_batch = false;
