@@ -189,14 +189,17 @@ int REDLIN(int descriptor, std::span<std::int32_t> buf) {
 
 void CPYWRD(int block, int offset, std::span<std::int32_t> array, int n, int direction) {
   std::span<std::int32_t> words = block_words(block);
-  for (int i = 0; i < n && i < static_cast<int>(array.size()); ++i) {
-    const long pos = static_cast<long>(offset) - 1 + i;
-    if (pos < 0 || pos >= static_cast<long>(words.size())) continue;
-    if (direction != 0) {
-      words[pos] = array[i];
-    } else {
-      array[i] = words[pos];
-    }
+  // The words I of the array (0 <= I < N) whose block word OFFSET - 1 + I lies in the block.
+  const long count = std::min<long>(n, static_cast<long>(array.size()));
+  const long first = std::max<long>(0, 1 - static_cast<long>(offset));
+  const long last = std::min<long>(count, static_cast<long>(words.size()) - offset + 1);
+  if (first >= last) return;
+  const auto from = static_cast<std::size_t>(offset - 1 + first);
+  const auto len = static_cast<std::size_t>(last - first);
+  if (direction != 0) {
+    std::copy_n(array.begin() + first, len, words.begin() + static_cast<long>(from));
+  } else {
+    std::copy_n(words.begin() + static_cast<long>(from), len, array.begin() + first);
   }
 }
 

@@ -86,7 +86,28 @@ void DFLSIG(int cls, int sub, int value);
 void flush_write_behind(bool keep);
 
 // Reading and display.
-// Reads N values into OUT; the end status is left in DS().end_status.
+// Sets the reading up for the record stream of the segment at POS of BLOCK, which ends at
+// word END.
+void start_reading(int block, int pos, int end);
+// Copies the next run of stream words into the reading buffer.
+void refill_reading(DisplayState& s);
+// The next value of the stream into VALUE; false at the stream's end.
+inline bool next_value(DisplayState& s, std::int32_t& value) {
+  if (!s.rd_half) {
+    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rd_word) >> 16);
+    s.rd_half = true;
+    return true;
+  }
+  if (s.rd_pos >= s.rd_end) return false;
+  s.rd_pos += 1;
+  if (s.rd_next >= s.rd_count) refill_reading(s);
+  s.rd_word = s.rd[static_cast<std::size_t>(s.rd_next++)];
+  value = s.rd_word & 0xFFFF;
+  s.rd_half = false;
+  return true;
+}
+// Reads N values into OUT; the end status is left in DS().end_status: 0 all read, -1 the
+// stream ended right before the last of them, 1 it ended earlier.
 void DFLGET(std::span<std::int32_t> out, int n);
 // Replays the segment at POS of BLOCK to the current driver; answers 1.
 int DFLRPL(int block, int pos);

@@ -28,7 +28,6 @@ namespace {
 
 using I64 = std::int64_t;
 
-constexpr int kOutLeft = 1, kOutBelow = 2, kOutAbove = 4, kOutRight = 8;
 constexpr int kMaxPolygonPoints = 10000;
 constexpr int kPointAttribute = 2;     // line type 2: pieces and arcs count as points
 
@@ -92,6 +91,7 @@ class SegmentTest {
     if (h_.mode == HitMode::group) outside_event_ = true;
   }
   void apply_events() {
+    if (!outside_event_ && !inside_event_) return;
     for (int l = 1; l <= level(); ++l) {
       if (outside_event_) h_.clean[static_cast<std::size_t>(l)] = false;
       if (inside_event_) h_.inside[static_cast<std::size_t>(l)] = true;
@@ -100,9 +100,11 @@ class SegmentTest {
     outside_event_ = inside_event_ = false;
   }
 
+  // N values of the stream into v_; false when the stream ends first.
   bool read(int n) {
-    DFLGET(v_, n);
-    return s_.end_status == 0;
+    for (int i = 0; i < n; ++i)
+      if (!next_value(s_, v_[static_cast<std::size_t>(i)])) return false;
+    return true;
   }
   Step name(int n);
   Step position(int value);
@@ -122,7 +124,7 @@ class SegmentTest {
   int& depth_;
   bool continuing_;
 
-  std::array<std::int32_t, 130> v_{};
+  std::array<std::int32_t, 130> v_;   // operands of the record being read
   int record_ = 0;
   bool tests_ = false, hit_ = false;
   bool outside_event_ = false, inside_event_ = false;
@@ -165,12 +167,16 @@ SegmentTest::Step SegmentTest::name(int n) {
 SegmentTest::Step SegmentTest::position(int value) {
   const int sub = (value >> kSubShift) & 15;
   HitPoint p;
+  // The values go to locals, so the reading state need not be reloaded after each of them.
+  std::int32_t a = 0, b = 0;
   if ((value & kLongFormBit) != 0) {
-    if (!read(4)) return Step::refuse;
-    p = {long_position(v_[0], v_[1]), long_position(v_[2], v_[3])};
+    std::int32_t c = 0, e = 0;
+    if (!next_value(s_, a) || !next_value(s_, b) || !next_value(s_, c) || !next_value(s_, e))
+      return Step::refuse;
+    p = {long_position(a, b), long_position(c, e)};
   } else {
-    if (!read(2)) return Step::refuse;
-    p = {v_[0], v_[1]};
+    if (!next_value(s_, a) || !next_value(s_, b)) return Step::refuse;
+    p = {a, b};
   }
   p.x += dx_;
   p.y += dy_;
@@ -195,7 +201,7 @@ void SegmentTest::line_piece(HitPoint p) {
     return;
   }
   const HitPoint a = cur_;
-  const int c1 = DFLOUT(a.x, a.y), c2 = DFLOUT(p.x, p.y);
+  const int c1 = outcode(h_.box, a.x, a.y), c2 = outcode(h_.box, p.x, p.y);
   if (area_) {
     if (first_pending_) {
       first_pending_ = false;
@@ -256,7 +262,7 @@ void SegmentTest::exact_piece(HitPoint a, HitPoint b, int c1, int c2) {
 }
 
 void SegmentTest::point(HitPoint p) {
-  if (DFLOUT(p.x, p.y) != 0) {
+  if (outcode(h_.box, p.x, p.y) != 0) {
     outside();
   } else if (h_.mode == HitMode::aperture) {
     hit_ = true;
@@ -318,8 +324,8 @@ SegmentTest::Step SegmentTest::attribute(int sub, int value) {
       break;
     case 14:
       // A rectangle from the reference point to the centre point, in aperture mode only.
-      if (tests_ && h_.mode == HitMode::aperture && ref_.y <= h_.cy + h_.hy &&
-          centre_.y >= h_.cy - h_.hy && centre_.x >= h_.cx - h_.hx && ref_.x <= h_.cx + h_.hx)
+      if (tests_ && h_.mode == HitMode::aperture && ref_.y <= h_.box.top &&
+          centre_.y >= h_.box.bottom && centre_.x >= h_.box.left && ref_.x <= h_.box.right)
         hit_ = true;
       break;
     case atr::kClear: case atr::kUpdateState: return Step::refuse;
@@ -412,10 +418,10 @@ void SegmentTest::ask_unit_size() {
   };
   ux_ = to_device(dx_, unit_x_);
   uy_ = to_device(dy_, unit_y_);
-  uleft_ = to_device(h_.cx - h_.hx, unit_x_);
-  uright_ = to_device(h_.cx + h_.hx, unit_x_);
-  ubottom_ = to_device(h_.cy - h_.hy, unit_y_);
-  utop_ = to_device(h_.cy + h_.hy, unit_y_);
+  uleft_ = to_device(h_.box.left, unit_x_);
+  uright_ = to_device(h_.box.right, unit_x_);
+  ubottom_ = to_device(h_.box.bottom, unit_y_);
+  utop_ = to_device(h_.box.top, unit_y_);
 }
 
 SegmentTest::Step SegmentTest::pixel_row(int sub, int count) {
@@ -456,10 +462,10 @@ SegmentTest::Step SegmentTest::pixel_row(int sub, int count) {
 int SegmentTest::run() {
   decide_tests();
   for (;;) {
-    if (!read(1)) break;   // the end of the segment
+    std::int32_t value = 0;
+    if (!next_value(s_, value)) break;   // the end of the segment
     ++record_;
     apply_events();
-    const int value = v_[0];
     const int cls = value & kClassMask, sub = (value >> kSubShift) & 15;
     const bool was_text = last_was_text_;
     last_was_text_ = false;
@@ -507,12 +513,7 @@ HitState& HS() {
 }
 void hit_reset_for_tests() { HS() = HitState{}; }
 
-int DFLOUT(std::int64_t x, std::int64_t y) {
-  const HitState& h = HS();
-  int code = x < h.cx - h.hx ? kOutLeft : x > h.cx + h.hx ? kOutRight : 0;
-  code |= y < h.cy - h.hy ? kOutBelow : y > h.cy + h.hy ? kOutAbove : 0;
-  return code;
-}
+int DFLOUT(std::int64_t x, std::int64_t y) { return outcode(HS().box, x, y); }
 
 bool DFLPIP(std::int64_t x, std::int64_t y) {
   const HitState& h = HS();
@@ -572,7 +573,7 @@ int DFLARC(HitPoint c, HitPoint s, HitPoint e, int direction) {
   const HitState& h = HS();
   const double r = std::hypot(static_cast<double>(s.x - c.x), static_cast<double>(s.y - c.y));
   const auto big = static_cast<I64>(std::trunc(r + 0.9999));
-  const I64 left = h.cx - h.hx, right = h.cx + h.hx, bottom = h.cy - h.hy, top = h.cy + h.hy;
+  const I64 left = h.box.left, right = h.box.right, bottom = h.box.bottom, top = h.box.top;
   if (!boxes_overlap(c.x - big, c.x + big, c.y - big, c.y + big, left, right, bottom, top)) return 0;
   const bool s_in = DFLOUT(s.x, s.y) == 0, e_in = DFLOUT(e.x, e.y) == 0;
   if (h.mode == HitMode::aperture && (s_in || e_in)) return 1;
@@ -696,15 +697,10 @@ void hit_polygon_batch() {
 int DFLHSG(int block, int pos) {
   HitState& h = HS();
   DisplayState& s = DS();
-  const int size = static_cast<int>(block_words(block).size());
   const int length = block_word(block, pos);
   const auto header = static_cast<std::uint32_t>(block_word(block, pos + 1));
   const I64 dx = block_word(block, pos + 4), dy = block_word(block, pos + 5);
-  s.rd_block = block;
-  s.rd_end = std::min(pos + length - 1, size);
-  s.rd_pos = pos + kDflFrameWords - 1;
-  s.rd_next = s.rd_count = 0;
-  s.rd_half = true;
+  start_reading(block, pos, pos + length - 1);
   h.segments_tested += 1;
 
   // Only the segment of the last hit is continued; the depth and names build up again as its
@@ -775,6 +771,7 @@ void DFLHIT(int function_code) {
       h.hy = (h.ymax - h.ymin) / 2;
       h.reference = h.count > 0 ? HitPoint{h.px[1], h.py[1]} : HitPoint{px, py};
     }
+    h.box = {h.cx - h.hx, h.cx + h.hx, h.cy - h.hy, h.cy + h.hy};
     h.window = d.iw(1);
     h.clean.fill(false);
     h.inside.fill(false);

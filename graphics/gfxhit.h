@@ -23,6 +23,16 @@ struct HitPoint {
   std::int64_t x = 0, y = 0;
 };
 
+// The edges of the box of a search.
+struct HitBox {
+  std::int64_t left = 0, right = 0, bottom = 0, top = 0;
+};
+// Outcode of a point against BOX: 1 left, 8 right, 2 below, 4 above.
+[[nodiscard]] inline int outcode(const HitBox& box, std::int64_t x, std::int64_t y) {
+  const int h = x < box.left ? 1 : x > box.right ? 8 : 0;
+  return h | (y < box.bottom ? 2 : y > box.top ? 4 : 0);
+}
+
 struct HitState {
   // The hit polygon, 1-based: points 1..n and the closing point n + 1 (count = n + 1).
   std::vector<std::int64_t> px = std::vector<std::int64_t>(1), py = std::vector<std::int64_t>(1);
@@ -33,6 +43,7 @@ struct HitState {
   // The search.
   HitMode mode = HitMode::aperture;
   std::int64_t cx = 0, cy = 0, hx = 0, hy = 0;   // the box: centre and half sizes
+  HitBox box;                                    // and its edges
   HitPoint reference;            // crossing parity point: the hit point, or the first vertex
   int window = 0;                // the device window searched
   int hit_block = 0, hit_pos = 0, last_hit = 0;   // the segment and record of the last hit
@@ -55,7 +66,7 @@ int DFLHSG(int block, int pos);
 // segment ended without one, -1 for a record the test does not accept.
 int DFLHTS(std::int64_t dx, std::int64_t dy, std::array<std::int32_t, kHitLevels + 1>& path,
            int& depth, bool continuing);
-// Outcode of a point against the box: 1 left, 8 right, 2 below, 4 above.
+// Outcode of a point against the box of the search.
 [[nodiscard]] int DFLOUT(std::int64_t x, std::int64_t y);
 // Point in the hit polygon by crossing parity.
 [[nodiscard]] bool DFLPIP(std::int64_t x, std::int64_t y);

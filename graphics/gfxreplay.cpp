@@ -127,29 +127,30 @@ void highlight() {
   DFLSIG(ins::kDisplay, 4, 0);
 }
 
+void start_reading(int block, int pos, int end) {
+  DisplayState& s = DS();
+  s.rd_block = block;
+  s.rd_end = std::min(end, static_cast<int>(block_words(block).size()));
+  s.rd_pos = pos + kDflFrameWords - 1;
+  s.rd_next = s.rd_count = 0;
+  s.rd_half = true;
+}
+
+void refill_reading(DisplayState& s) {
+  s.rd_count = std::min(kDflRun, s.rd_end - s.rd_pos + 1);
+  CPYWRD(s.rd_block, s.rd_pos, std::span<std::int32_t>(s.rd.data(), s.rd_count), s.rd_count, 0);
+  s.rd_next = 0;
+}
+
 void DFLGET(std::span<std::int32_t> out, int n) {
   DisplayState& s = DS();
   s.end_status = 0;
   n = std::min(n, static_cast<int>(out.size()));
   for (int i = 0; i < n; ++i) {
-    if (!s.rd_half) {
-      out[i] = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.rd_word) >> 16);
-      s.rd_half = true;
-      continue;
-    }
-    if (s.rd_pos >= s.rd_end) {
+    if (!next_value(s, out[static_cast<std::size_t>(i)])) {
       s.end_status = i == n - 1 ? -1 : 1;
       return;
     }
-    s.rd_pos += 1;
-    if (s.rd_next >= s.rd_count) {
-      s.rd_count = std::min(kDflRun, s.rd_end - s.rd_pos + 1);
-      CPYWRD(s.rd_block, s.rd_pos, std::span<std::int32_t>(s.rd.data(), s.rd_count), s.rd_count, 0);
-      s.rd_next = 0;
-    }
-    s.rd_word = s.rd[s.rd_next++];
-    out[i] = s.rd_word & 0xFFFF;
-    s.rd_half = false;
   }
 }
 
@@ -157,14 +158,9 @@ int DFLRPL(int block, int pos) {
   DisplayState& s = DS();
   const Kernel& k = K();
   DriverBlock& d = DRVCOM();
-  const int size = static_cast<int>(block_words(block).size());
   const bool recorded = block == s.block && pos == s.first && s.mode != 0;
   const int length = block_word(block, pos);
-  s.rd_block = block;
-  s.rd_end = std::min(recorded ? s.last_written : pos + length - 1, size);
-  s.rd_pos = pos + kDflFrameWords - 1;
-  s.rd_next = s.rd_count = 0;
-  s.rd_half = true;
+  start_reading(block, pos, recorded ? s.last_written : pos + length - 1);
 
   if (k.vp_pending > 0 && k.open_segment == 0) {
     d.iw(1) = instruction_word(ins::kParameters, par::kViewport, 6);
@@ -348,15 +344,21 @@ void DFLTRV(int slot, int mode, VisitRoutine routine) {
     if (v.in_batch) v.batch_at += 1;
   }
 
+  // The walk steps on from the index's current position; it searches again for the last key
+  // only where something else may have moved that position: at a block's start, after a call
+  // of the routine and when a visit resumes.
+  bool search = true;
   for (;;) {
     while (!v.in_batch && v.block != 0) {
       const Index ix = block_index(v.block);
       std::int32_t key = v.key, data = 0;
       int ok = 0;
-      IDXNXT(ix, key, data, 1, ok);
+      IDXNXT(ix, key, data, search ? 1 : 0, ok);
+      search = false;
       if (ok == 0 || key >= high || key <= low) {
         v.block = next_block(v.block);
         v.key = low;
+        search = true;
         continue;
       }
       v.key = key;
@@ -379,6 +381,7 @@ void DFLTRV(int slot, int mode, VisitRoutine routine) {
           stop_at(v.block, pos);
           return;
         }
+        search = true;
         continue;
       }
       const DisplayState::Entry e{v.block, pos, p, window};
@@ -419,6 +422,7 @@ void DFLTRV(int slot, int mode, VisitRoutine routine) {
     v.batch_size = 0;
     v.block = k.buffer_head;
     v.key = low;
+    search = true;
   }
 }
 
