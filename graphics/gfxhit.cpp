@@ -31,11 +31,11 @@ using I64 = std::int64_t;
 constexpr int kMaxPolygonPoints = 10000;
 constexpr int kPointAttribute = 2;     // line type 2: pieces and arcs count as points
 
-// trunc(8192 * v) kept inside the range a position can take.
+// trunc(8192 * v), kept within 2^40 units so that sums of positions stay far inside 64 bits.
 I64 units(float v) {
   const double u = std::trunc(static_cast<double>(v) * kDflUnits);
   if (!(u == u)) return 0;
-  return static_cast<I64>(std::clamp(u, -4.0e15, 4.0e15));
+  return static_cast<I64>(std::clamp(u, -1099511627776.0, 1099511627776.0));
 }
 
 int current_window() {
@@ -45,11 +45,16 @@ int current_window() {
 
 bool containment_mode(HitMode m) { return m == HitMode::containment || m == HitMode::group; }
 
+// A0 + trunc(NUM * D / DEN): the product of two coordinate differences may pass 64 bits.
+I64 along(I64 a0, I64 num, I64 d, I64 den) {
+  return a0 + static_cast<I64>(static_cast<__int128>(num) * d / den);
+}
+
 // The half-open crossing rule of one edge for the ray from (x, y) to the right.
 bool edge_crosses_ray(I64 x1, I64 y1, I64 x2, I64 y2, I64 x, I64 y) {
   if (!((y1 < y && y <= y2) || (y2 < y && y <= y1))) return false;
   if (x1 == x2) return x2 < x;
-  return x1 + (y - y1) * (x2 - x1) / (y2 - y1) <= x;
+  return along(x1, y - y1, x2 - x1, y2 - y1) <= x;
 }
 
 bool boxes_overlap(I64 ax0, I64 ax1, I64 ay0, I64 ay1, I64 bx0, I64 bx1, I64 by0, I64 by1) {
@@ -100,10 +105,14 @@ class SegmentTest {
     outside_event_ = inside_event_ = false;
   }
 
-  // N values of the stream into v_; false when the stream ends first.
+  // N values of the stream into v_ (those beyond it are read and dropped); false when the
+  // stream ends first.
   bool read(int n) {
-    for (int i = 0; i < n; ++i)
-      if (!next_value(s_, v_[static_cast<std::size_t>(i)])) return false;
+    std::int32_t dropped = 0;
+    for (int i = 0; i < n; ++i) {
+      std::int32_t& to = i < static_cast<int>(v_.size()) ? v_[static_cast<std::size_t>(i)] : dropped;
+      if (!next_value(s_, to)) return false;
+    }
     return true;
   }
   Step name(int n);
@@ -541,14 +550,14 @@ bool DFLXPL(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) 
     if (y1 == y2) {
       // A horizontal piece: an edge crossing its line within the piece.
       if ((ay < y1 && y1 <= by) || (by < y1 && y1 <= ay)) {
-        const I64 x = ax + (y1 - ay) * (bx - ax) / (by - ay);
+        const I64 x = along(ax, y1 - ay, bx - ax, by - ay);
         if (x >= bx0 && x <= bx1) return true;
       }
       continue;
     }
     if (x1 == x2) {
       if ((ax < x1 && x1 <= bx) || (bx < x1 && x1 <= ax)) {
-        const I64 y = ay + (x1 - ax) * (by - ay) / (bx - ax);
+        const I64 y = along(ay, x1 - ax, by - ay, bx - ax);
         if (y >= by0 && y <= by1) return true;
       }
       continue;
