@@ -98,33 +98,13 @@ std::int32_t named_pointer(std::string_view name) {
   return pointer;
 }
 
-// Creates the instance NAME of TYPE (NI integers, no reals) with its name entry; false when the
-// name is taken already.
-bool create_named(std::string_view name, std::int32_t type, std::string_view text,
-                  std::span<const std::int32_t> idata, std::span<const float> pdata = {},
-                  std::span<const float> rdata = {}) {
-  std::int32_t entry = store::NULPTR(), second = 0;
-  int status = 0;
-  store::NEWNAM(fixed(name, kNameLength), kNameLength, entry, second, status);
-  if (entry == store::NULPTR()) store::STACHK(status < 0 ? status : -status, "CNTTSR");
-  std::int32_t ivalue = 0, pointer = store::NULPTR();
-  store::GNAMP(entry, ivalue, pointer);
-  if (pointer != store::NULPTR()) return false;
-  NEWRES(0, trimmed(name), trimmed(text), type, static_cast<int>(idata.size()),
-         static_cast<int>(pdata.size()), static_cast<int>(rdata.size()), idata, pdata, rdata,
-         pointer, status);
-  if (status != 0) store::STACHK(-status, "NEWRES");
-  store::PNAMP(entry, type, pointer);
-  return true;
-}
-
 // "DUVPRFIX" or "DUVFILE" with TEXT and the superelement INDEX: made, or rewritten in place.
 void record_file(std::string_view key, std::string_view text, std::int32_t index) {
   const std::array<std::int32_t, 1> idata = {index};
   const std::string t = fixed(text, kTextLength);
   const std::int32_t p = named_pointer(key);
   if (p == store::NULPTR()) {
-    (void)create_named(key, kResultsFileType, t, idata);
+    (void)CreateNamedResult(key, kResultsFileType, t, idata);
     return;
   }
   PUTRES(p, 0, key, t, kResultsFileType, 1, 0, 0, idata, {}, {});
@@ -142,15 +122,6 @@ bool read_file_record(std::string_view key, std::string& text, std::int32_t& ind
   index = ni > 0 ? idata[0] : 0;
   text = fixed(trimmed(text), kTextLength);
   return true;
-}
-
-void create_body_characteristics(std::int32_t n) {
-  std::int32_t pointer = store::NULPTR();
-  if (GPTFST(kBodyCharacteristicsType, pointer) != store::NULPTR()) return;
-  const auto idata = BodyCharacteristicsIdata(n);
-  const auto pdata = BodyCharacteristicsPdata();
-  const std::array<float, kBodyCharacteristicsNr> rdata{};
-  (void)create_named(kBodyCharacteristicsKey, kBodyCharacteristicsType, "", idata, pdata, rdata);
 }
 
 void report_status(std::string_view first, std::string_view second, int status) {
@@ -250,6 +221,40 @@ void import_table(std::string_view prefix, std::string_view name, std::string_vi
 }
 
 }  // namespace
+
+bool CreateNamedResult(std::string_view name, std::int32_t type, std::string_view text,
+                       std::span<const std::int32_t> idata, std::span<const float> pdata,
+                       std::span<const float> rdata) {
+  std::int32_t entry = store::NULPTR(), second = 0;
+  int status = 0;
+  store::NEWNAM(fixed(name, kNameLength), kNameLength, entry, second, status);
+  if (entry == store::NULPTR()) store::STACHK(status < 0 ? status : -status, "NEWNAM");
+  std::int32_t ivalue = 0, pointer = store::NULPTR();
+  store::GNAMP(entry, ivalue, pointer);
+  if (pointer != store::NULPTR()) return false;
+  NEWRES(0, trimmed(name), trimmed(text), type, static_cast<int>(idata.size()),
+         static_cast<int>(pdata.size()), static_cast<int>(rdata.size()), idata, pdata, rdata,
+         pointer, status);
+  if (status != 0) store::STACHK(-status, "NEWRES");
+  store::PNAMP(entry, type, pointer);
+  return true;
+}
+
+void RecordResultsFile(std::int32_t index) {
+  const DivoState& s = state();
+  record_file(kPrefixKey, s.results_prefix, index);
+  record_file(kFileKey, text_parameter(20, kTextLength), index);
+}
+
+void StoreBodyCharacteristics(std::int32_t n) {
+  std::int32_t pointer = store::NULPTR();
+  if (GPTFST(kBodyCharacteristicsType, pointer) != store::NULPTR()) return;
+  const auto idata = BodyCharacteristicsIdata(n);
+  const auto pdata = BodyCharacteristicsPdata();
+  const std::array<float, kBodyCharacteristicsNr> rdata{};
+  (void)CreateNamedResult(kBodyCharacteristicsKey, kBodyCharacteristicsType, "", idata, pdata,
+                          rdata);
+}
 
 void DUXOPR(int& kind, std::string& prefix, int& status) {
   DivoState& s = state();
@@ -361,8 +366,8 @@ void CNTTSR(int& status) {
     const std::array<std::int32_t, 1> idata = {static_cast<std::int32_t>(ref)};
     // The body characteristics are made after the series: their name is kept free.
     const bool reserved = name == kBodyCharacteristicsKey;
-    if (reserved || !create_named(name, kGeneralSeriesType, text, idata)) {
-      const bool stored = name != generated && create_named(generated, kGeneralSeriesType, text, idata);
+    if (reserved || !CreateNamedResult(name, kGeneralSeriesType, text, idata)) {
+      const bool stored = name != generated && CreateNamedResult(generated, kGeneralSeriesType, text, idata);
       svc::MSGPUT(stored ? "TIME SERIES NAME $$$$$$$$ IS ALREADY USED, STORED AS $$$$$$$$"
                          : "TIME SERIES NAME $$$$$$$$ IS ALREADY USED, NOT STORED");
       svc::MSGTXT(name);
@@ -450,9 +455,9 @@ void choose_superelement(std::string& dbstat, std::string_view prefix, int& stat
     return;
   }
   PUTI(141, n);
-  record_file(kPrefixKey, prefix, index);
-  record_file(kFileKey, s.results_name, index);
+  s.results_prefix = std::string(trimmed(prefix));
   PUTC(20, s.results_name);
+  RecordResultsFile(index);
   CNTTSR(status);
   if (status != 0) {
     MXPMSG(-53);
@@ -462,7 +467,7 @@ void choose_superelement(std::string& dbstat, std::string_view prefix, int& stat
     return;
   }
   dbstat = "OLD";
-  create_body_characteristics(n);
+  StoreBodyCharacteristics(n);
 }
 
 // The selection to work on in an old data base: the only one, or the one asked for; false when
@@ -518,6 +523,8 @@ void reopen(int& status) {
   }
   PUTC(20, name);
   PUTC(param::kFilePrefix, prefix);
+  state().results_name = std::string(trimmed(name));
+  state().results_prefix = std::string(trimmed(prefix));
   // The toolkit started with the program; a second start returns at once.
   int cd_arrays = 10;
   const std::int32_t cd_units[] = {integer_parameter(param::kToolkitPairFirst), integer_parameter(param::kToolkitPairSecond)};
@@ -621,6 +628,8 @@ bool DataBaseHasSelection() {
   store::CNTSEL(selections, records, st);
   return st == 0 && selections > 0;
 }
+
+bool ResultsFileOpen() { return state().file_opened; }
 
 void divo_reset_for_tests() { state() = DivoState{}; }
 

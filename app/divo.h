@@ -5,7 +5,10 @@
 // open calls CMDREA with "OLD": it makes a selection current and re-opens its results file.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -22,6 +25,22 @@ void CNTTSR(int& status);
 // Lists the selections of the data base and the current one.
 void LSTSEL();
 
+// Creates the instance NAME of TYPE with TEXT and the given arrays, and its name entry, in the
+// current selection; false (nothing written) when the name holds an instance already.
+bool CreateNamedResult(std::string_view name, std::int32_t type, std::string_view text,
+                       std::span<const std::int32_t> idata, std::span<const float> pdata = {},
+                       std::span<const float> rdata = {});
+// Records the current results file in the current selection: "DUVPRFIX" (its prefix) and
+// "DUVFILE" (its name, text parameter 20), each with IDATA(1) the superelement INDEX in the
+// file; made, or rewritten in place.
+void RecordResultsFile(std::int32_t index);
+// Makes the default body characteristics "BODYCHAR" of superelement N unless the current
+// selection holds an instance of data type 1.
+void StoreBodyCharacteristics(std::int32_t n);
+
+// True when a results file is open: DIVO opened one in this run, or the open of an old data
+// base re-opened the one it records.
+[[nodiscard]] bool ResultsFileOpen();
 // True when the data base holds at least one selection.
 [[nodiscard]] bool DataBaseHasSelection();
 

@@ -463,4 +463,20 @@ void FillAltList(std::initializer_list<std::string_view> alternatives, int max,
   for (int k = 0; k < count; ++k, ++it) store_entry(list[k], *it, entry_length);
 }
 
+void ReportOpenFailure(std::string_view kind, std::string_view full_name, int ios) {
+  const std::string_view name = full_name.substr(0, static_cast<std::size_t>(svc::LENTXT(full_name)));
+  constexpr std::size_t kField = 52;
+  constexpr std::size_t kLine = 80;
+  MXPMSG(-5);
+  svc::MSGTXT(kind);
+  if (name.size() <= kField) {
+    svc::MSGTXT(name);
+  } else {
+    svc::MSGTXT(" ");
+    for (std::size_t k = 0; k < name.size(); k += kLine) svc::MSGPUT(name.substr(k, kLine));
+  }
+  svc::MSGOPR(ios);
+  svc::MSGUSE(-1);
+}
+
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace app {
@@ -17,6 +18,10 @@ void GETPRO(int number, std::string& text);
 // does not issue them. Unknown number: "UNKNOWN ERROR MESSAGE NO ..." is issued (severity 5),
 // then the line "*** MISSING ***" is put for the caller.
 void MXPMSG(int number);
+// Issues message -5 "ERROR WHEN OPENING ... FILE" with KIND ("PRINT", "INPUT", "PLOT") and the
+// full file name FULL_NAME (a name longer than the message's field goes on lines of its own),
+// then the text of the I/O status IOS, with the default severity.
+void ReportOpenFailure(std::string_view kind, std::string_view full_name, int ios);
 // Copies ALTERNATIVES into LIST, at most MAX of them (more: "NO. OF ALTERNATIVES TO LARGE",
 // severity 5), each ENTRY_LENGTH characters long (0: as they stand); COUNT the number copied.
 void FillAltList(std::initializer_list<std::string_view> alternatives, int max,

@@ -175,11 +175,21 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
   const std::string_view word = trimmed(status) == "OLD" ? "OLD" : "DIVO";
   OPNFIL(unit, prefix, name, suffix, word, form, ios);
   if (ios != plat::kIosFileNotFound) return;
-  // Answers are read in upper case: a file to be read is also found when only the letter
-  // case of its name differs, as long as one file of the folder matches.
+  const std::string found = ExistingFileName(prefix, name, suffix);
+  std::string file(255, ' ');
+  FILNAM(prefix, name, suffix, file);
+  if (found == trimmed(file)) return;
+  OPNFIL(unit, "", found, "", word, form, ios);
+}
+
+std::string ExistingFileName(std::string_view prefix, std::string_view name,
+                             std::string_view suffix) {
   std::string file(255, ' ');
   FILNAM(prefix, name, suffix, file);
   const std::string path(trimmed(file));
+  if (plat::path_exists(path)) return path;
+  // Answers are read in upper case: a file to be read is also found when only the letter
+  // case of its name differs, as long as one file of the folder matches.
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -190,12 +200,11 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
   std::string found;
   for (const std::string& candidate : plat::regular_files(folder)) {
     if (lower(candidate) != lower(wanted)) continue;
-    if (!found.empty()) return;  // more than one: none is taken
+    if (!found.empty()) return path;  // more than one: none is taken
     found = candidate;
   }
-  if (found.empty()) return;
-  const std::string full = slash == std::string::npos ? found : folder + found;
-  OPNFIL(unit, "", full, "", word, form, ios);
+  if (found.empty()) return path;
+  return slash == std::string::npos ? found : folder + found;
 }
 
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,

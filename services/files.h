@@ -17,9 +17,15 @@ void OPNFIL(int unit, std::string_view prefix, std::string_view name, std::strin
 // OPNFIL with "OLD".
 void OPNOLD(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, std::string_view form, int& ios);
-// "OLD" when STATUS is "OLD", otherwise "DIVO" (read only).
+// "OLD" when STATUS is "OLD", otherwise "DIVO" (read only). A missing file is looked for as
+// ExistingFileName does.
 void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, std::string_view form, int& ios);
+// The name of the file PREFIX + NAME + SUFFIX to read: that name when it exists, else the one
+// file of its folder whose name differs from it only in letter case (answers are read in upper
+// case), else that name again. OPNRED opens a file found this way.
+[[nodiscard]] std::string ExistingFileName(std::string_view prefix, std::string_view name,
+                                           std::string_view suffix);
 // Formatted; "NEW" when STATUS is "NEW", otherwise "PRINT".
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int& ios);

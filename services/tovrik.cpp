@@ -26,7 +26,7 @@ namespace svc {
 namespace {
 
 constexpr int kMaxWidth = 132;
-constexpr int kNoPaging = 100000;
+constexpr int kNoPaging = kNoPagingLength;
 
 struct PrintPageState {
   int unit = 0;

@@ -11,6 +11,9 @@
 
 namespace svc {
 
+// The page length that means no paging in practice (the switch PRINT-PAGESIZE 0 gives it).
+inline constexpr int kNoPagingLength = 100000;
+
 // Starts the module: unit 6, page length 60 (or the switch PRINT-PAGESIZE; 0 or less there
 // means no paging, 100000), width 132, single spacing, clear flag 1; the switch PRINT-FORMFEED
 // "FORTRAN" makes the page eject the record "1" instead of a form feed.
