@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cmddel.h"
+#include "app/cmdset.h"
 #include "app/dbase.h"
 #include "app/mxtdis.h"
 #include "app/divo.h"
@@ -73,25 +74,12 @@ void not_available(std::string_view command, std::string_view data_type) {
 // The unit of a plot file that the file layer opens.
 constexpr int kPlotUnit = 18;
 
-// Message -5 for the plot file that could not be opened, with its whole name: a name longer
-// than the message's field goes on lines of its own.
+// Message -5 for the plot file that could not be opened, with its whole name.
 void report_plot_file_failure(const std::string& suffix, int status) {
   std::string full;
   svc::FILNAM(text_parameter(param::kFilePrefix), text_parameter(param::kDataBaseName), suffix,
               full);
-  const std::string_view name = trimmed(full);
-  constexpr std::size_t kField = 52;
-  constexpr std::size_t kLine = 80;
-  MXPMSG(-5);
-  svc::MSGTXT("PLOT");
-  if (name.size() <= kField) {
-    svc::MSGTXT(name);
-  } else {
-    svc::MSGTXT(" ");
-    for (std::size_t k = 0; k < name.size(); k += kLine) svc::MSGPUT(name.substr(k, kLine));
-  }
-  svc::MSGOPR(status);
-  svc::MSGUSE(-1);
+  ReportOpenFailure("PLOT", full, status);
 }
 
 // Opens the hardcopy device and its plot file; false (reported, the answer discarded) when
@@ -202,7 +190,11 @@ void DOCOMD(int& domain, std::string& dbstat, int& exit) {
     }
     switch (command) {
       case kSet:
-        not_available("SET", "");
+        CMDSET(print_flag, domain, dbstat, 1);
+        if (!cmd::CHKBRK() && domain != 0) {
+          exit = 0;
+          return;
+        }
         break;
       case kDivo:
         // An old data base without a selection was never tied to results: DIVO may do it.

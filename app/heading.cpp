@@ -55,16 +55,22 @@ void read_title(std::int32_t pointer, std::string& title) {
   svc::fill_fixed(title, text);
 }
 
+// A page length parameter as the print module takes it: 0 (set by SET) means no paging.
+int page_length(int number) {
+  const int length = integer_parameter(number);
+  return length > 0 ? length : svc::kNoPagingLength;
+}
+
 }  // namespace
 
 void PRIHDG(int flag) {
   if (flag != 0) {
-    svc::INIPAG(integer_parameter(param::kScreenPageLength), integer_parameter(param::kScreenLineWidth), 1, 0);
+    svc::INIPAG(page_length(param::kScreenPageLength), integer_parameter(param::kScreenLineWidth), 1, 0);
     svc::INIUNI(integer_parameter(param::kOutputUnit));
     svc::MAIHDG({}, 0, g_heading.page_reset);
     return;
   }
-  svc::INIPAG(integer_parameter(param::kFilePageLength), integer_parameter(param::kFileLineWidth), 1, 0);
+  svc::INIPAG(page_length(param::kFilePageLength), integer_parameter(param::kFileLineWidth), 1, 0);
   svc::INIUNI(integer_parameter(param::kPrintUnit));
   std::array<std::string, 4> lines;
   lines.fill(std::string(kHeadingWidth, ' '));

@@ -8,8 +8,13 @@
 
 namespace app {
 
+// The smallest page length the reports fit on: the largest heading block a report sets (4
+// main heading lines, 4 sub heading lines and the 8 table heading lines of the rainflow
+// table), one body line and the line left for the line feed. SET refuses shorter pages.
+inline constexpr int kSmallestPageLength = 4 + 4 + 8 + 2;
+
 // FLAG not 0: the screen (output unit, parameters 137/138); 0: the print file (unit 103,
-// parameters 139/140) with the heading lines.
+// parameters 139/140) with the heading lines. A page length of 0 means no paging.
 void PRIHDG(int flag);
 // TITLE[0] = the TEXT of the user title "TEXT6", else "TALVO:MARLINEX " and the version;
 // TITLE[1] = the TEXT of the first title instance when there is one (NLINES 2), else NLINES 1.

@@ -16,10 +16,14 @@ inline constexpr int kProgramName = 1;        // 8 characters
 inline constexpr int kFilePrefix = 4;         // prefix of the data base, plot and print files
 inline constexpr int kPrintFileName = 5;
 inline constexpr int kDataBaseName = 8;       // also the plot file's name
+inline constexpr int kCommandInputName = 9;
+inline constexpr int kPrintSuffix = 13;       // ".LIS"
 inline constexpr int kDataBaseSuffix = 15;
 inline constexpr int kLogSuffix = 17;         // command log and command input files
+inline constexpr int kResultsFileName = 20;
 inline constexpr int kVersion = 25;           // 7 characters, from the version registry
 inline constexpr int kDate = 26;              // 11 characters, from the version registry
+inline constexpr int kNumberFormat = 28;      // report number format: "E", "F" or "G"
 inline constexpr int kPlotSuffix = 36;        // ".PLO"
 inline constexpr int kFamilyName = 91;        // print heading
 inline constexpr int kIdentCode = 92;         // stored in a new data base, compared on open
@@ -56,8 +60,26 @@ inline constexpr int kScreenPageLength = 137;
 inline constexpr int kScreenLineWidth = 138;
 inline constexpr int kFilePageLength = 139;
 inline constexpr int kFileLineWidth = 140;
+inline constexpr int kCurrentSuperelement = 141;
 inline constexpr int kPrintToScreen = 142;    // not 0: PRINT writes to the screen
+inline constexpr int kPrintFileKind = 143;    // 1 a named file, 0 the line printer
 inline constexpr int kCommandInputOpen = 147;
+inline constexpr int kCharacterType = 148;    // 0 software, 1 hardware characters
+inline constexpr int kAlternativeScreen = 153; // above 0: on, its magnitude the alternative code
+inline constexpr int kColour = 160;           // 1 on, 0 off
+inline constexpr int kAbscissaAxis = 161;     // 1 angular frequency, 2 period, 3 wave length
+inline constexpr int kComplexDisplay = 162;   // 2 real-imaginary, 1 amplitude-phase
+inline constexpr int kGrid = 163;             // 1 on, 2 off
+inline constexpr int kXAxisLog = 164;         // 1 linear, 2 log
+inline constexpr int kYAxisLog = 165;
+inline constexpr int kXAxisFixed = 166;       // 1 fixed at reals 221-222, 0 free
+inline constexpr int kYAxisFixed = 167;       // 1 fixed at reals 223-224, 0 free
+// Reals.
+inline constexpr int kSymbolSize = 212;       // millimetres
+inline constexpr int kXAxisLower = 221;
+inline constexpr int kXAxisUpper = 222;
+inline constexpr int kYAxisLower = 223;
+inline constexpr int kYAxisUpper = 224;
 }  // namespace param
 
 // Text parameter NUMBER into TEXT: TEXT's size is the caller's length (cut, or blank-padded);

@@ -13,6 +13,7 @@
 #include "app/tsrtab.h"
 #include "app/divo.h"
 #include "app/mxtpri.h"
+#include "app/cmdset.h"
 #include "cmdinput/cmdinput.h"
 #include "cmdinput/menu_hooks.h"
 #include "devices/drvcgm.h"
@@ -153,6 +154,7 @@ void reset_all_modules() {
   app::tsrtab_reset_for_tests();
   app::divo_reset_for_tests();
   app::hotspot_reset_for_tests();
+  app::cmdset_reset_for_tests();
   app::ConnectModules();
   app::ConnectReports();
 }
