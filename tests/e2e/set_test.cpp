@@ -3,6 +3,7 @@
 // ".." at a SET question; the answers of SET never reach the command log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,8 @@ TEST_F(SetCommand, PrintFileOpenedOnceRenamedAndKeptWhenTheNewOneFails) {
   const std::string mlg = run_new(
       "SET\nPRINT\nDESTINATION\nFILE\nDESTINATION\nFILE\n"
       "FILE\nNAME\nOUT\nFILE\nNAME\nOUT\n"
-      "FILE\nNAME\nNOFOLDER/X\nLINEPRINTER\nDESTINATION\nSCREEN\nEND\nEND\nEXIT\n");
+      "FILE\nNAME\nNOFOLDER/X\nLINEPRINTER\nEND\nEND\n"
+      "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\nEXIT\n");
   const std::string lis = read("MARLINEX.LIS");
   EXPECT_EQ(count(lis, "Program id   : 6.1-10"), 1) << lis;
   EXPECT_EQ(count(lis, "Release date : 23-MAR-2011"), 1);
@@ -73,8 +75,10 @@ TEST_F(SetCommand, PrintFileOpenedOnceRenamedAndKeptWhenTheNewOneFails) {
   EXPECT_TRUE(has(mlg, "NOFOLDER/X.LIS")) << mlg;
   EXPECT_EQ(count(mlg, "Set print file"), 4);
   EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
-  // OUT.LIS was opened again for appending after the failure.
+  // OUT.LIS was opened again for appending after the failure, and the report went there.
   EXPECT_TRUE(has(out, "%% OPENED")) << out;
+  EXPECT_TRUE(has(out, "NAME: S2")) << out;
+  EXPECT_FALSE(has(lis, "NAME: S2"));
   // The answers of SET are not in the command log.
   const std::string jnl = read("MARLINEX.JNL");
   EXPECT_FALSE(has(jnl, "DESTINATION")) << jnl;
@@ -100,8 +104,14 @@ TEST_F(SetCommand, CommandInputFileRefusesTheLogAndRunsUnderTheNumberCommand) {
 }
 
 TEST_F(SetCommand, UserTitleMadeThenRewritten) {
-  const std::string mlg =
-      run_new("SET\nGLOBAL-VARIABLES\nTEXT\n'MY TITLE'\nTEXT\n'OTHER TITLE'\nEND\nEND\nEXIT\n");
+  const std::string mlg = run_new(
+      "SET\nGLOBAL-VARIABLES\nTEXT\n'MY TITLE'\nEND\nPRINT\nDESTINATION\nFILE\nEND\nEND\n"
+      "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\n"
+      "SET\nGLOBAL-VARIABLES\nTEXT\n'OTHER TITLE'\nEND\nEND\nEXIT\n");
+  const std::string lis = read("MARLINEX.LIS");
+  const std::size_t heading = lis.find("PROGRAM: TALVO    MARLINEX");
+  ASSERT_NE(heading, std::string::npos) << lis;
+  EXPECT_NE(lis.find("MY TITLE", heading), std::string::npos) << lis;
   EXPECT_TRUE(has(mlg, "Set user defined text? /'TALVO:MARLINEX 6.1-10'/")) << mlg;
   EXPECT_TRUE(has(mlg, "Set user defined text? /'MY TITLE'/")) << mlg;
   const std::string db = describe();
@@ -129,7 +139,9 @@ TEST_F(SetCommand, SuperelementChosenOutOfRangeNewAndAgain) {
   write_two_superelements(dir_ / "H.DUV");
   const std::string mlg = run_new(
       "DIVO\nDUV-DIRECT-ACCESS\n\nH\n1\n"
-      "SET\nSUPERELEMENT\n0\n3\n2\nSUPERELEMENT\n2\nEND\nEXIT\n", false);
+      "SET\nSUPERELEMENT\n0\n3\n2\nSUPERELEMENT\n2\nEND\n"
+      // The title goes into the selection current after the listing.
+      "PRINT\nSUPERELEMENTS\nEND\nSET\nGLOBAL-VARIABLES\nTEXT\nT2\nEND\nEND\nEXIT\n", false);
   EXPECT_TRUE(has(mlg, "ILLEGAL INTERFACE FILE NO        0")) << mlg;
   EXPECT_EQ(count(mlg, "GIVEN SUPERELEMENT DOES NOT EXSISTS"), 1) << mlg;
   EXPECT_EQ(count(mlg, "ON THE RESULTS DATA BASE"), 1);
@@ -141,7 +153,8 @@ TEST_F(SetCommand, SuperelementChosenOutOfRangeNewAndAgain) {
             "selection 2 0\n"
             "BODYCHAR type 1 '' i 0 0 0 0 2 2 1477 p 9.81 1025 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
             "DUVPRFIX type 22 '' i 3 p\n"
-            "DUVFILE type 22 'H' i 3 p\n");
+            "DUVFILE type 22 'H' i 3 p\n"
+            "TEXT6 type 31 'T2' i 0 p\n");
 
   // The next run re-opens the results file of the chosen selection.
   write("stdin.txt", "2\nEXIT\n");
@@ -179,6 +192,99 @@ TEST_F(SetCommand, GiveUpAtASetQuestionEndsOnlySet) {
       "SET\nPRINT\nDESTINATION\nFILE\nEND\nEND\nEXIT\n");
   EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
   EXPECT_EQ(count(read("MARLINEX.LIS"), "Program id   : 6.1-10"), 1) << mlg;
+}
+
+// A table of COLUMNS series over three steps, imported as w.DAT with the names S1, S2, ...
+std::string wide_table(int columns) {
+  std::string t = "HEADING\nTIME";
+  for (int c = 1; c <= columns; ++c) t += " C" + std::to_string(c);
+  t += '\n';
+  for (int step = 0; step < 3; ++step) {
+    t += std::to_string(0.5 * step);
+    for (int c = 1; c <= columns; ++c) t += ' ' + std::to_string(step + c);
+    t += '\n';
+  }
+  return t;
+}
+constexpr const char* kWideImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nw\n\n\nGenerate\nS\n\n\nEND\n\n";
+constexpr const char* kListAll = "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\n";
+
+TEST_F(SetCommand, ReportsGoWhereTheDestinationSaysInTheFormatSet) {
+  run_new("SET\nPRINT\nDESTINATION\nFILE\nEND\nEND\n" + std::string(kListAll) +
+          "SET\nPRINT\nDESTINATION\nSCREEN\nFORMAT\nE\nEND\nEND\n"
+          "PRINT\nTIME-SERIES-STATISTICS\nGENERAL\nS1\nEND\nEND\nEND\nEXIT\n");
+  const std::string lis = read("MARLINEX.LIS");
+  const std::size_t heading = lis.find(" PROGRAM: ");
+  ASSERT_NE(heading, std::string::npos) << lis;
+  EXPECT_NE(lis.find("GENERAL-TIME-SERIES", heading), std::string::npos);
+  EXPECT_NE(lis.find("NAME: S1", heading), std::string::npos);
+  EXPECT_FALSE(has(lis, "MEAN VALUE"));
+  // The statistics of S1 (1.0, 1.5) on the screen, in the exponent form.
+  const std::string out = read("stdout.txt");
+  EXPECT_TRUE(has(out, "MEAN VALUE . . . . . . . . . . . . . . . . . .   1.2500E+00")) << out;
+  EXPECT_TRUE(has(out, "MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .   1.5000E+00")) << out;
+}
+
+TEST_F(SetCommand, PageSizesOfTheScreenAndThePrintFile) {
+  write("w.DAT", wide_table(20));
+  // Sixty lines of listing: the screen of 24 lines asks to go on.
+  write("stdin.txt", std::string(kWideImport) + kListAll + "EXIT\n");
+  std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW"};
+  ASSERT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0);
+  EXPECT_GE(count(read("stdout.txt"), "CONTINUE or END"), 1) << read("stdout.txt");
+
+  // No paging on the screen; a refused length asked again; pages of 30 lines in the file.
+  const std::string mlg = run_new(std::string(kWideImport) +
+                                      "SET\nPRINT\nPAGESIZE\nSCREEN\n3\n-5\nEND\nEND\n" + kListAll +
+                                      "SET\nPRINT\nDESTINATION\nFILE\nPAGESIZE\nFILE\n30\nEND\nEND\n" +
+                                      kListAll + "EXIT\n",
+                                  false);
+  EXPECT_EQ(count(read("stdout.txt"), "CONTINUE or END"), 0) << read("stdout.txt");
+  EXPECT_EQ(count(mlg, "INPUT VALUE MUST BE GREATER OR EQUAL TO         18"), 1) << mlg;
+  EXPECT_EQ(count(mlg, "Number of lines"), 3);
+  EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+  const std::string lis = read("MARLINEX.LIS");
+  std::vector<int> lines_per_page;
+  std::size_t at = lis.find(" DATE: ");
+  ASSERT_NE(at, std::string::npos) << lis;
+  while (at < lis.size()) {
+    std::size_t end = lis.find('\f', at);
+    if (end == std::string::npos) end = lis.size();
+    lines_per_page.push_back(static_cast<int>(std::count(lis.begin() + static_cast<std::ptrdiff_t>(at),
+                                                         lis.begin() + static_cast<std::ptrdiff_t>(end), '\n')));
+    at = end + 1;
+  }
+  ASSERT_GE(lines_per_page.size(), 3U) << lis;
+  for (std::size_t k = 0; k + 1 < lines_per_page.size(); ++k) {
+    EXPECT_LE(lines_per_page[k], 30) << k;
+    EXPECT_GE(lines_per_page[k], 27) << k;
+  }
+}
+
+// The strings of a PostScript file, in their order.
+std::vector<std::string> postscript_strings(const std::string& ps) {
+  std::vector<std::string> strings;
+  for (std::size_t at = ps.find('('); at != std::string::npos; at = ps.find('(', at + 1)) {
+    const std::size_t end = ps.find(')', at);
+    if (end == std::string::npos) break;
+    strings.push_back(ps.substr(at + 1, end - at - 1));
+    at = end;
+  }
+  return strings;
+}
+
+TEST_F(SetCommand, HardwareCharactersAndFixedAxisOnThePlot) {
+  write("stdin.txt", std::string(kImport) +
+                         "SET\nGRAPHICS\nCHARACTER-TYPE\nHARDWARE\nFIXED/FREE-AXIS\nY-AXIS-FIX\n5\n10\nEND\nEND\nEND\n"
+                         "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\nEXIT\n");
+  const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW",
+                                         "/PLOT-FORMAT=POSTSCRIPT"};
+  ASSERT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
+  const std::vector<std::string> strings = postscript_strings(read("MARLINEX.PS"));
+  ASSERT_NE(std::find(strings.begin(), strings.end(), "TIME HISTORY PLOT"), strings.end()) << read("MARLINEX.PS");
+  const auto five = std::find(strings.begin(), strings.end(), "5");
+  ASSERT_NE(five, strings.end());
+  EXPECT_EQ(std::vector<std::string>(five, five + 6), (std::vector<std::string>{"5", "6", "7", "8", "9", "10"}));
 }
 
 }  // namespace
