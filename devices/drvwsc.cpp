@@ -57,7 +57,8 @@ struct Wsc {
   int colour = 1, ltype = 1, lwidth = 0;
   Pen last{-1, -1, -1};
   int penup = 2;
-  std::vector<int> bx, by;
+  std::array<int, kPiece> bx{}, by{};   // the polyline buffer, nb points
+  int nb = 0;
   float align = 0;
   int poly = 0, bank = 0, patterns = 0;
   std::vector<int> gx, gy;
@@ -96,10 +97,9 @@ struct Wsc {
   int error = 0;
   Saved saved{};
 };
-Wsc& S() {
-  static Wsc s;
-  return s;
-}
+// The driver's one state block (not a function-local static: it is read for every point).
+Wsc g_wsc;
+inline Wsc& S() { return g_wsc; }
 
 const wsc::WindowSide* g_side = nullptr;
 const wsc::WindowSide& side() { return g_side != nullptr ? *g_side : wsc::screen_side(); }
@@ -152,9 +152,8 @@ void ask(int w) {
 void flush_line();
 
 // Selects the current window when it is not the selected one or its size must be asked.
-void ready() {
+void select_current() {
   Wsc& s = S();
-  if (s.cur == s.sel && s.win[s.cur].reread == 0) return;
   if (!open_window(s.cur)) return;
   flush_line();
   ask(s.cur);
@@ -162,6 +161,10 @@ void ready() {
   recompute();
   set_marker_half();
   side().select_window(s.cur);
+}
+inline void ready() {
+  const Wsc& s = S();
+  if (s.cur != s.sel || s.win[s.cur].reread != 0) select_current();
 }
 
 Pen pen_now() {
@@ -171,14 +174,14 @@ Pen pen_now() {
 
 void send_line() {
   Wsc& s = S();
-  if (s.bx.size() >= 2) side().polyline(s.bx, s.by, s.last);
+  const auto n = static_cast<std::size_t>(s.nb);
+  if (n >= 2) side().polyline(std::span<const int>(s.bx.data(), n), std::span<const int>(s.by.data(), n), s.last);
 }
 
 void flush_line() {
   Wsc& s = S();
   send_line();
-  s.bx.clear();
-  s.by.clear();
+  s.nb = 0;
   s.penup = 2;
 }
 
@@ -229,20 +232,21 @@ void wsc_draw(gfx::Point p) {
     return;
   }
   const Pen pen = pen_now();
-  if (s.penup == 2 || !(pen == s.last) || s.bx.empty()) {
+  if (s.penup == 2 || s.nb == 0 || !(pen == s.last)) {
     flush_line();
     s.last = pen;
-    s.bx.push_back(trunc_int(s.cx));
-    s.by.push_back(trunc_int(s.cy));
+    s.bx[0] = trunc_int(s.cx);
+    s.by[0] = trunc_int(s.cy);
+    s.nb = 1;
     s.penup = 0;
   }
-  s.bx.push_back(trunc_int(x));
-  s.by.push_back(trunc_int(y));
-  if (static_cast<int>(s.bx.size()) == kPiece) {
+  s.bx[static_cast<std::size_t>(s.nb)] = trunc_int(x);
+  s.by[static_cast<std::size_t>(s.nb)] = trunc_int(y);
+  if (++s.nb == kPiece) {
     send_line();
-    const int lx = s.bx.back(), ly = s.by.back();
-    s.bx.assign(1, lx);
-    s.by.assign(1, ly);
+    s.bx[0] = s.bx[kPiece - 1];
+    s.by[0] = s.by[kPiece - 1];
+    s.nb = 1;
   }
   s.cx = x;
   s.cy = y;

@@ -62,10 +62,9 @@ struct SideState {
   std::string page_name;
   std::array<bool, kWindows + 1> page_failed{};   // reported once until a page is written
 };
-SideState& ss() {
-  static SideState s;
-  return s;
-}
+// The window side's one state block (read for every polyline).
+SideState g_side;
+inline SideState& ss() { return g_side; }
 
 bool valid(int w) { return w >= 1 && w <= kWindows; }
 
@@ -203,6 +202,11 @@ void create_window(int w, int mode, int parent, const CreateWords& c, std::strin
   SideState& s = ss();
   if (!valid(w)) return;
   SideWindow& win = s.win[w];
+  // A window left on the screen by an earlier release of the device gives way to the new one.
+  if (plat::screen_exists(w)) {
+    write_page(w);
+    plat::screen_destroy(w);
+  }
   win = SideWindow{};
   win.open = true;
   win.background = std::clamp(c.background, -3, 256);
@@ -294,7 +298,8 @@ void polyline(std::span<const int> x, std::span<const int> y, Pen pen) {
   }
   wx.assign(x.begin(), x.begin() + n);
   wy.resize(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) wy[i] = flip(y[i]);
+  const int h = s.win[w].height_m1;
+  for (int i = 0; i < n; ++i) wy[static_cast<std::size_t>(i)] = h - y[static_cast<std::size_t>(i)];
   plat::screen_polyline(w, wx.data(), wy.data(), n, colour_value(pen.colour),
                         std::max(pen.width, 1), dash);
 }

@@ -61,13 +61,18 @@ bool have(const std::string& tool) { return !shell("command -v " + tool + " 2>/d
 
 // Pixels in which two images differ (ImageMagick), -1 when they cannot be compared.
 long differing_pixels(const fs::path& a, const fs::path& b) {
-  const std::string out =
-      shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
-  try {
-    return std::stol(out);
-  } catch (...) {
-    return -1;
+  // A second try when ImageMagick gave no number (it can fail for want of resources on a busy
+  // machine).
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string out =
+        shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
+    try {
+      return std::stol(out);
+    } catch (...) {
+      if (attempt == 2) ADD_FAILURE() << "compare: " << out;
+    }
   }
+  return -1;
 }
 
 std::string image_size(const fs::path& png) {
