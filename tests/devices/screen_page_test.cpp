@@ -259,7 +259,7 @@ TEST_F(ScreenPage, TheEventScriptAnswersTheLocatorWaitsInUnitLengthsOfTheWindow)
     }
     gfx::RLSDEV(kScreen);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out.find("EVENT SCRIPT REFUSED: ") != std::string::npos, c.x == 0 && c.fired == 1) << out;
+    EXPECT_EQ(out.find("EVENT SCRIPT REFUSED:") != std::string::npos, c.x == 0 && c.fired == 1) << out;
     if (c.x == 0 && c.fired == 1) {
       EXPECT_NE(out.find("input.evs:2:"), std::string::npos) << out;
     }
