@@ -29,6 +29,7 @@ struct Recorder {
   std::vector<std::string> texts;
   std::vector<std::string> ops;   // window operations as "op w a"
   std::vector<int> created;
+  std::vector<std::string> titles;
   int width = 800, height = 600;  // client size
 };
 Recorder& rec() {
@@ -39,8 +40,11 @@ Recorder& rec() {
 const dev::wsc::WindowSide kRecorder{
     .set_handles = [](std::int64_t, std::int64_t) {},
     .open_display = [](int, int) { return dev::wsc::DisplayInfo{1024, 768, 260, 255, 235, 0}; },
-    .create_window = [](int w, int, int, const dev::wsc::CreateWords&,
-                        std::string_view) { rec().created.push_back(w); },
+    .create_window =
+        [](int w, int, int, const dev::wsc::CreateWords&, std::string_view title) {
+          rec().created.push_back(w);
+          rec().titles.emplace_back(title);
+        },
     .select_window = [](int) {},
     .window_op =
         [](int op, int w, int a, int) {
@@ -218,6 +222,7 @@ TEST_F(ScreenDriver, WindowCommandErrorsArePendingOnceEach) {
   window_command(0, 30, {1, 0});
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(rec().created, std::vector<int>{30});
+  EXPECT_EQ(rec().titles, std::vector<std::string>{"QELD-F 30"});  // no title among the options
 }
 
 TEST_F(ScreenDriver, ClosingAWindowClosesItsChildrenAndTheirChildren) {
