@@ -222,7 +222,8 @@ TEST_F(ScreenDriver, WindowCommandErrorsArePendingOnceEach) {
   window_command(0, 30, {1, 0});
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(rec().created, std::vector<int>{30});
-  EXPECT_EQ(rec().titles, std::vector<std::string>{"QELD-F 30"});  // no title among the options
+  // No title among the options: the default one (window 1 of the open too).
+  EXPECT_EQ(rec().titles, (std::vector<std::string>{"QELD-F 01", "QELD-F 30"}));
 }
 
 TEST_F(ScreenDriver, ClosingAWindowClosesItsChildrenAndTheirChildren) {
