@@ -493,6 +493,7 @@ InputAnswer input_loop(const InputRequest& r) {
           a.ay = e.y;
           return a;
         }
+        plat::screen_band_clear(e.window);
         a.kind = 1;
         a.value = e.button;
         a.ax = ax;
@@ -522,6 +523,12 @@ InputAnswer input_loop(const InputRequest& r) {
         }
         break;
       case plat::ScreenEvent::motion:
+        if (band && mine) {
+          int width = 1, height = 1;
+          plat::screen_client(e.window, width, height);
+          plat::screen_band(e.window, r.echo == 8 || r.echo == 18, ax, ay,
+                            std::clamp(e.x, 0, width - 1), std::clamp(e.y, 0, height - 1));
+        }
         if (mine && !band && r.report_motion) {
           a.kind = 5;
           return a;

@@ -655,6 +655,34 @@ bool screen_write_png(int w, const std::string& path) {
   return ok;
 }
 
+void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1) {
+  if (!valid(w) || st().dpy == nullptr) return;
+  Window& win = st().win[w];
+  copy_to_window(win);
+  cairo_t* cr = cairo_create(win.xsurface);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_line_width(cr, 1);
+  if (rectangle) {
+    cairo_rectangle(cr, std::min(x0, x1) + 0.5, std::min(y0, y1) + 0.5, std::abs(x1 - x0),
+                    std::abs(y1 - y0));
+  } else {
+    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+  }
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(win.xsurface);
+  XFlush(st().dpy);
+}
+
+void screen_band_clear(int w) {
+  if (!valid(w) || st().dpy == nullptr) return;
+  copy_to_window(st().win[w]);
+  XFlush(st().dpy);
+}
+
 void screen_cursor(int w, int shape) {
   if (!valid(w) || st().dpy == nullptr) return;
   ScreenState& s = st();

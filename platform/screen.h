@@ -88,6 +88,12 @@ double screen_text(int w, const ScreenFont& font, std::string_view latin1, doubl
 // Writes window W's client area (the surface's top-left part of the client size) as a PNG.
 [[nodiscard]] bool screen_write_png(int w, const std::string& path);
 
+// A rubber band on window W's display only (the surface keeps the drawing): a line (RECTANGLE
+// false) or a rectangle from (X0, Y0) to (X1, Y1), inverting the pixels under it; it replaces
+// the band drawn before. screen_band_clear takes it away.
+void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1);
+void screen_band_clear(int w);
+
 // Pointer shapes of the cursor font.
 void screen_cursor(int w, int shape);
 void screen_beep();
