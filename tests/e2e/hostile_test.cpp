@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -175,7 +176,13 @@ TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
   ::close(null_fd);
   ASSERT_TRUE(wait_until_locked(dir_ / "KILLED.MOD"));
   // Some commands are through once the log has grown past its first buffers.
-  for (int k = 0; k < 20000 && fs::file_size(dir_ / "KILLED.JNL") < 200000; ++k)
+  // The log is opened just after the data base: until then its size counts as 0.
+  const auto log_size = [&] {
+    std::error_code ec;
+    const auto n = fs::file_size(dir_ / "KILLED.JNL", ec);
+    return ec ? 0 : n;
+  };
+  for (int k = 0; k < 20000 && log_size() < 200000; ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(::kill(run_pid, SIGTERM), 0);
   EXPECT_EQ(wait_for(run_pid), 143) << read("killed.txt").substr(0, 2000);
