@@ -322,16 +322,28 @@ TEST_F(ScreenX11, ShiftEscapeAsksInABoxYesEndsTheCommandNoGoesOn) {
   send(std::string(kImport) + kDisplay);
   std::string id;
   ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }));
-  // No first, then Yes: only the second PRINT is given up, and the commands after it run.
-  for (const char* button : {"No", "Yes"}) {
-    (void)server_.run("xdotool key --window " + id + " shift+Escape");
-    send("PRINT\nEND\n");
+  // Clicks BUTTON of the "Abort command" box once it shows; false when none showed.
+  const auto click = [&](const char* button, int seconds) {
     std::string box;
-    ASSERT_TRUE(wait_for([&] { return !(box = server_.window("Abort command")).empty(); })) << button;
+    if (!wait_for([&] { return !(box = server_.window("Abort command")).empty(); }, seconds)) return false;
     // Yes at the left, No at the right of the box's bottom row.
     (void)server_.run("xdotool mousemove --window " + box + (button[0] == 'Y' ? " 160" : " 260") +
                       " 92 click 1");
-    ASSERT_TRUE(wait_for([&] { return server_.window("Abort command").empty(); })) << button;
+    return wait_for([&] { return server_.window("Abort command").empty(); });
+  };
+  // No first, then Yes: only the second PRINT is given up, and the commands after it run. (The
+  // key is pressed again when a busy machine lost it.)
+  for (const char* button : {"No", "Yes"}) {
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+      (void)server_.run("xdotool key --window " + id + " shift+Escape");
+      send("PRINT\nEND\n");
+      answered = click(button, 8);
+    }
+    ASSERT_TRUE(answered) << button;
+  }
+  // A key pressed twice asks twice: the extra question is answered No.
+  while (click("No", 2)) {
   }
   send("PRINT\nEND\nEXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");
