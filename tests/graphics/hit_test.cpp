@@ -177,6 +177,23 @@ TEST_F(Pick, PrimitivesAgainstTheAperture) {
        }, 0.5f, 0.5f, false},
       {"text over the point", [] { text(0.4f, 0.45f, 0.2f, 0.1f, 5); }, 0.5f, 0.5f, true},
       {"text beside the point", [] { text(0.6f, 0.45f, 0.2f, 0.1f, 5); }, 0.5f, 0.5f, false},
+      // Pixel rows in device units of 0.001: the box runs from 490 to 509.
+      {"pixel span through the box", [] {
+         const std::int32_t span[3] = {480, 500, 40};
+         gfx::SNDPAR(11, 8, std::span<const std::int32_t>(span));
+       }, 0.5f, 0.5f, true},
+      {"pixel span above the box", [] {
+         const std::int32_t span[3] = {480, 520, 40};
+         gfx::SNDPAR(11, 8, std::span<const std::int32_t>(span));
+       }, 0.5f, 0.5f, false},
+      {"cell run ending before the box", [] {
+         const std::int32_t run[12] = {470, 500, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+         gfx::SNDPAR(11, 6, std::span<const std::int32_t>(run));
+       }, 0.5f, 0.5f, false},
+      {"cell run into the box", [] {
+         const std::int32_t run[12] = {485, 500, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+         gfx::SNDPAR(11, 6, std::span<const std::int32_t>(run));
+       }, 0.5f, 0.5f, true},
       {"undetectable primitives", [] {
          gfx::LPSCTL(0);
          piece(0.3f, 0.5f, 0.7f, 0.5f);

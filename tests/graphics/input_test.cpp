@@ -164,6 +164,30 @@ TEST_F(Input, NoEventAnswersZeroAndLeavesTheArrays) {
   EXPECT_EQ(s.waits, 3);
 }
 
+// A tool may name the device that serves it (bits 10-15): that device takes the transfer and
+// the current device is current again afterwards; in a wait list only the first tool may.
+TEST_F(Input, ToolsNamingTheirDevice) {
+  ScriptDriver& s = open("press 1 1 0.5 0.5\n");
+  gfx::NITDEV(gfxtest::kRecA);
+  gfx::SELDEV(gfxtest::kScriptDevice);
+  gfxtest::rec(3).ctl.clear();
+  float x = 0, y = 0;
+  gfx::SMPLOC(gfxtest::kRecA * 1024 + 211, x, y);
+  EXPECT_EQ(gfx::K().cur_number, gfxtest::kScriptDevice);
+  const std::vector<int> sent{5 * 256 + kLetter9, 64 + 3, 5 * 256 + kLetter8, 64 + 3};
+  EXPECT_EQ(gfxtest::rec(3).ctl, sent);
+  EXPECT_TRUE(requests(kLetter9, 523).empty());
+
+  const std::int32_t tools[] = {211, gfxtest::kRecA * 1024 + 401, -1};
+  gfxtest::ReportCapture capture;
+  EXPECT_EQ(gfx::INWAIT(-1.0f, tools, {}, 0, {}, 0), 1);
+  EXPECT_EQ(capture.lines(),
+            gfxtest::report(41, 2, gfx::K().err.call, 80, 2, gfxtest::kRecA * 1024 + 401));
+  EXPECT_EQ(s.waits, 1);
+  EXPECT_EQ(s.requests.back().code(), gfx::ctl::kStatus);
+  EXPECT_EQ(gfx::K().cur_number, gfxtest::kScriptDevice);
+}
+
 TEST_F(Input, HitPolygonGoesInBatchesOf58) {
   ScriptDriver& s = open("");
   std::vector<float> xs(130), ys(130);
