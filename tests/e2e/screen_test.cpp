@@ -160,6 +160,11 @@ class Screen : public ::testing::Test {
   }
   void TearDown() override {
     if (input_ >= 0) ::close(input_);
+    // A run a failed check left behind (in a box, say) must not outlive the test.
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      (void)mxtest::wait_process(pid_);
+    }
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir_);
   }
@@ -209,7 +214,9 @@ class Screen : public ::testing::Test {
   int finish() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
-    return mxtest::wait_process(pid_);
+    const int code = mxtest::wait_process(pid_);
+    pid_ = -1;
+    return code;
   }
   // How often TEXT stands in the standard output so far.
   int seen(const std::string& text) {
