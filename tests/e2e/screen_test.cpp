@@ -92,8 +92,10 @@ bool wait_for(const std::function<bool()>& done, int seconds = 20) {
 class XServer {
  public:
   bool start() {
+    // Only the server gets the write end: a later run holding it would keep the pipe open.
     int fds[2];
-    if (pipe(fds) != 0) return false;
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (fcntl(fds[1], F_SETFD, 0) != 0) return false;
     mxtest::ProcessSpec spec;
     spec.output = "/dev/null";
     spec.error = "/dev/null";
@@ -189,8 +191,10 @@ class Screen : public ::testing::Test {
   // A run whose standard input the test writes piece by piece (send), as user NOBODY when
   // AS_NOBODY and the test runs as root.
   void start(const std::string& display, bool as_nobody = false) {
+    // Close-on-exec: the program must not hold the write end of its own input, or it never
+    // sees the end of it when the test closes its end (and a failed test leaves it running).
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     mxtest::ProcessSpec spec;
     spec.folder = dir_;
     spec.output = dir_ / "stdout.txt";
