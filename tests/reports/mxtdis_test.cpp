@@ -8,6 +8,8 @@
 
 #include "../app/series_file.h"
 #include "app/mxtdis.h"
+#include "app/resins.h"
+#include "store/names.h"
 #include "tests/reports/diagram_fixture.h"
 
 using namespace dgtest;
@@ -28,6 +30,22 @@ class Handler : public DiagramTest {
     s.rtype = 6;
     s.comp = 11;
     f.series(s);
+    // Two general series A and B of their own lengths and spacings.
+    s.location = 11;
+    for (int k = 0; k < 2; ++k) {
+      s.t = apptest::SeriesFile::times(50 + 30 * k, 0.0F, 0.2F + 0.1F * static_cast<float>(k));
+      s.y.clear();
+      for (float t : s.t) s.y.push_back(10.0F * static_cast<float>(k) + t);
+      const int ref = f.series(s);
+      const std::string name(1, static_cast<char>('A' + k));
+      std::int32_t p = -1, entry = -1, second = 0;
+      int status = 0;
+      const std::vector<std::int32_t> idata = {ref};
+      app::NEWRES(0, name, "GENERAL", 73, 1, 0, 0, idata, {}, {}, p, status);
+      ASSERT_EQ(status, 0);
+      store::NEWNAM(name + "       ", 8, entry, second, status);
+      store::PNAMP(entry, 73, p);
+    }
     f.finish();
   }
   void answers(const std::string& text) {
@@ -79,6 +97,21 @@ TEST_F(Handler, ThePlottedSpectrumDrawsItsOwnScreenCopyOnce) {
   app::MXTDIS(app::distype::kSpectrum, 2);
   EXPECT_EQ(pictures(hardcopy(), "POWER DENSITY SPECTRUM"), 1) << output();
   EXPECT_EQ(pictures(display(), "POWER DENSITY SPECTRUM"), 1);
+}
+
+TEST_F(Handler, ListedGeneralSeriesAreDrawnTogetherWithTheirNames) {
+  answers("A4\nGENERAL\n(\nA\nB\n)\nEND\n");
+  app::MXTDIS(app::distype::kTimeSeries, 2);
+  const std::vector<std::string> t = texts(hardcopy());
+  auto has = [&](std::string_view s) { return std::find(t.begin(), t.end(), s) != t.end(); };
+  EXPECT_EQ(pictures(hardcopy(), "TIME HISTORY PLOT"), 1) << output();
+  EXPECT_TRUE(has("A       "));
+  EXPECT_TRUE(has("B       "));
+  EXPECT_FALSE(has("Raw signal:"));
+  EXPECT_EQ(text_starting(hardcopy(), "No. of points"), "");
+  // The range lines span both series: B ends at 79 x 0.3 s.
+  const std::string stop = text_starting(hardcopy(), "Defined time series stop :");
+  EXPECT_NE(stop.find("23.7"), std::string::npos) << stop;
 }
 
 }  // namespace
