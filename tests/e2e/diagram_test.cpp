@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,23 @@ std::string table(int n, const std::function<float(float)>& value1 = sine,
   for (int i = 0; i < n; ++i) {
     const float t = 0.1F * static_cast<float>(i);
     std::snprintf(line, sizeof line, "%.6f %.7g %.7g\n", 0.1 * i, value1(t), value2(t));
+    text += line;
+  }
+  return text;
+}
+
+// N steps 0.1 s apart: S1 the sine, S2 twice it with a little noise (a transfer function of
+// about 2 at its frequency), S3 noise of a fixed seed (many peaks).
+std::string table3(int n) {
+  std::mt19937 gen(26);
+  std::normal_distribution<float> noise(0.0F, 1.0F);
+  std::string text = "GENERATED 10 HZ SERIES\n";
+  char line[96];
+  for (int i = 0; i < n; ++i) {
+    const float t = 0.1F * static_cast<float>(i);
+    const float a = noise(gen), b = noise(gen);
+    std::snprintf(line, sizeof line, "%.6f %.7g %.7g %.7g\n", 0.1 * i, sine(t),
+                  2.0F * sine(t) + 0.05F * a, b);
     text += line;
   }
   return text;
@@ -197,6 +215,21 @@ TEST_F(Diagrams, PostScriptPagesOfTimeSeriesAndSpectrum) {
   EXPECT_EQ(out().find("QELD"), std::string::npos) << out();
   const std::vector<Picture> pages = check_pages("MARLINEX.PS", 2);
   ASSERT_EQ(pages.size(), 2U);
+  expect_sine_drawn(pages[0]);
+}
+
+TEST_F(Diagrams, FourDataTypesMakeFourPostScriptPages) {
+  if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  const std::string commands =
+      "DEFINE\nTRANSFER-FUNCTION\nTF\n\nCOH\n\nGENERAL\nS2\nS1\nEND\nEND\n"
+      "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nSPECTRUM\n\nGENERAL\nS1\nEND\n"
+      "EXTREME-VALUE-STATISTICS\n\nGENERAL\nS3\nWEIBULL\nGLOBAL-MAXIMA\n\n\nEND\n"
+      "TRANSFER-FUNCTION\nTF\nNO\n\nEND\nEND\n";
+  ASSERT_EQ(run({"/PLOT-FORMAT=POSTSCRIPT"}, table3(1001), commands), 0) << out();
+  EXPECT_EQ(count(out(), "Size? /A4/"), 4) << out();
+  EXPECT_EQ(out().find("QELD"), std::string::npos) << out();
+  const std::vector<Picture> pages = check_pages("MARLINEX.PS", 4);
+  ASSERT_EQ(pages.size(), 4U);
   expect_sine_drawn(pages[0]);
 }
 
