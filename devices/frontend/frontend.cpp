@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/frontend/witextw.h"
 #include "platform/recio.h"
 #include "platform/host.h"
 #include "platform/svcsys.h"
@@ -74,12 +75,25 @@ int CirMsgWinOpen(int& open) {
   return open;
 }
 
+// A line for a text window: cleaned, with its CR LF.
+std::string window_line(std::string_view text, int length) {
+  return std::string(clean_line(text, length)) + "\r\n";
+}
+
 void CirMsgLine(std::string_view text, int length) {
+  if (message_window() != nullptr) {
+    CirWriteMsg(window_line(text, length).c_str());
+    return;
+  }
   if (!state().open || output_unit_is_console()) return;
   console_line(clean_line(text, length));
 }
 
 void CirPrintLine(std::string_view text, int length) {
+  if (print_window() != nullptr) {
+    CirWritePrint(window_line(text, length).c_str());  // a stopped window drops the line
+    return;
+  }
   if (!state().open) return;
   console_line(clean_line(text, length));
 }

@@ -28,6 +28,7 @@
 #include "devices/wscside.h"
 #include "devices/pltcal.h"
 #include "devices/frontend/frontend.h"
+#include "devices/frontend/witextw.h"
 #include "platform/screen.h"
 #include "dov/dovopen.h"
 #include "dov/dovalloc.h"
@@ -134,6 +135,7 @@ void reset_all_modules() {
   dev::wsc::wscside_reset_for_tests();
   dev::pltcal_reset_for_tests();
   fe::frontend_reset_for_tests();
+  fe::textw_reset_for_tests();
   pic::menu_handover_reset_for_tests();
   pic::picture_reset_for_tests();
   pic::veskal_reset_for_tests();
