@@ -3,6 +3,7 @@
 
 #include "devices/frontend/frontend.h"
 #include "devices/wscside.h"
+#include "devices/wscside.h"
 #include "pictures/menu_handover.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot.h"
@@ -55,6 +56,7 @@ void ConnectModules() {
   hooks.break_key = break_keys;
   svc::SetFrontEndHooks(hooks);
   pic::ConnectMenu();
+  pic::SetScreenInputHook(dev::wsc::screen_gives_input);
 }
 
 void StartRoutine(std::span<const std::string> user_arguments) {

@@ -17,6 +17,7 @@
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxtext.h"
+#include "graphics/gfxdwin.h"
 #include "pictures/menu_handover.h"
 #include "pictures/picmsg.h"
 #include "pictures/picstate.h"
@@ -240,9 +241,14 @@ void INIDEV(std::int32_t /*idev*/) {
       saved = true;
     }
     if (s.sltsta[k - 1] == kSlotCurrent) {
-      // A moved screen window is placed again by the picture windows of the interactive
-      // start, which define it; without them the window never moves (WINCHG stays 0).
-      s.winchg = 0;
+      if (dev == kScreenDevice && s.winchg == 1) {
+        // The interactive start asked for the screen window's place and size.
+        gfx::RSZDWI(1, static_cast<float>(s.winpos[1] - s.winpos[0]),
+                    static_cast<float>(s.winpos[3] - s.winpos[2]), 0);
+        gfx::MOVDWI(1, static_cast<float>(s.winpos[0]), static_cast<float>(s.winpos[2]), 0, 4);
+        s.winchg = 0;
+        continue;
+      }
       gfx::SELDEV(dev % 100);
       if (k != remembered) ICLTAB(0, s.sltknd[k - 1]);
       s.curslt = k;
@@ -302,7 +308,11 @@ void INIDEV(std::int32_t /*idev*/) {
 void GPICLR() {
   PictureState& s = state();
   const bool menu = menu_enabled();
-  if (s.curslt != 0) gfx::CLRDEV(s.sltdev[s.curslt - 1], 0);
+  if (menu && s.curslt != 0 && s.sltdev[s.curslt - 1] == kScreenDevice) {
+    gfx::CLRDWI(3);
+  } else if (s.curslt != 0) {
+    gfx::CLRDEV(s.sltdev[s.curslt - 1], 0);
+  }
   if (menu) gfx::CLRDEV(kMemoryDevice, 0);
   if (s.curslt != 0 && s.sltknd[s.curslt - 1] == 1) {
     s.colmap.fill(-1);
@@ -315,7 +325,7 @@ void GPICLR() {
   MNUDIM();
   int istat = 0;
   VPTRST(istat);
-  // The pick bookkeeping of the screen menu is reset by the menu itself, which keeps it.
+  if (menu) reset_pick_tables();
   s.extents.empty = 1;
 }
 
@@ -479,14 +489,5 @@ void NITP3(std::string_view title) {
   s.titlen = std::max(count, 1);
 }
 
-void NITLRN() { state().learn_started = 1; }
-
-int LearnStarted() { return state().learn_started; }
-
-// Picture windows are defined only by the interactive start of the screen menu; before it no
-// window exists (NPWIN 0, WINCHG 0), so there is nothing to open or to place.
-void PWDOPN() {}
-
-void PWDSIZ() {}
 
 }  // namespace pic

@@ -122,8 +122,6 @@ struct PictureState {
   std::int32_t hardcopy_device = -1;
   std::array<std::int32_t, 3> hardcopy_options{};
   int hardcopy_option_count = 0;
-  // The learn-mode set-up ran (recorded only until the screen menu joins).
-  int learn_started = 0;
   // Stores an integer program parameter (filled by the program at start-up).
   void (*put_parameter)(int number, std::int32_t value) = nullptr;
   // The device table: the kept lists after the first DEVLST.

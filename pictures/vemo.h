@@ -68,11 +68,6 @@ void MNUDIM();
 // Start of the module with TITLE (at most 28 characters): opens the measuring device 1 and
 // leaves the display device chosen.
 void NITP3(std::string_view title);
-// The learn-mode set-up: no learned sequences until the screen menu joins (recorded only).
-void NITLRN();
-// Picture windows: nothing to open or place while none is defined.
-void PWDOPN();
-void PWDSIZ();
 
 // ---- Device table and the hardcopy file ----
 // KEY "DISPLAY-LIST"/"HARDCOPY-LIST": NAMES and NUMBERS (resized to N, names cut or padded to
@@ -174,8 +169,5 @@ void GRPMRG(std::int32_t k1, std::int32_t k2);
 [[nodiscard]] int GRPVIS(std::int32_t k1, std::int32_t k2);
 void GRPDEL(std::int32_t k1, std::int32_t k2);
 [[nodiscard]] int GRPSIZ(std::int32_t k1, std::int32_t k2);
-
-// Recorded by the learn stand-in (tests).
-[[nodiscard]] int LearnStarted();
 
 }  // namespace pic

@@ -1,0 +1,905 @@
+// The screen menu: the hand-over words the command input library fills before each question,
+// the wait for an answer in the screen's windows (picks, typing, learned buttons), the panels
+// it draws and the button table with the recording and replay of command sequences.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cmdinput/menu_hooks.h"
+#include "graphics/gfxbuffer.h"
+#include "graphics/gfxdevice.h"
+#include "graphics/gfxdwin.h"
+#include "graphics/gfxpicture.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpoly.h"
+#include "graphics/gfxsegment.h"
+#include "graphics/gfxtext.h"
+#include "graphics/gfxtrans.h"
+#include "pictures/menu_handover.h"
+#include "pictures/picstate.h"
+#include "pictures/vemo.h"
+#include "services/pemrud.h"
+#include "services/teluma.h"
+#include "services/wikora.h"
+
+namespace pic {
+
+namespace {
+
+constexpr int kRows = 35;
+constexpr float kMenuCharacterMm = 2.5F;
+constexpr int kEventIntegers = 70, kEventReals = 4;
+constexpr int kHitWords = 3;
+// Segments of the panels.
+constexpr int kLabelSegment = 1, kPromptSegment = 2, kAlternativesSegment = 4,
+              kButtonSegment = 10, kBarSegment = 11;
+// Device windows of the menu.
+constexpr int kPromptWindow = 2, kPictureWindow = 3, kAlternativesWindow = 5,
+              kButtonWindow = 6, kBarWindow = 7, kMenuWindows = 7;
+constexpr std::array<int, kMenuWindows> kWaitCursor = {1, 8, 1, 3, 3, 3, 3};
+constexpr int kBusyCursor = 5;
+// Event classes.
+constexpr int kClassButton = 1, kClassMotion = 5, kClassResize = 11, kClassRepaint = 12,
+              kClassClose = 13;
+// Input devices of the wait.
+constexpr int kScreenInput = 211, kLocatorInput = 201;
+
+MenuState g_menu;
+MenuInput g_input;
+bool (*g_gives_input)() = nullptr;
+bool g_label = false;  // the pick label's segment exists
+
+std::string fixed(std::string_view text, std::size_t n) {
+  std::string out(text.substr(0, std::min(text.size(), n)));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  return text.substr(0, static_cast<std::size_t>(svc::LENTXT(text)));
+}
+
+bool served(int unit) { return g_menu.mnuena != 0 && g_menu.mnuopn != 0 && unit == g_menu.mnuuni; }
+
+void control(int tool, std::initializer_list<std::int32_t> ints,
+             std::initializer_list<float> reals = {}) {
+  if (g_input.control == nullptr) return;
+  const std::span<const std::int32_t> i(ints.begin(), ints.size());
+  const std::span<const float> r(reals.begin(), reals.size());
+  g_input.control(tool, i, static_cast<int>(i.size()), r, static_cast<int>(r.size()));
+}
+
+void cursors(bool busy) {
+  for (int w = 1; w <= kMenuWindows; ++w)
+    control(901, {w, busy ? kBusyCursor : kWaitCursor[static_cast<std::size_t>(w - 1)]});
+}
+
+void move(float x, float y) { gfx::LINE(x, y, 0); }
+void draw(float x, float y) { gfx::LINE(x, y, 1); }
+
+struct Panel {
+  float w = 0, h = 0, unit = 0, px = 0, py = 0;
+  [[nodiscard]] float rowh() const { return h / kRows; }
+};
+
+// Selects window WIN, clears it and gives it its own coordinates.
+Panel open_window(int win, bool clear) {
+  gfx::SELDWI(win);
+  if (clear) gfx::CLRDWI(win);
+  Panel p;
+  MNUSIZ(p.w, p.h, p.unit, p.px, p.py);
+  const std::array<float, 4> box = {0, p.w, 0, p.h};
+  gfx::WINDW(box);
+  gfx::VPORT(box);
+  // The panels are kept, so that a pick finds their entries.
+  gfx::RETAIN(1);
+  return p;
+}
+
+void menu_buffer(int which) {
+  if (g_menu.buffer_flag != 0) gfx::SELBUF(g_menu.buffers[static_cast<std::size_t>(which)]);
+}
+
+void frame(const Panel& p) {
+  const PictureState& s = state();
+  MNUFRM(0, p.w, p.h, 0, 1, s.menu_colours[0], s.menu_colours[1], s.menu_colours[2]);
+}
+
+void entry(int id, int number, int row, std::string_view text, int style, float rowh,
+           float yoff) {
+  gfx::BGNNAM(id);
+  gfx::BGNNAM(number);
+  MNUTXT(row, text, style, rowh, yoff);
+  gfx::ENDNAM();
+  gfx::ENDNAM();
+}
+
+// The two prompt lines and, when asked, the input box after the prompt.
+void prompt_window(std::string_view first, std::string_view prompt, std::string_view typed,
+                   bool box, int segment) {
+  const Panel p = open_window(kPromptWindow, true);
+  g_label = false;  // the label went with the window
+  gfx::BGNPIC(segment);
+  MNUCSZ(kMenuCharacterMm);
+  SETCLR(state().menu_colours[3]);
+  std::string line1(trimmed(first));
+  if (line1.empty()) line1 = " ";
+  std::string line2(trimmed(prompt));
+  if (!typed.empty()) line2 += " " + std::string(typed);
+  move(0, p.h / 2);
+  gfx::CHARC(line1 + "@N" + line2 + "@.");
+  if (box) {
+    float x0 = 0;
+    int lines = 0;
+    gfx::DATCXC(std::string(trimmed(prompt)) + " @.", x0, lines);
+    const float x1 = 0.75F * p.w;
+    const float height = p.h / 2 - 2 * p.py;
+    const float top = p.h / 2 - 0.1F * height;
+    const float bottom = top - height + 0.1F * height;
+    if (x1 > x0) {
+      SETCLR(state().menu_colours[2]);
+      move(x0, bottom);
+      draw(x0, top);
+      draw(x1, top);
+      SETCLR(state().menu_colours[1]);
+      draw(x1, bottom);
+      draw(x0, bottom);
+    }
+  }
+  gfx::ENDPIC();
+  gfx::SELDWI(kPictureWindow);
+}
+
+// ---- Recording and replay ----
+
+void new_record_line();
+
+void stop_recording() {
+  MenuState& m = g_menu;
+  const int n = m.rec_lines - (m.rec_fill == 1 ? 1 : 0);
+  if (n > 0) {
+    (void)LRNBUT(m.rec_name, std::span<const std::string>(m.lrnrec.data(), m.lrnrec.size()), n);
+  }
+  m.recording = 0;
+  m.rec_lines = 0;
+  m.rec_fill = 1;
+  for (int k = 0; k < m.nbuttn; ++k) {
+    if (m.butid[static_cast<std::size_t>(k)] == kLearnId)
+      m.buttyp[static_cast<std::size_t>(k)] = std::abs(m.buttyp[static_cast<std::size_t>(k)]);
+  }
+}
+
+void new_record_line() {
+  MenuState& m = g_menu;
+  if (m.rec_lines >= kMaxRecordLines) {
+    svc::MSGPUT("LEARN: NO MORE THAN 20 LINES IN ONE RECORDING, THE RECORDING STOPS");
+    svc::MSGUSE(2);
+    stop_recording();
+    return;
+  }
+  m.lrnrec[static_cast<std::size_t>(m.rec_lines)] = std::string(kLearnLineLength, ' ');
+  ++m.rec_lines;
+  m.rec_fill = 1;
+}
+
+void record_answer(std::string_view line) {
+  MenuState& m = g_menu;
+  if (m.recording == 0) return;
+  if (m.ntyped + m.rec_fill >= kLearnLineLength) {
+    new_record_line();
+    if (m.recording == 0) return;
+  }
+  const std::string_view text = trimmed(line);
+  std::string& rec = m.lrnrec[static_cast<std::size_t>(m.rec_lines - 1)];
+  const std::size_t from = static_cast<std::size_t>(m.rec_fill - 1);
+  if (from < rec.size()) {
+    const std::size_t room = rec.size() - from;
+    rec.replace(from, std::min(room, text.size()), text.substr(0, std::min(room, text.size())));
+  }
+  m.rec_fill += static_cast<int>(text.size()) + 1;
+}
+
+void fill_line(std::string& line, std::string_view text) {
+  const std::size_t n = line.size();
+  line.assign(text.substr(0, std::min(text.size(), n)));
+  line.resize(n, ' ');
+}
+
+void play_button(int k, std::string& line) {
+  MenuState& m = g_menu;
+  const int first = m.butfst[static_cast<std::size_t>(k - 1)];
+  const int last = first + m.butnln[static_cast<std::size_t>(k - 1)] - 1;
+  fill_line(line, m.lrnlin[static_cast<std::size_t>(first - 1)]);
+  if (first < last) {
+    m.replay = 1;
+    m.replay_next = first + 1;
+    m.replay_last = last;
+  }
+}
+
+// ---- The wait ----
+
+struct Event {
+  int position = 0;  // 0: the wait ended without an event
+  int code = 0, cls = 0, repeat = 0;
+  float x = 0, y = 0;
+};
+
+Event wait_event() {
+  Event e;
+  if (g_input.wait == nullptr) return e;
+  std::array<std::int32_t, kEventIntegers> ia{};
+  std::array<float, kEventReals> ra{};
+  control(911, {1});
+  e.position = g_input.wait(-1.0F, g_menu.mnudev, ia, kEventIntegers, ra, kEventReals);
+  control(911, {0});
+  e.code = ia[0];
+  e.cls = ia[1];
+  e.repeat = ia[3];
+  e.x = ra[0];
+  e.y = ra[1];
+  return e;
+}
+
+int event_window() {
+  int w = 0;
+  if (g_input.read_window != nullptr) g_input.read_window(w);
+  return w;
+}
+
+bool screen_input() { return g_menu.mnudev[0] == kScreenInput; }
+
+void redraw() {
+  MNUPRM(std::string(), 0, kPromptSegment);
+  MNUALT();
+  if (g_menu.redraw_request != 0) {
+    cursors(true);
+    svc::CALNM0("VEMO-REDRAW");
+    g_menu.redraw_request = 0;
+  }
+}
+
+void redraw_all() {
+  MNUBTN();
+  redraw();
+}
+
+void resized() {
+  gfx::CLRDEV(kScreenDevice, 0);
+  state().alternatives_segment = 0;
+  PWDSIZ();
+  redraw_all();
+}
+
+// The screen's windows are looked after while the user types: resize and repaint.
+bool look_after(const Event& e, int window) {
+  if (e.cls == kClassResize) {
+    resized();
+    return true;
+  }
+  if (e.cls == kClassRepaint) {
+    if (window != kPictureWindow) gfx::RDRDWI(window);
+    return true;
+  }
+  return false;
+}
+
+enum class Typed { answer, empty, dropped, closed, no_input };
+
+// One typed character C at position NTYPED + 1 of LINE; ANSWER when the line is complete.
+Typed put_character(std::string& line, int c, int& n) {
+  MenuState& m = g_menu;
+  const int p = m.ntyped;
+  const int room = static_cast<int>(line.size());
+  if (c == m.carriage_return) {
+    if (p < room) line.replace(static_cast<std::size_t>(p), line.size() - p, line.size() - p, ' ');
+    return Typed::answer;
+  }
+  if (c == m.line_feed) {
+    n = p;
+    return Typed::dropped;
+  }
+  if (c == m.backspace || c == m.del) {
+    const std::size_t from = static_cast<std::size_t>(std::max(p - 1, 0));
+    if (from < line.size()) line.replace(from, line.size() - from, line.size() - from, ' ');
+    n = std::max(p - 1, 0);
+    return n == 0 ? Typed::empty : Typed::dropped;
+  }
+  if (c == ' ' || c == m.tab) {
+    if (!screen_input()) return Typed::answer;
+    c = ' ';
+  }
+  // Characters beyond the length of LINE are not taken.
+  if (p >= room) {
+    n = p;
+    return Typed::dropped;
+  }
+  line[static_cast<std::size_t>(p)] = static_cast<char>(c);
+  n = p + 1;
+  return Typed::dropped;
+}
+
+// The next character while typing: events of classes 3, 4 and 5 and repeated presses are
+// dropped; the screen's windows are looked after.
+Typed next_character(int& c) {
+  for (;;) {
+    const Event e = wait_event();
+    if (e.position == 0) return Typed::no_input;
+    if (e.cls == kClassClose) return Typed::closed;
+    if ((e.cls == kClassButton && e.repeat == 1) || e.cls == 3 || e.cls == 4 ||
+        e.cls == kClassMotion)
+      continue;
+    const int window = event_window();
+    if (look_after(e, window)) continue;
+    c = screen_input() ? (e.code & 127) : e.code;
+    return Typed::answer;
+  }
+}
+
+// Typing into the prompt window from the character C: STATUS 1 with the typed line, 0 when
+// the wait ended without input, -1 on close; false when the typed text was dropped.
+bool type_line(std::string& line, int c, int& status) {
+  MenuState& m = g_menu;
+  for (;;) {
+    if (c == 3) {
+      m.ntyped = 0;
+      fill_line(line, "");
+      redraw();
+      return false;
+    }
+    int n = m.ntyped;
+    if (c >= 8) {
+      const Typed t = put_character(line, c, n);
+      if (t == Typed::answer) {
+        m.ntyped = std::min<int>(m.ntyped, static_cast<int>(line.size()));
+        status = 1;
+        return true;
+      }
+      if (n == 0) {
+        fill_line(line, "");
+        m.ntyped = 0;
+        redraw();
+        return false;
+      }
+    }
+    // Pointer buttons 1 and 2 while typing change nothing.
+    m.ntyped = n;
+    MNUINP(m.cmdtxt, m.prmtxt, line, n, kPromptSegment);
+    const Typed t = next_character(c);
+    if (t == Typed::no_input) {
+      status = 0;
+      return true;
+    }
+    if (t == Typed::closed) {
+      status = -1;
+      return true;
+    }
+  }
+}
+
+// LEARN picked while not recording: the button's name, typed into the prompt window.
+void learn_name() {
+  MenuState& m = g_menu;
+  constexpr std::string_view kContext = "Learn - Name - Sequence of commands - Learn";
+  std::string name;
+  for (;;) {
+    MNUINP(kContext, "Give button name", name, static_cast<int>(name.size()), kPromptSegment);
+    Event e;
+    for (;;) {
+      e = wait_event();
+      if (e.position == 0 || e.cls == kClassClose) break;
+      if (e.cls > 2 && !(e.cls == kClassResize || e.cls == kClassRepaint)) continue;
+      if ((e.code & 127) == 1 && e.repeat == 1) continue;
+      if (look_after(e, event_window())) {
+        MNUINP(kContext, "Give button name", name, static_cast<int>(name.size()), kPromptSegment);
+        continue;
+      }
+      break;
+    }
+    const int c = e.code & 127;
+    if (e.position == 0 || e.cls == kClassClose || c == 3) {
+      m.ntyped = 0;
+      redraw_all();
+      return;
+    }
+    if (c == 2) {
+      name.clear();
+      continue;
+    }
+    if (c == 1 || c == m.carriage_return) break;
+    if (c == m.line_feed) continue;
+    if (c == m.backspace || c == m.del) {
+      if (!name.empty()) name.pop_back();
+      continue;
+    }
+    if (c >= 8 && name.size() < static_cast<std::size_t>(kLearnLineLength))
+      name.push_back(static_cast<char>(c));
+  }
+  m.rec_name = fixed(name, kButtonNameLength);
+  m.lrnrec[0] = std::string(kLearnLineLength, ' ');
+  m.rec_lines = 1;
+  m.rec_fill = 1;
+  m.ntyped = 0;
+  m.recording = 1;
+  for (int k = 0; k < m.nbuttn; ++k) {
+    if (m.butid[static_cast<std::size_t>(k)] == kLearnId)
+      m.buttyp[static_cast<std::size_t>(k)] = -std::abs(m.buttyp[static_cast<std::size_t>(k)]);
+  }
+  redraw_all();
+}
+
+// The screen the menu waits on: open, and giving input. Otherwise the menu is turned off.
+bool screen_ready() {
+  const PictureState& s = state();
+  bool open = false;
+  for (int k = 0; k < kSlots; ++k) {
+    if (s.sltdev[static_cast<std::size_t>(k)] % 100 == kScreenDevice &&
+        (s.sltsta[static_cast<std::size_t>(k)] == kSlotOpen ||
+         s.sltsta[static_cast<std::size_t>(k)] == kSlotCurrent))
+      open = true;
+  }
+  return open && g_gives_input != nullptr && g_gives_input();
+}
+
+}  // namespace
+
+MenuState& menu_state() { return g_menu; }
+
+void pick_needs_display() {
+  svc::MSGPUT("PICK INTERFACE NEEDS A DISPLAY: COMMANDS ARE READ AS LINES");
+  svc::MSGUSE(1);
+}
+
+bool screen_gives_input() { return g_gives_input != nullptr && g_gives_input(); }
+
+// ---- Hand-over ----
+
+void GPIINU(int unit) { g_menu.mnuuni = unit; }
+
+void GPIENA(int& flag) { flag = g_menu.mnuena; }
+
+void GPIPRM(std::string_view prompt, std::string_view mark, std::string_view line) {
+  g_menu.prmtxt = fixed(std::string(trimmed(prompt)) + std::string(mark), 50);
+  g_menu.cmdtxt = fixed(line, 72);
+}
+
+void GPIEXP(int unit, std::string_view deflt, int defflag, std::string_view kind) {
+  if (!served(unit)) return;
+  g_menu.expflg = 1;
+  g_menu.altflg = 0;
+  g_menu.expknd = fixed(kind, 100);
+  g_menu.expdef = fixed(deflt, 100);
+  g_menu.altcur = defflag;
+}
+
+void GPIALT(int unit, std::span<const std::string> list, int n, std::string_view valuetext,
+            int deflt, int valueflag, int mode) {
+  MenuState& m = g_menu;
+  m.altflg = 0;
+  if (!served(unit)) return;
+  const int kept =
+      std::clamp(std::min(n, static_cast<int>(list.size())), 0, kMaxAlternatives);
+  m.altdsh = valueflag;
+  m.expflg = 0;
+  m.altflg = 1;
+  m.altsrt = mode;
+  m.altdef = fixed(valuetext, 100);
+  m.altcur = std::min(deflt, kept);
+  m.altcnt = kept;
+  for (int i = 0; i < kept; ++i) {
+    m.altnam[static_cast<std::size_t>(i)] = fixed(list[static_cast<std::size_t>(i)], 30);
+    m.altmrk[static_cast<std::size_t>(i)] = 0;
+  }
+}
+
+void GPIREF() {}
+
+void GPIMNU(int unit, std::string& line, int& status) {
+  MenuState& m = g_menu;
+  status = 0;
+  if (m.mnuena == 0 || unit != m.mnuuni) return;
+  if (!screen_ready()) {
+    // The display moved to a device without input: questions are read as lines.
+    m.mnuena = 0;
+    pick_needs_display();
+    return;
+  }
+  if (line.empty()) line.assign(512, ' ');
+  if (m.recording != 0 && !m.prmtxt.empty() && m.prmtxt[0] == '#') new_record_line();
+  if (m.replay != 0) {
+    fill_line(line, m.lrnlin[static_cast<std::size_t>(m.replay_next - 1)]);
+    ++m.replay_next;
+    m.replay = m.replay_next <= m.replay_last ? 1 : 0;
+    status = 1;
+  } else {
+    // Selects the screen for the panels.
+    GPISEL(kScreenDevice);
+    INIDEV(kScreenDevice);
+    m.ntyped = 0;
+    fill_line(line, "");
+    control(3, {6});
+    redraw_all();
+    for (;;) {
+      cursors(false);
+      control(211, {31, 1});
+      control(211, {5});
+      const Event e = wait_event();
+      if (e.position == 0) {
+        status = 0;
+        break;
+      }
+      if ((e.cls == kClassButton && e.repeat == 1) || e.cls == 3 || e.cls == 4) continue;
+      const int window = event_window();
+      bool motion = false;
+      if (e.cls == kClassMotion) {
+        if (window != kPictureWindow) continue;
+        Panel p;
+        MNUSIZ(p.w, p.h, p.unit, p.px, p.py);
+        if (std::abs(e.x - m.last_x) <= 5 * p.px && std::abs(e.y - m.last_y) <= 5 * p.py) continue;
+        m.last_x = e.x;
+        m.last_y = e.y;
+        motion = true;
+      } else if (e.cls == kClassClose) {
+        status = -1;
+        break;
+      } else if (e.cls == kClassResize) {
+        resized();
+        continue;
+      } else if (e.cls == kClassRepaint) {
+        if (window != kPictureWindow) gfx::RDRDWI(window);
+        continue;
+      }
+      int code = 1;
+      if (motion) {
+        code = 0;
+      } else if (screen_input()) {
+        code = e.code & 127;
+        if (code >= 1 && code <= 7) code = code <= 3 ? code : 0;
+      }
+      if (code == 3) {
+        fill_line(line, "..");
+        status = 1;
+        break;
+      }
+      if (code >= 8) {
+        if (type_line(line, code, status)) break;
+        continue;
+      }
+      if (motion) {
+        PCKLAB(" ");
+        continue;
+      }
+      // A pick.
+      Panel p;
+      gfx::SELDWI(window > 0 ? window : kPictureWindow);
+      MNUSIZ(p.w, p.h, p.unit, p.px, p.py);
+      if (window == kPictureWindow) {
+        redraw();
+        continue;
+      }
+      control(3, {5, 1}, {p.px, p.py});
+      std::array<std::int32_t, kHitWords> hit{};
+      int count = 0;
+      if (g_input.hit != nullptr) g_input.hit(3, kHitWords, hit, count);
+      gfx::SELDWI(kPictureWindow);
+      const int first = count >= 2 ? hit[1] : 0;
+      const int second = count >= 3 ? hit[2] : 0;
+      if (first == kAnswerId && second >= 1 && second < m.nanswr && second <= kMaxAlternatives) {
+        fill_line(line, m.anstxt[static_cast<std::size_t>(second - 1)]);
+        status = 1;
+        break;
+      }
+      if (first == kLearnButtonId && second >= 1 && second <= m.nbuttn) {
+        play_button(second, line);
+        status = 1;
+        break;
+      }
+      if (first == kLearnId) {
+        if (m.recording != 0) {
+          stop_recording();
+          redraw_all();
+        } else {
+          learn_name();
+        }
+        continue;
+      }
+      // Not an answer, a button or a view action of this menu: no hit.
+      redraw();
+    }
+  }
+  if (status == 1) record_answer(line);
+  if (m.mnuena != 0 && unit == m.mnuuni) {
+    control(211, {31, 0});
+    cursors(true);
+  }
+}
+
+void SetScreenInputHook(bool (*gives_input)()) { g_gives_input = gives_input; }
+void SetMenuInput(const MenuInput& input) { g_input = input; }
+const MenuInput& menu_input() { return g_input; }
+
+void ConnectMenu() {
+  cmd::SetMenuHooks({.NITPCK = NITPCK,
+                     .GPIINU = GPIINU,
+                     .GPIENA = GPIENA,
+                     .GPIPRM = GPIPRM,
+                     .GPIEXP = GPIEXP,
+                     .GPIALT = GPIALT,
+                     .GPIMNU = GPIMNU,
+                     .GPIREF = GPIREF});
+}
+
+// ---- Panels ----
+
+void SYSBUT(std::string_view name, int ident) {
+  MenuState& m = g_menu;
+  if (m.nbuttn >= kMaxButtons) {
+    svc::MSGPUT("NO MORE THAN 60 MENU BUTTONS: THE BUTTON IS REFUSED");
+    svc::MSGUSE(2);
+    return;
+  }
+  const auto k = static_cast<std::size_t>(m.nbuttn++);
+  m.buttyp[k] = 1;
+  m.butid[k] = ident;
+  m.butnam[k] = fixed(name, kButtonNameLength);
+  m.butfst[k] = 0;
+  m.butnln[k] = 0;
+}
+
+bool LRNBUT(std::string_view name, std::span<const std::string> lines, int n) {
+  MenuState& m = g_menu;
+  n = std::clamp(n, 0, static_cast<int>(lines.size()));
+  if (m.nbuttn >= kMaxButtons || m.nlrnln + n > kMaxLearnLines) {
+    svc::MSGPUT(m.nbuttn >= kMaxButtons ? "NO MORE THAN 60 MENU BUTTONS: THE BUTTON IS REFUSED"
+                                        : "NO ROOM FOR MORE LEARNED LINES: THE BUTTON IS REFUSED");
+    svc::MSGUSE(2);
+    return false;
+  }
+  const auto k = static_cast<std::size_t>(m.nbuttn++);
+  m.buttyp[k] = m.nbutpr == 0 ? 2 : 3;
+  m.butid[k] = kLearnButtonId;
+  m.butnam[k] = fixed(name, kButtonNameLength);
+  m.butfst[k] = m.nlrnln + 1;
+  m.butnln[k] = n;
+  for (int i = 0; i < n; ++i)
+    m.lrnlin[static_cast<std::size_t>(m.nlrnln + i)] =
+        fixed(lines[static_cast<std::size_t>(i)], kLearnLineLength);
+  m.nlrnln += n;
+  return true;
+}
+
+void MNUBTN() {
+  const MenuState& m = g_menu;
+  const PictureState& s = state();
+  menu_buffer(0);
+  {
+    const Panel p = open_window(kButtonWindow, true);
+    gfx::BGNPIC(kButtonSegment);
+    gfx::IDEN();
+    MNUCSZ(kMenuCharacterMm);
+    frame(p);
+    float yoff = 0;
+    int row = 1;
+    MNUTXT(row, "View:", 36, p.rowh(), yoff);
+    for (int k = 0; k < m.nbuttn; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (m.butid[i] == kLearnId) {
+        ++row;
+        MNUSEP(row, p.rowh(), yoff);
+        ++row;
+        MNUTXT(row, "Misc:", 36, p.rowh(), yoff);
+      }
+      if (m.buttyp[i] == 1 || m.buttyp[i] == -1)
+        entry(m.butid[i], k + 1, ++row, m.butnam[i], m.buttyp[i] == 1 ? 2 : 3, p.rowh(), yoff);
+    }
+    for (int k = 0; k < m.nbuttn; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (m.buttyp[i] == 2) entry(m.butid[i], k + 1, ++row, m.butnam[i], 2, p.rowh(), yoff);
+    }
+    gfx::ENDPIC();
+    gfx::PRIPIC(kButtonSegment, 10);
+  }
+  {
+    const Panel p = open_window(kBarWindow, true);
+    gfx::BGNPIC(kBarSegment);
+    gfx::IDEN();
+    MNUCSZ(kMenuCharacterMm);
+    frame(p);
+    const int style = !m.prmtxt.empty() && m.prmtxt[0] == '#' ? 2 : 34;
+    int row = 0;
+    for (int k = 0; k < m.nbuttn; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      if (m.buttyp[i] == 3) entry(m.butid[i], k + 1, ++row, m.butnam[i], style, p.rowh(), 0);
+    }
+    gfx::ENDPIC();
+    gfx::PRIPIC(kBarSegment, 10);
+  }
+  (void)s;
+  menu_buffer(1);
+  gfx::SELDWI(kPictureWindow);
+}
+
+void MNUPRM(std::string_view line, int ntyped, int segment) {
+  const std::string_view typed = line.substr(0, std::min<std::size_t>(line.size(),
+                                                                      std::max(ntyped, 0)));
+  prompt_window(g_menu.cmdtxt, g_menu.prmtxt, typed, ntyped <= 0, segment);
+}
+
+void MNUINP(std::string_view context, std::string_view prompt, std::string_view line, int ntyped,
+            int segment) {
+  const std::string_view typed = line.substr(0, std::min<std::size_t>(line.size(),
+                                                                      std::max(ntyped, 0)));
+  prompt_window(context, prompt, typed, true, segment);
+}
+
+void PCKLAB(std::string_view text) {
+  const Panel p = open_window(kPromptWindow, false);
+  if (g_label) gfx::DELPIC(kLabelSegment);
+  gfx::BGNPIC(kLabelSegment);
+  g_label = true;
+  SETCLR(state().menu_colours[0]);
+  const float x0 = 0.75F * p.w + 2 * p.px;
+  const std::array<float, 4> x = {x0, p.w, p.w, x0};
+  const std::array<float, 4> y = {0, 0, p.h, p.h};
+  gfx::POLY(x, y, 4, 1);
+  SETCLR(state().menu_colours[3]);
+  MNUCSZ(kMenuCharacterMm);
+  move(0.75F * p.w, p.h / 2);
+  gfx::CHARC(std::string(text) + "@.");
+  gfx::ENDPIC();
+  gfx::SELDWI(kPictureWindow);
+}
+
+void ranked_order(std::span<const std::string> names, int n, std::span<int> order) {
+  const auto rank = [](const std::string& text) {
+    const std::string_view t = trimmed(text);
+    if (t == "END") return 1;
+    if (t == "#") return 2;
+    if (t == "DELETE") return 3;
+    if (t == "EXIT") return 4;
+    return 0;
+  };
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.begin() + n, [&](int a, int b) {
+    const std::string& ta = names[static_cast<std::size_t>(a)];
+    const std::string& tb = names[static_cast<std::size_t>(b)];
+    const int ra = rank(ta), rb = rank(tb);
+    if (ra != rb) return ra < rb;
+    return fixed(ta, 30) < fixed(tb, 30);
+  });
+}
+
+namespace {
+bool g_names_open = false;
+}
+
+void ANSBEG() {
+  MenuState& m = g_menu;
+  if (m.mnuopn == 0) return;
+  gfx::BGNPIC(kAlternativesSegment);
+  m.nanswr = 1;
+  state().alternatives_segment = 1;
+  gfx::IDEN();
+  gfx::CLICTL(0);
+  MNUCSZ(kMenuCharacterMm);
+}
+
+void ANSNAM(std::string_view text, int length) {
+  MenuState& m = g_menu;
+  g_names_open = false;
+  if (m.mnuopn == 0 || m.nanswr > kMaxAlternatives) return;
+  const std::string_view t = text.substr(0, std::clamp<std::size_t>(length, 0, text.size()));
+  m.anstxt[static_cast<std::size_t>(m.nanswr - 1)] = fixed(t, 30);
+  gfx::BGNNAM(kAnswerId);
+  gfx::BGNNAM(m.nanswr);
+  ++m.nanswr;
+  g_names_open = true;
+}
+
+void ANSEND() {
+  if (g_menu.mnuopn == 0 || !g_names_open) return;
+  gfx::ENDNAM();
+  gfx::ENDNAM();
+  g_names_open = false;
+}
+
+void ANSFIN() {
+  if (g_menu.mnuopn == 0) return;
+  gfx::ENDPIC();
+  gfx::PRIPIC(kAlternativesSegment, 10);
+}
+
+void ANSVIS() {
+  if (g_menu.mnuopn == 0) return;
+  gfx::VISPIC(kAlternativesSegment, 1);
+}
+
+void MNUALT() {
+  MenuState& m = g_menu;
+  if (m.mnuopn == 0) return;
+  menu_buffer(0);
+  const Panel p = open_window(kAlternativesWindow, true);
+  state().alternatives_segment = 0;
+  if (m.expflg == 0 && m.altflg == 0) {
+    menu_buffer(1);
+    gfx::SELDWI(kPictureWindow);
+    return;
+  }
+  m.mnuopn = 2;
+  ANSBEG();
+  frame(p);
+  const float rowh = p.rowh();
+  float yoff = 0;
+  int row = 1;
+  const auto pickable = [&](std::string_view answer, std::string_view shown, int style) {
+    ANSNAM(answer, static_cast<int>(answer.size()));
+    MNUTXT(row, shown, style, rowh, yoff);
+    ANSEND();
+    ++row;
+  };
+  if (m.expflg != 0) {
+    MNUTXT(row, "Give " + std::string(trimmed(m.expknd)), 4, rowh, yoff);
+    row = 2;
+    if (m.altcur == 0) {
+      const std::string_view def = trimmed(m.expdef);
+      if (!def.empty()) {
+        const std::size_t lead = def.find_first_not_of(' ');
+        pickable(def, def.substr(lead), 11);
+      } else {
+        pickable(" ", "' '", 11);
+      }
+    }
+  }
+  if (m.altflg != 0) {
+    const std::string_view def = trimmed(m.altdef);
+    if (m.altdsh != 0 && !def.empty()) pickable(def, def, m.altcur == 0 ? 11 : 12);
+    std::array<int, kMaxAlternatives> order{};
+    const int n = std::clamp(m.altcnt, 0, kMaxAlternatives);
+    if (m.altsrt != 0) {
+      ranked_order(m.altnam, n, order);
+    } else {
+      for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    }
+    for (int j = 0; j < n; ++j) {
+      const int i = order[static_cast<std::size_t>(j)];
+      const std::string_view text = trimmed(m.altnam[static_cast<std::size_t>(i)]);
+      if (m.altmrk[static_cast<std::size_t>(i)] == 0) {
+        pickable(text, text, i + 1 == m.altcur ? 1 : 2);
+      } else {
+        MNUTXT(row++, text, 34, rowh, yoff);
+      }
+    }
+  }
+  // The bottom entry: the default.
+  std::string bottom;
+  bool bottom_pickable = false;
+  if (m.altflg != 0 && m.altcur >= 1 && m.altcur <= m.altcnt) {
+    bottom = std::string(trimmed(m.altnam[static_cast<std::size_t>(m.altcur - 1)]));
+    bottom_pickable = true;
+  } else if (m.altcur == 0 && m.altdsh != 0 && !trimmed(m.altdef).empty()) {
+    bottom = std::string(trimmed(m.altdef));
+    bottom_pickable = true;
+  }
+  if (bottom_pickable) ANSNAM(bottom, static_cast<int>(bottom.size()));
+  MNUTXT(-row, "", 2, rowh, yoff);
+  if (bottom_pickable) ANSEND();
+  ANSFIN();
+  ANSVIS();
+  menu_buffer(1);
+  gfx::SELDWI(kPictureWindow);
+}
+
+void menu_handover_reset_for_tests() {
+  g_menu = MenuState{};
+  g_input = MenuInput{};
+  g_gives_input = nullptr;
+  g_names_open = false;
+  g_label = false;
+  picture_windows_reset_for_tests();
+}
+
+}  // namespace pic

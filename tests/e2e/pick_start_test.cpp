@@ -1,0 +1,40 @@
+// The PICK interface (the default) started without a display: one line says the menu needs
+// one, the commands are read as lines from standard input, and nothing waits on the screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(PickStart, WithoutADisplayCommandsAreReadAsLines) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_start");
+  { std::ofstream(dir / "input.txt") << "EXIT\n"; }
+  mxtest::ProcessSpec spec{.folder = dir,
+                           .input = dir / "input.txt",
+                           .output = dir / "stdout.txt",
+                           .error = dir / "stderr.txt",
+                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT="}};
+  const int rc = mxtest::run_process({MARLINEX_BINARY, "/STATUS=NEW"}, spec);
+  std::ifstream in(dir / "stdout.txt");
+  std::stringstream out;
+  out << in.rdbuf();
+  EXPECT_EQ(rc, 0) << out.str();
+  const std::string text = out.str();
+  const std::size_t line = text.find("* PICK INTERFACE NEEDS A DISPLAY: COMMANDS ARE READ AS LINES");
+  EXPECT_NE(line, std::string::npos) << text;
+  EXPECT_EQ(text.find("PICK INTERFACE NEEDS", line + 10), std::string::npos);
+  EXPECT_NE(text.find("# EXIT"), std::string::npos) << text;
+  // No page of the screen was written.
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_NE(e.path().extension(), ".png") << e.path();
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// The screen menu: the hand-over from the command input, the answers of the panels, typing,
+// the learned buttons and the interactive start, on the headless screen with a queue of events
+// in place of the screen's input.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "pictures/menu_handover.h"
+#include "pictures/picstate.h"
+#include "pictures/vemo.h"
+#include "platform/screen.h"
+#include "services/switches.h"
+#include "tests/pictures/picture_fixture.h"
+
+namespace {
+
+using pic::menu_state;
+
+constexpr int kTerminal = 5, kFile = 12;
+
+struct FakeEvent {
+  int cls = 1, code = 1, repeat = 0, window = 5;
+  float x = 0, y = 0;
+  std::array<std::int32_t, 3> hit{};  // segment, first and second name; {} no hit
+};
+
+struct Source {
+  std::deque<FakeEvent> events;
+  FakeEvent last;
+  int waits = 0;
+};
+Source& source() {
+  static Source s;
+  return s;
+}
+
+FakeEvent key(int c) { return {.cls = 2, .code = c, .window = 2}; }
+FakeEvent button(int b, int window = 5) { return {.cls = 1, .code = b, .window = window}; }
+FakeEvent pick(int first, int second, int window = 5) {
+  return {.cls = 1, .code = 1, .window = window, .hit = {10, first, second}};
+}
+
+void install_source() {
+  source() = Source{};
+  pic::SetMenuInput(
+      {.wait = [](float, std::span<const std::int32_t>, std::span<std::int32_t> ia, int,
+                  std::span<float> ra, int) {
+         ++source().waits;
+         if (source().events.empty()) return 0;
+         source().last = source().events.front();
+         source().events.pop_front();
+         ia[0] = source().last.code;
+         ia[1] = source().last.cls;
+         ia[3] = source().last.repeat;
+         ra[0] = source().last.x;
+         ra[1] = source().last.y;
+         return 1;
+       },
+       .read_window = [](int& w) { w = source().last.window; },
+       .control = [](int, std::span<const std::int32_t>, int, std::span<const float>, int) {},
+       .hit = [](int, int, std::span<std::int32_t> words, int& count) {
+         count = source().last.hit[1] != 0 ? 3 : 0;
+         for (int k = 0; k < 3; ++k) words[k] = source().last.hit[k];
+       }});
+}
+
+class MenuTest : public pictest::PictureTest {
+ protected:
+  void SetUp() override {
+    reset();
+    plat::screen_force_headless(true);
+    install_source();
+  }
+  void TearDown() override { plat::screen_force_headless(false); }
+  // The start of the PICK interface on the headless screen that gives input.
+  static void start_menu() {
+    pic::SetScreenInputHook([] { return true; });
+    start(72);
+    pic::NITP3("TEST");
+    pic::NITLRN();
+    pic::GPIINU(kTerminal);
+    pic::NITPCK(1);
+    ASSERT_EQ(menu_state().mnuena, 1) << messages();
+  }
+  static std::string ask(std::vector<FakeEvent> events, int& status, std::size_t room = 512) {
+    source().events.assign(events.begin(), events.end());
+    std::string line(room, ' ');
+    pic::GPIMNU(kTerminal, line, status);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
+  static void command_question(std::vector<std::string> words) {
+    pic::GPIPRM("#", " ", " ");
+    pic::GPIALT(kTerminal, words, static_cast<int>(words.size()), " ", -1, 0, 1);
+  }
+};
+
+TEST_F(MenuTest, HandOverKeepsTheTerminalQuestionOnly) {
+  start_menu();
+  pic::GPIPRM("#", " ", " ");
+  EXPECT_EQ(menu_state().prmtxt, "# " + std::string(48, ' '));
+  EXPECT_EQ(menu_state().cmdtxt, std::string(72, ' '));
+  pic::GPIPRM(std::string(60, 'P') + "   ", "?", "DEFINE");
+  EXPECT_EQ(menu_state().prmtxt, std::string(50, 'P'));
+  EXPECT_EQ(menu_state().cmdtxt.substr(0, 7), "DEFINE ");
+
+  const std::vector<std::string> words = {"LIST", "EXIT"};
+  pic::GPIALT(kTerminal, words, 2, " ", 2, 0, 1);
+  ASSERT_EQ(menu_state().altflg, 1);
+  // A command input file's reader: nothing changes but the alternatives flag.
+  const std::vector<std::string> others = {"A"};
+  pic::GPIEXP(kFile, "7", 0, "Integer");
+  EXPECT_EQ(menu_state().expflg, 0);
+  EXPECT_EQ(menu_state().altflg, 1);
+  pic::GPIALT(kFile, others, 1, " ", 1, 0, 1);
+  EXPECT_EQ(menu_state().altflg, 0);
+  EXPECT_EQ(menu_state().altnam[0].substr(0, 5), "LIST ");
+  int status = 9;
+  std::string line(512, ' ');
+  pic::GPIMNU(kFile, line, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(source().waits, 0);
+
+  // More alternatives than the menu holds: the first 100.
+  std::vector<std::string> many(101, "X");
+  many[99] = "LAST";
+  pic::GPIALT(kTerminal, many, 101, " ", 101, 0, 0);
+  EXPECT_EQ(menu_state().altcnt, 100);
+  EXPECT_EQ(menu_state().altcur, 100);
+  pic::MNUALT();
+  EXPECT_EQ(menu_state().nanswr, 101);
+}
+
+TEST_F(MenuTest, DisabledMenuAnswersNothing) {
+  pic::GPIINU(kTerminal);
+  int flag = 9, status = 9;
+  pic::GPIENA(flag);
+  EXPECT_EQ(flag, 0);
+  std::string line(512, ' ');
+  pic::GPIMNU(kTerminal, line, status);
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(MenuTest, WithoutInputTheMenuStaysOffWithOneLine) {
+  pic::SetScreenInputHook([] { return false; });
+  start(72);
+  pic::NITP3("TEST");
+  pic::GPIINU(kTerminal);
+  pic::NITPCK(1);
+  EXPECT_EQ(menu_state().mnuena, 0);
+  EXPECT_NE(messages().find("PICK INTERFACE NEEDS A DISPLAY"), std::string::npos) << messages();
+}
+
+TEST_F(MenuTest, RankedOrderAndTheAnswersOfThePanel) {
+  const std::vector<std::string> names = {"EXIT", "LIST", "DELETE", "ADD", "END"};
+  std::array<int, 5> order{};
+  pic::ranked_order(names, 5, order);
+  EXPECT_EQ(order, (std::array<int, 5>{3, 1, 4, 2, 0}));
+
+  start_menu();
+  const std::vector<std::string> alts = {"SPECTRUM", "TIME-SERIES", "RAINFLOW"};
+  pic::GPIPRM("Give kind", "?", "DEFINE");
+  pic::GPIALT(kTerminal, alts, 3, " ", 3, 0, 0);
+  pic::MNUALT();
+  const auto& m = menu_state();
+  ASSERT_EQ(m.nanswr, 5);  // three alternatives and the bottom entry
+  EXPECT_EQ(m.anstxt[1].substr(0, 12), "TIME-SERIES ");
+  EXPECT_EQ(m.anstxt[3].substr(0, 9), "RAINFLOW ");
+  int status = 0;
+  EXPECT_EQ(ask({pick(pic::kAnswerId, 2)}, status), "TIME-SERIES");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ask({pick(pic::kAnswerId, 4)}, status), "RAINFLOW");
+}
+
+TEST_F(MenuTest, TypingIntoThePromptWindow) {
+  start_menu();
+  command_question({"LIST", "EXIT"});
+  struct Case {
+    std::vector<FakeEvent> events;
+    std::string answer;
+    int typed;
+  };
+  const std::vector<Case> cases = {
+      {{key('A'), key('B'), key(8), key('C'), key(13)}, "AC", 2},
+      {{key('A'), key(10), key('B'), key(13)}, "AB", 2},
+      {{key('A'), key(' '), key(9), key('B'), key(13)}, "A  B", 4},
+      {{key(8), key('X'), key(13)}, "X", 1},
+      {{button(3)}, "..", 0},
+      // A click in the picture area answers nothing; the next key does.
+      {{button(1, 3), key('E'), key(13)}, "E", 1},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    EXPECT_EQ(ask(c.events, status), c.answer);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(menu_state().ntyped, c.typed) << c.answer;
+  }
+  // A line longer than the caller's buffer stops at its length.
+  std::vector<FakeEvent> long_line(600, key('Z'));
+  long_line.push_back(key(13));
+  int status = 0;
+  EXPECT_EQ(ask(long_line, status, 512), std::string(512, 'Z'));
+}
+
+TEST_F(MenuTest, CloseAndTheEndOfInput) {
+  start_menu();
+  command_question({"LIST"});
+  int status = 0;
+  ask({{.cls = 13, .code = 0, .window = 1}}, status);
+  EXPECT_EQ(status, -1);
+  ask({}, status);
+  EXPECT_EQ(status, 0);
+  ask({key('A')}, status);
+  EXPECT_EQ(status, 0);
+  // A resize redraws and the menu goes on waiting.
+  EXPECT_EQ(ask({{.cls = 11, .code = 0, .window = 1}, key('R'), key(13)}, status), "R");
+}
+
+TEST_F(MenuTest, LearnRecordsAndReplaysAButton) {
+  start_menu();
+  const auto& m = menu_state();
+  ASSERT_EQ(m.nbuttn, 4);
+  ASSERT_EQ(m.nbutpr, 4);
+  int status = 0;
+  command_question({"LIST", "EXIT"});
+  // The start-up button "//" answers an empty line, ".." two dots.
+  EXPECT_EQ(ask({pick(pic::kLearnButtonId, 4, 6)}, status), "");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ask({pick(pic::kLearnButtonId, 3, 6)}, status), "..");
+  // LEARN, then the third pointer button: no recording.
+  ask({pick(pic::kLearnId, 1, 6), button(3), key('L'), key(13)}, status);
+  EXPECT_EQ(m.recording, 0);
+  EXPECT_EQ(m.buttyp[0], 1);
+  // LEARN, a name, the first button; then two commands; then LEARN again.
+  EXPECT_EQ(ask({pick(pic::kLearnId, 1, 6), key('A'), key('B'), button(1), key('L'),
+                 key('I'), key(13)},
+                status),
+            "LI");
+  EXPECT_EQ(m.recording, 1);
+  EXPECT_EQ(m.buttyp[0], -1);
+  pic::GPIPRM("Give name", "?", "LI");
+  EXPECT_EQ(ask({pick(pic::kAnswerId, 1)}, status).empty(), false);
+  command_question({"LIST", "EXIT"});
+  EXPECT_EQ(ask({pick(pic::kLearnId, 1, 6), pick(pic::kAnswerId, 1)}, status), "LIST");
+  ASSERT_EQ(m.nbuttn, 5);
+  EXPECT_EQ(m.butnam[4], "AB      ");
+  EXPECT_EQ(m.buttyp[4], 3);
+  EXPECT_EQ(m.recording, 0);
+  // The replay answers the recorded lines one per question.
+  const std::string first = m.lrnlin[static_cast<std::size_t>(m.butfst[4] - 1)];
+  EXPECT_EQ(first.substr(0, 3), "LI ");
+  EXPECT_EQ(ask({pick(pic::kLearnButtonId, 5, 7)}, status).substr(0, 2), "LI");
+  // Stopping at once adds no button; a long name is cut to 8.
+  command_question({"LIST"});
+  ask({pick(pic::kLearnId, 1, 6), key('L'), key('O'), key('N'), key('G'), key('N'), key('A'),
+       key('M'), key('E'), key('S'), key(13), pick(pic::kLearnId, 1, 6), key('Q'), key(13)},
+      status);
+  EXPECT_EQ(m.nbuttn, 5);
+  EXPECT_EQ(m.recording, 0);
+}
+
+TEST_F(MenuTest, RecordingStopsAtTwentyLinesAndButtonsAtSixty) {
+  start_menu();
+  auto& m = menu_state();
+  command_question({"LIST"});
+  int status = 0;
+  ask({pick(pic::kLearnId, 1, 6), key('N'), button(1), key('A'), key(13)}, status);
+  ASSERT_EQ(m.recording, 1);
+  for (int k = 0; k < 25 && m.recording != 0; ++k) {
+    command_question({"LIST"});
+    ask({key('A'), key(13)}, status);
+  }
+  EXPECT_EQ(m.recording, 0);
+  EXPECT_EQ(m.nbuttn, 5);
+  EXPECT_EQ(m.butnln[4], 20);
+  EXPECT_NE(messages().find("20 LINES"), std::string::npos);
+  const std::array<std::string, 1> one = {"X"};
+  while (m.nbuttn < pic::kMaxButtons) ASSERT_TRUE(pic::LRNBUT("B", one, 1));
+  EXPECT_FALSE(pic::LRNBUT("B", one, 1));
+  pic::SYSBUT("C", 4086);
+  EXPECT_EQ(m.nbuttn, pic::kMaxButtons);
+  // The full bar is still drawn.
+  pic::MNUBTN();
+}
+
+TEST_F(MenuTest, WindowCornersAndASecondStart) {
+  struct Case {
+    bool given;
+    int size;
+    std::array<int, 4> corners;
+  };
+  for (const Case& c : {Case{true, 70, {4, 101, 15, 85}}, Case{true, 30, {2, 58, 30, 70}},
+                        Case{true, 120, {5, 144, 0, 100}}, Case{false, 0, {10, 125, 20, 100}}}) {
+    EXPECT_EQ(pic::window_corners(c.given, c.size), c.corners) << c.size;
+  }
+  start_menu();
+  const auto buffers = menu_state().buffers;
+  const auto tables = menu_state().tables;
+  pic::NITPCK(0);
+  EXPECT_EQ(menu_state().mnuena, 0);
+  pic::NITPCK(1);
+  EXPECT_EQ(menu_state().mnuena, 1);
+  EXPECT_EQ(menu_state().buffers, buffers);
+  EXPECT_EQ(menu_state().tables, tables);
+}
+
+}  // namespace
