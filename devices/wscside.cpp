@@ -485,8 +485,10 @@ InputAnswer input_loop(const InputRequest& r) {
     switch (e.kind) {
       case plat::ScreenEvent::release:
         if (!mine) break;
-        if (r.echo <= 0 || !band) {
-          if (r.echo > 0 && !band) break;
+        if (!band) {
+          // A rubber band answers only after the press that starts it; every other echo
+          // answers the release.
+          if (r.echo == 7 || r.echo == 8) break;
           a.kind = 1;
           a.value = e.button;
           a.ax = e.x;

@@ -13,6 +13,7 @@
 #include "graphics/gfxbuffer.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxdwin.h"
+#include "graphics/gfxinput.h"
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpoly.h"
@@ -97,6 +98,7 @@ Panel open_window(int win, bool clear) {
   gfx::VPORT(box);
   // The panels are kept, so that a pick finds their entries.
   gfx::RETAIN(1);
+  gfx::LPSCTL(1);
   return p;
 }
 
@@ -584,7 +586,10 @@ void GPIMNU(int unit, std::string& line, int& status) {
       control(3, {5, 1}, {p.px, p.py});
       std::array<std::int32_t, kHitWords> hit{};
       int count = 0;
+      // The panels' entries are kept in the menu's buffer.
+      menu_buffer(0);
       if (g_input.hit != nullptr) g_input.hit(3, kHitWords, hit, count);
+      menu_buffer(1);
       gfx::SELDWI(kPictureWindow);
       const int first = count >= 2 ? hit[1] : 0;
       const int second = count >= 3 ? hit[2] : 0;
@@ -623,6 +628,11 @@ void SetMenuInput(const MenuInput& input) { g_input = input; }
 const MenuInput& menu_input() { return g_input; }
 
 void ConnectMenu() {
+  SetMenuInput({.wait = gfx::INWAIT,
+                .read_window = gfx::READWI,
+                .control = gfx::ECHTOL,
+                .hit = gfx::SMPHIT,
+                .input_window = gfx::INPDWI});
   cmd::SetMenuHooks({.NITPCK = NITPCK,
                      .GPIINU = GPIINU,
                      .GPIENA = GPIENA,

@@ -37,4 +37,29 @@ TEST(PickStart, WithoutADisplayCommandsAreReadAsLines) {
   std::filesystem::remove_all(dir);
 }
 
+// Headless with an event script: the menu is on, a release in the picture area answers
+// nothing, and the command typed into the prompt window is the answer.
+TEST(PickStart, WithAnEventScriptTheMenuTakesTheTypedCommand) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_script");
+  {
+    std::ofstream(dir / "s.evs") << "press 3 1 0.5 0.5\nrelease 3 1 0.5 0.5\ntext 2 EXIT\ncode 2 13\n";
+  }
+  mxtest::ProcessSpec spec{.folder = dir,
+                           .output = dir / "stdout.txt",
+                           .error = dir / "stderr.txt",
+                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir / "s.evs").string()}};
+  const int rc = mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec);
+  std::ifstream in(dir / "stdout.txt");
+  std::stringstream out;
+  out << in.rdbuf();
+  EXPECT_EQ(rc, 0) << out.str();
+  EXPECT_EQ(out.str().find("PICK INTERFACE NEEDS"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("END-OF-FILE"), std::string::npos) << out.str();
+  // The panels were drawn: pages of the alternatives panel and of both button panels.
+  for (const char* page : {"MARLINEX-W05-0001.png", "MARLINEX-W06-0001.png", "MARLINEX-W07-0001.png"})
+    EXPECT_TRUE(std::filesystem::exists(dir / page)) << page;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
