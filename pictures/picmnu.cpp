@@ -712,6 +712,7 @@ void MNUBTN() {
     }
     gfx::ENDPIC();
     gfx::PRIPIC(kButtonSegment, 10);
+    gfx::LPSPIC(kButtonSegment, 1);
   }
   {
     const Panel p = open_window(kBarWindow, true);
@@ -727,6 +728,7 @@ void MNUBTN() {
     }
     gfx::ENDPIC();
     gfx::PRIPIC(kBarSegment, 10);
+    gfx::LPSPIC(kBarSegment, 1);
   }
   (void)s;
   menu_buffer(1);
@@ -821,6 +823,7 @@ void ANSFIN() {
   if (g_menu.mnuopn == 0) return;
   gfx::ENDPIC();
   gfx::PRIPIC(kAlternativesSegment, 10);
+  gfx::LPSPIC(kAlternativesSegment, 1);
 }
 
 void ANSVIS() {

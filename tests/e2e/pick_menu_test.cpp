@@ -1,0 +1,104 @@
+// A PICK session through the real marlinex on the headless screen: an event script types the
+// answers of DIVO into the prompt window, then picks DEFINE, SMOOTHING-OF-SPECTRUM, ON, END and
+// EXIT in the alternatives panel (35 rows a window). The data base holds what the same commands
+// typed with the LINE interface give, its command log replays with LINE, and the menu windows
+// at the last command question match their golden image.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "session_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTable = "HEADING OF THE TABLE\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n";
+
+std::string shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buf{};
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+// A press and release at the middle of row ROW of the alternatives panel.
+std::string pick_row(int row) {
+  const double y = 1.0 - (row - 0.5) / 35.0;
+  char line[80];
+  std::snprintf(line, sizeof line, "press 5 1 0.5 %.4f\nrelease 5 1 0.5 %.4f\n", y, y);
+  return line;
+}
+
+std::string script() {
+  std::string s;
+  std::string answers = e2e_test::kImportTable;
+  for (std::size_t at = 0, nl; (nl = answers.find('\n', at)) != std::string::npos; at = nl + 1) {
+    const std::string a = answers.substr(at, nl - at);
+    if (!a.empty()) s += "text 2 " + a + "\n";
+    s += "code 2 13\n";
+  }
+  // DEFINE (row 2 of the command words), SMOOTHING-OF-SPECTRUM (row 6), ON (row 2 after OFF),
+  // END (row 11 of the settings), EXIT (row 11 of the command words).
+  for (int row : {2, 6, 2, 11, 11}) s += pick_row(row);
+  return s;
+}
+
+class PickMenu : public e2e_test::TableSession {
+ protected:
+  // The last page of device window W.
+  fs::path last_page(int w) const {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "PICKED-W%02d-", w);
+    fs::path last;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) == 0 && (last.empty() || name > last.filename().string())) last = e.path();
+    }
+    return last;
+  }
+};
+
+TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
+  run_new("TYPED", kTable, "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\n");
+  write("s.evs", script());
+  mxtest::ProcessSpec spec{.folder = dir_,
+                           .output = dir_ / "stdout.txt",
+                           .error = dir_ / "stderr.txt",
+                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "s.evs").string()}};
+  ASSERT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW", "/NAME=PICKED"}, spec), 0)
+      << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_EQ(out.find("END-OF-FILE"), std::string::npos) << out;
+  EXPECT_NE(read("PICKED.JNL").find(" SMOOTHING-OF-SPECTRUM ON"), std::string::npos) << read("PICKED.JNL");
+  auto selections = [](const std::string& dump) { return dump.substr(dump.find("selection")); };
+  EXPECT_EQ(selections(e2e_test::DumpDataBase((dir_ / "PICKED.MOD").string())),
+            selections(e2e_test::DumpDataBase((dir_ / "TYPED.MOD").string())));
+
+  // The menu windows at the last command question.
+  const std::vector<fs::path> pages = {last_page(2), last_page(5), last_page(6), last_page(7)};
+  for (const fs::path& p : pages) ASSERT_FALSE(p.empty());
+  const fs::path menu = dir_ / "menu.png";
+  shell("convert '" + pages[1].string() + "' '" + pages[2].string() + "' '" + pages[3].string() +
+        "' +append '" + pages[0].string() + "' -append +repage '" + menu.string() + "' 2>&1");
+  const fs::path golden = fs::path(MARLINEX_SOURCE_DIR) / "tests/e2e/data/pick_menu.png";
+  const std::string ae = shell("compare -metric AE '" + menu.string() + "' '" + golden.string() + "' null: 2>&1");
+  long differing = -1;
+  try {
+    differing = std::stol(ae);
+  } catch (...) {
+  }
+  EXPECT_GE(differing, 0) << ae;
+  EXPECT_LE(differing, 50) << "against " << golden;
+
+  expect_replay_gives_same("PICKED");
+}
+
+}  // namespace
