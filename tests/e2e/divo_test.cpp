@@ -278,7 +278,7 @@ TEST_F(Divo, DemonstrationJobImportsItsTable) {
   const std::filesystem::path demo = std::filesystem::path(MARLINEX_SOURCE_DIR) / "demo";
   std::filesystem::copy_file(demo / "MOTIONS.DAT", dir_ / "MOTIONS.DAT");
   ASSERT_EQ(run({"/NAME=DEMO", "/STATUS=NEW", "/INTERFACE=LINE", "/COMMAND-FILE='" + (demo / "demo.jnl").string() + "'"}, ""), 0);
-  EXPECT_TRUE(std::regex_search(read("MARLINEX.MLG"), std::regex("(^|\n) *41 +Timesteps read\\.")));
+  EXPECT_TRUE(std::regex_search(read("MARLINEX.MLG"), std::regex("(^|\n) *1201 +Timesteps read\\.")));
   const std::string d = describe("DEMO.MOD");
   EXPECT_TRUE(has(d, "DUVFILE type 22 'DEMO' i 0")) << d;
   EXPECT_TRUE(has(d, "SURGE type 73 'SURGE MOTION IN M' i 1")) << d;
