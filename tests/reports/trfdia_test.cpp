@@ -108,6 +108,35 @@ TEST_F(TransferDiagram, AxisTitlesFollowTheKindAndTheAbscissa) {
   EXPECT_TRUE(has_text(display(), "ORDINATE AXIS"));
 }
 
+TEST_F(TransferDiagram, EveryAbscissaAndScaleDrawsTheCurve) {
+  store("TRF1", 30);
+  struct Case {
+    int abscissa, xscale, yscale;
+    std::string title;
+  };
+  for (const Case& c : {Case{1, 2, 2, "OMEGA (RAD/S)"}, Case{2, 2, 1, "PERIOD (S)"},
+                        Case{3, 1, 2, "WAVE LENGTH (L)"}, Case{3, 2, 2, "WAVE LENGTH (L)"}}) {
+    SCOPED_TRACE(c.title + " " + std::to_string(c.xscale) + std::to_string(c.yscale));
+    stats_test::captured_lines().clear();
+    display() = Device{};
+    app::PUTI(161, c.abscissa);
+    app::PUTI(164, c.xscale);
+    app::PUTI(165, c.yscale);
+    draw({"TRF1"});
+    EXPECT_TRUE(has_text(display(), c.title)) << messages();
+    EXPECT_EQ(values(Item::Marker), (std::vector<int>{1}));
+    // The 30 points of the curve: one move and 29 draws after the legend's label.
+    const auto& items = display().items;
+    std::size_t label = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].kind == Item::Text && items[i].text.starts_with("TRF1-0.0")) label = i;
+    ASSERT_GT(label, 0U);
+    int draws = 0;
+    for (std::size_t i = label; i < items.size(); ++i) draws += items[i].kind == Item::Draw ? 1 : 0;
+    EXPECT_GE(draws, 29);
+  }
+}
+
 TEST_F(TransferDiagram, RefusalsGiveTheirMessages) {
   store("TRF1", 10);
   store("FAR", 10, 6, 0, 1.0F, 30.0F);
