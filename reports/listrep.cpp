@@ -253,6 +253,21 @@ std::string response_label(int rtype, int comp, int number, int point) {
   return labels[0].substr(0, n);
 }
 
+// The key name of the general series (data type 73) that stands for series NUMBER; empty when
+// none does. Reads the instances into the work arrays.
+std::string general_series_name(int number) {
+  std::int32_t p = store::NULPTR();
+  app::GPTFST(kGeneralType, p);
+  while (p != store::NULPTR()) {
+    const Instance in = read_instance(p, kGeneralType);
+    if (in.ni >= 1 && IDATA()[0] == number) return std::string(without_trailing_blanks(in.key));
+    std::int32_t next = store::NULPTR();
+    app::GPTNTH(kGeneralType, p, next);
+    p = next;
+  }
+  return {};
+}
+
 }  // namespace
 
 void PRIRVA(int mode, std::string_view name, int /*all_directions*/, float /*direction*/,
@@ -349,7 +364,11 @@ void PRITSC(std::string_view name, int mode) {
       app::REAHI2(nearest(series[static_cast<std::size_t>(i)]), 0, 0.0F, 0.0F, kind, number, point,
                   rtype, comp, n, first, last, status);
       if (status < 0) return;
-      std::string line = padded(response_label(rtype, comp, number, point));
+      // A general series has no element or node: it is named by its key name.
+      const int series_number = nearest(series[static_cast<std::size_t>(i)]);
+      std::string label = kind == 11 ? general_series_name(series_number) : std::string();
+      if (label.empty()) label = response_label(rtype, comp, number, point);
+      std::string line = padded(label);
       svc::REAFLD(line, 59, 69, 'E', 4, factors[static_cast<std::size_t>(i)]);
       if (!report_block(mode, 1)) return;
       OUTLIN(line, mode);
