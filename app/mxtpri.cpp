@@ -282,7 +282,11 @@ void rainflow(int screen) {
       side_flags[chord ? 1 : 0] = 1;
     }
     --mode;
-    if (mode == rep::sel::kChordBase) mode = hotspots + rep::sel::kBraceBase;
+    if (mode == rep::sel::kChordBase) {
+      // The chord side is done: the brace side follows from its highest hotspot.
+      mode = hotspots + rep::sel::kBraceBase;
+      state().sel.hcode = rep::sel::kBrace;
+    }
     if (mode == rep::sel::kBraceBase) {
       rep::PRIDAM(s.number, s.station, side_flags[0], side_flags[1], damages, screen);
       if (cmd::CHKBRK()) return;

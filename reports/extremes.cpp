@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reports/serstat.h"
 #include "services/teluma.h"
 #include "stats/numerical.h"
 #include "stats/tsstat.h"
@@ -27,6 +28,7 @@ bool prepare_extremes(std::span<const float> times, std::span<float> values,
   const std::size_t n = values.size();
   out.duration = n > 0 && times.size() >= n ? times[n - 1] - times[0] : 0.0F;
   const float tiny = stats::R1MACH(1);
+  if (!finite_series(values)) return false;
 
   if (!settings.removal_defined) {
     svc::MSGPUT("REMOVAL OF MEAN AND DRIFT HAS NOT BEEN DEFINED.");

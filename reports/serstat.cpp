@@ -68,6 +68,18 @@ void heading(int mode, std::string_view report, std::string_view title) {
 
 }  // namespace
 
+bool finite_series(std::span<const float> y) {
+  for (const float v : y) {
+    if (!std::isfinite(v)) {
+      svc::MSGPUT("THE SIGNAL HOLDS VALUES THAT ARE NOT NUMBERS OR ARE INFINITE");
+      svc::MSGPUT("NO STATISTICS ARE COMPUTED");
+      svc::MSGUSE(2);
+      return false;
+    }
+  }
+  return true;
+}
+
 int statistics_mode(const SeriesSettings& settings) {
   if (!settings.removal_defined) return 1;
   const int option = settings.removal_option;
@@ -94,7 +106,8 @@ void PRITSS(std::string_view title, std::span<const float> times, std::span<floa
             const SeriesSettings& settings, int mode) {
   float dt = 0;
   if (!equal_spacing(times, {"COMPUTING OF MEAN AND/OR DRIFT ETC. REQUIRES EQUAL TIME SPACING."},
-                     dt)) {
+                     dt) ||
+      !finite_series(values)) {
     return;
   }
   removal_note(settings, 1);
@@ -125,7 +138,8 @@ void PRISPS(std::string_view title, std::span<const float> times, std::span<floa
   if (!equal_spacing(times,
                      {"FAST FOURIER TRANSFORMATION FROM TIME DOMAIN TO FREQUENCY DOMAIN",
                       "REQUIRES EQUAL TIME SPACING."},
-                     dt)) {
+                     dt) ||
+      !finite_series(values)) {
     return;
   }
   removal_note(settings, 0);

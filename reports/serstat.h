@@ -34,6 +34,10 @@ void PRITSS(std::string_view title, std::span<const float> times, std::span<floa
 void PRISPS(std::string_view title, std::span<const float> times, std::span<float> values,
             const SeriesSettings& settings, int mode);
 
+// True when every value of Y is a finite number; otherwise the refusal is issued (severity 2)
+// and the report prints nothing.
+[[nodiscard]] bool finite_series(std::span<const float> y);
+
 // The lines of a report shared by the statistics reports: the duration line (minutes in
 // columns 27-32, seconds in 46-50) and a value line (LABEL, the value in columns 49-59 in the
 // exponent form with 4 decimals), 79 characters each.
