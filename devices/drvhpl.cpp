@@ -75,6 +75,7 @@ void prepare() {
   HplState& s = st();
   HPLONF(true);
   if (s.page_request || s.pen_change) HPLPAG(true);
+  s.page_marked = true;
 }
 
 // HPLLTY: the line type (2 counts as 1) with its pattern length.
@@ -401,8 +402,14 @@ void HPLMRK(int marker) {
 
 void hpl_line_type(int type) { st().ltype = type; }
 
+// A clear asks for a new page only when something was drawn on the current one: the picture
+// layer clears before every diagram, which must not feed an empty sheet first.
 void hpl_clear(int mode) {
-  if (mode < 255) st().page_request = true;
+  HplState& s = st();
+  if (mode < 255 && s.page_marked) {
+    s.page_request = true;
+    s.page_marked = false;
+  }
 }
 
 // HPLARC: an arc from the current point to point A around point B, where the model can.

@@ -41,6 +41,7 @@ struct HplState {
   // Pen and page.
   int pen = 1, pen_last = -1;
   bool pen_change = false, page_request = false, exchange_pending = false;
+  bool page_marked = false;  // something was drawn since the last page change
   // Line type.
   int ltype = 1, ltype_sent = -1;
   float lt_scale = 1, lt_scale_sent = 1, ll_factor = 2;

@@ -89,6 +89,23 @@ TEST_F(PenPlotter, OfflineStreamsOfTheModels) {
   }
 }
 
+// Clears before every diagram: only a sheet that was drawn on is fed out, so a plot does not
+// begin with an empty sheet and two clears in a row feed one sheet.
+TEST_F(PenPlotter, AClearFeedsASheetOnlyAfterDrawing) {
+  const std::string t = plot(k7550, "clears", {}, [] {
+    gfx::CLRDEV(gfx::K().cur_number, 0);
+    square_and_label();
+    gfx::CLRDEV(gfx::K().cur_number, 0);
+    gfx::CLRDEV(gfx::K().cur_number, 0);
+    gfx::BGNPIC(2);
+    gfx::LINE(0.25f, 0.25f, 0);
+    gfx::LINE(0.5f, 0.25f, 1);
+    gfx::ENDPIC();
+  });
+  EXPECT_EQ(count(t, "PG1;"), 1) << t;
+  EXPECT_LT(t.find("SP2"), t.find("PG1;")) << t;  // the square is on the first sheet
+}
+
 TEST_F(PenPlotter, OfflinePenBeyondTheCarouselIsPenOne) {
   const std::string t = plot(k7470, "p7470", {}, [] {
     gfx::BGNPIC(1);
