@@ -155,16 +155,8 @@ class Diagrams : public ::testing::Test {
     args.insert(args.end(), switches.begin(), switches.end());
     return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
   std::string out() { return read("stdout.txt"); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -55,10 +55,7 @@ class PlotDiagrams : public ::testing::Test {
     args.insert(args.end(), switches.begin(), switches.end());
     return mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt");
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
   std::string read(const std::string& name) const { return gstest::read_file((dir_ / name).string()); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -91,16 +91,8 @@ class Print : public ::testing::Test {
     mlg_ = read("MARLINEX.MLG");
     return out_;
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
   bool has(const std::string& what) const { return out_.find(what) != std::string::npos; }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;

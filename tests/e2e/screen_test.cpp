@@ -171,12 +171,7 @@ class Screen : public ::testing::Test {
     fs::remove_all(dir_);
   }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
   // A run on standard input INPUT to its end; DISPLAY as given (empty: none).
   int run(const std::string& input, const std::string& display = {}) {
     write("stdin.txt", input);

@@ -53,16 +53,8 @@ class TableSession : public ::testing::Test {
     EXPECT_EQ(selections(DumpDataBase((dir_ / "AGAIN.MOD").string())),
               selections(DumpDataBase((dir_ / (name + ".MOD")).string())));
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -37,16 +37,8 @@ class SetCommand : public ::testing::Test {
     EXPECT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
     return read("MARLINEX.MLG");
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out << text;
-  }
-  std::string read(const std::string& name) {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
   std::string describe() { return e2e_test::DescribeDataBase((dir_ / "MARLINEX.MOD").string()); }
   static int count(const std::string& text, const std::string& what) {
     int n = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace mxtest {
@@ -14,5 +15,9 @@ namespace mxtest {
 // Every module back to its state before the program's start-up, with the front end and the
 // menu connected as the start-up connects them.
 void reset_all_modules();
+
+// The whole of file PATH as bytes ("" when it cannot be read), and TEXT written as the whole of it.
+[[nodiscard]] std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace mxtest
