@@ -25,6 +25,7 @@
 #include "platform/screen.h"
 #include "services/teluma.h"
 #include "tests/graphics/gfx_fixture.h"
+#include "tests/support/images.h"
 
 namespace fs = std::filesystem;
 
@@ -32,16 +33,7 @@ namespace {
 
 constexpr int kScreen = 72;
 
-// The output of a shell command.
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string shell(const std::string& command) { return mxtest::shell_output(command); }
 
 // The colour of pixel (X, Y) of PNG as ImageMagick reads it, "r,g,b".
 std::string pixel_once(const fs::path& png, int x, int y) {
@@ -52,21 +44,7 @@ std::string pixel_once(const fs::path& png, int x, int y) {
                               "," + std::to_string(y) + "}.b)]' info: 2>/dev/null");
   return s;
 }
-// Pixels in which two images differ (ImageMagick), -1 when they cannot be compared.
-long differing_pixels(const fs::path& a, const fs::path& b) {
-  // A second try when ImageMagick gave no number (it can fail for want of resources on a busy
-  // machine).
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string out =
-        shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
-    try {
-      return std::stol(out);
-    } catch (...) {
-      if (attempt == 2) ADD_FAILURE() << "compare: " << out;
-    }
-  }
-  return -1;
-}
+using mxtest::differing_pixels;
 
 std::string pixel(const fs::path& png, int x, int y) {
   std::string s;

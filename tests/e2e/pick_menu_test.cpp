@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session_fixture.h"
+#include "tests/support/images.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTable = "HEADING OF THE TABLE\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n";
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string shell(const std::string& command) { return mxtest::shell_output(command); }
 
 // A press and release at the middle of row ROW of the alternatives panel.
 std::string pick_row(int row) {

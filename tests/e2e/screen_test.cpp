@@ -26,6 +26,7 @@
 #include "dbdump.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/images.h"
 
 namespace fs = std::filesystem;
 
@@ -47,33 +48,11 @@ std::string table() {
   return t;
 }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  std::array<char, 4096> buf{};
-  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+std::string shell(const std::string& command) { return mxtest::shell_output(command); }
 
 bool have(const std::string& tool) { return !shell("command -v " + tool + " 2>/dev/null").empty(); }
 
-// Pixels in which two images differ (ImageMagick), -1 when they cannot be compared.
-long differing_pixels(const fs::path& a, const fs::path& b) {
-  // A second try when ImageMagick gave no number (it can fail for want of resources on a busy
-  // machine).
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::string out =
-        shell("compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2>&1");
-    try {
-      return std::stol(out);
-    } catch (...) {
-      if (attempt == 2) ADD_FAILURE() << "compare: " << out;
-    }
-  }
-  return -1;
-}
+using mxtest::differing_pixels;
 
 std::string image_size(const fs::path& png) {
   return shell("identify -format '%w %h' '" + png.string() + "' 2>/dev/null");
