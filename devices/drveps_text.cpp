@@ -16,6 +16,7 @@
 
 #include "devices/drveps.h"
 #include "devices/epsstate.h"
+#include "graphics/national.h"
 
 namespace dev {
 namespace {
@@ -49,20 +50,6 @@ constexpr std::array<FontEntry, 20> kFonts = {{
 }};
 constexpr int kFirstUnscaled = 18;   // fonts 18 and 19 are used as they are
 
-// The Latin-1 characters (octal) that replace the twelve national positions, languages 2-11.
-constexpr std::array<int, 12> kNationalCodes = {35, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 126};
-constexpr int kNational[10][12] = {
-    {0, 0, 0, 0306, 0330, 0305, 0, 0, 0346, 0370, 0345, 0257},
-    {0, 0244, 0, 0304, 0326, 0305, 0, 0, 0344, 0366, 0345, 0257},
-    {0, 0, 0247, 0304, 0326, 0334, 0, 0, 0344, 0366, 0374, 0337},
-    {0243, 0, 0340, 0260, 0347, 0247, 0, 0, 0351, 0371, 0350, 0250},
-    {0243, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0257},
-    {0243, 0, 0247, 0260, 0347, 0351, 0, 0371, 0340, 0362, 0350, 0354},
-    {0243, 0, 0247, 0241, 0321, 0277, 0, 0, 0260, 0361, 0347, 0},
-    {0, 0, 0247, 0303, 0307, 0325, 0, 0, 0343, 0347, 0365, 0260},
-    {0247, 0, 0, 0306, 0330, 0305, 0, 0, 0346, 0370, 0345, 0},
-    {0, 0244, 0311, 0304, 0326, 0305, 0334, 0351, 0344, 0366, 0345, 0374},
-};
 
 struct TextState {
   std::array<bool, 20> defined{};
@@ -78,9 +65,8 @@ TextState& ts() {
 // The national code of character C in LANGUAGE, 0 when C is not one of its twelve.
 int national(int language, int c) {
   if (language < 2 || language > 11) return 0;
-  for (int k = 0; k < 12; ++k)
-    if (kNationalCodes[k] == c) return kNational[language - 2][k];
-  return 0;
+  const int n = gfx::national_latin1(c, language);
+  return n == c ? 0 : n;
 }
 
 // Writes C as a backslash and three octal digits.

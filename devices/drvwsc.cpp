@@ -19,6 +19,7 @@
 
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
+#include "graphics/national.h"
 #include "graphics/drvops.h"
 
 namespace dev {
@@ -424,29 +425,11 @@ void wsc_font(int v) { S().font = v >= 0 && v < 16 ? v : 0; }
 
 // ---- text ---------------------------------------------------------------------------------------
 
-constexpr std::array<int, 12> kNationalCodes = {35, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 126};
-constexpr int kNational[10][12] = {
-    {35, 36, 64, 198, 216, 197, 94, 96, 230, 248, 229, 175},
-    {35, 164, 64, 196, 214, 197, 94, 96, 228, 246, 229, 175},
-    {35, 36, 167, 196, 214, 220, 94, 96, 228, 246, 252, 223},
-    {163, 36, 224, 176, 231, 167, 94, 96, 233, 249, 232, 168},
-    {163, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 175},
-    {163, 36, 167, 176, 231, 233, 94, 249, 224, 242, 232, 236},
-    {163, 36, 167, 161, 209, 191, 94, 96, 176, 241, 231, 126},
-    {35, 36, 167, 195, 199, 213, 94, 96, 227, 231, 245, 176},
-    {167, 36, 64, 198, 216, 197, 94, 96, 230, 248, 229, 126},
-    {35, 164, 201, 196, 214, 197, 220, 233, 228, 246, 229, 252},
-};
 
 std::string national(std::string_view chars, int set) {
   std::string out(chars);
   if (set < 2 || set > 11) return out;
-  for (char& c : out) {
-    const int code = static_cast<unsigned char>(c);
-    for (int k = 0; k < 12; ++k)
-      if (kNationalCodes[static_cast<std::size_t>(k)] == code)
-        c = static_cast<char>(kNational[set - 2][k]);
-  }
+  for (char& c : out) c = static_cast<char>(gfx::national_latin1(static_cast<unsigned char>(c), set));
   return out;
 }
 

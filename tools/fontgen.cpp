@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/national.h"
+
 namespace {
 
 [[noreturn]] void fail(const std::string& why) {
@@ -123,20 +125,9 @@ struct FontData {
   std::vector<int> nat_widths, nat_glyphs;   // 4 pages x 11 languages x 12 positions
 };
 
-constexpr std::array<int, 12> kNationalCodes = {35, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 126};
+using gfx::kNationalCodes;
 // The characters each language draws at the twelve positions (Latin-1 codes).
-constexpr int kNational[11][12] = {
-    {35, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 126},
-    {35, 36, 64, 198, 216, 197, 94, 96, 230, 248, 229, 175},
-    {35, 164, 64, 196, 214, 197, 94, 96, 228, 246, 229, 175},
-    {35, 36, 167, 196, 214, 220, 94, 96, 228, 246, 252, 223},
-    {163, 36, 224, 176, 231, 167, 94, 96, 233, 249, 232, 168},
-    {163, 36, 64, 91, 92, 93, 94, 96, 123, 124, 125, 175},
-    {163, 36, 167, 176, 231, 233, 94, 249, 224, 242, 232, 236},
-    {163, 36, 167, 161, 209, 191, 94, 96, 176, 241, 231, 126},
-    {35, 36, 167, 195, 199, 213, 94, 96, 227, 231, 245, 176},
-    {167, 36, 64, 198, 216, 197, 94, 96, 230, 248, 229, 126},
-    {35, 164, 201, 196, 214, 197, 220, 233, 228, 246, 229, 252}};
+constexpr const auto& kNational = gfx::kNationalLatin1;
 
 int national_position(int code) {
   for (int k = 0; k < 12; ++k)
