@@ -183,15 +183,15 @@ void several_series(const SeriesList& list, const SeriesTitle& text, int mode, i
     if (c.t.empty() || series_unfit(c.t, c.y, c.first, c.last)) return;
     curves.push_back(c);
   }
-  float min = 0, max = 0, tmin = 0, tmax = 0;
+  float min = 0, max = 0;
   float start = 0, first_time = 0, stop = 0, last_time = 0;
   for (std::size_t j = 0; j < curves.size(); ++j) {
     const Curve& c = curves[j];
     float kmin = 0, kmax = 0, ktmin = 0, ktmax = 0;
     extremes(c.t, c.y, c.first, c.last, kmin, kmax, ktmin, ktmax);
     const int total = std::clamp(list.total[j], c.last, kMaxReals);
-    if (j == 0 || kmin < min) min = kmin, tmin = ktmin;
-    if (j == 0 || kmax > max) max = kmax, tmax = ktmax;
+    if (j == 0 || kmin < min) min = kmin;
+    if (j == 0 || kmax > max) max = kmax;
     start = j == 0 ? c.t[c.first - 1] : std::min(start, c.t[c.first - 1]);
     first_time = j == 0 ? c.t[0] : std::min(first_time, c.t[0]);
     stop = j == 0 ? c.t[c.last - 1] : std::max(stop, c.t[c.last - 1]);
