@@ -13,6 +13,7 @@ struct SpawnResult {
   bool started = false;   // the process was created
   int exit_code = -1;     // its exit code when waited for (128 + signal when killed); -1 else
   int error = 0;          // errno of a failed start
+  bool timed_out = false; // still running at the time limit (it was then killed)
 };
 
 // A program, argument or command holding a NUL character is not started (error EINVAL).
@@ -21,6 +22,13 @@ struct SpawnResult {
 // Runs PROGRAM (a path, not searched) with ARGV (argv[0] included).
 [[nodiscard]] SpawnResult run_program(std::string_view program, const std::vector<std::string>& argv,
                                       bool wait);
+// The same, waited for at most LIMIT_MS milliseconds: a child still running then is killed and
+// reaped, and the result says timed_out.
+[[nodiscard]] SpawnResult run_program_limited(std::string_view program,
+                                              const std::vector<std::string>& argv, int limit_ms);
+// The first executable file NAME in the folders of PATH; "" when there is none, or when NAME is
+// empty or holds a "/".
+[[nodiscard]] std::string find_on_path(std::string_view name);
 // While ON, no process is started (error EPERM): fuzzing and tests that must never run a
 // command the input names.
 void refuse_processes_for_tests(bool on);

@@ -3,6 +3,8 @@
 // expose), so the window and the surface never differ once the events are read.
 #include "platform/screen.h"
 
+#include "platform/cairodraw.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,9 +63,8 @@ int clamp_side(int v) { return std::clamp(v, 1, kMaxSide); }
 
 bool valid(int w) { return w >= 1 && w <= kScreenWindows && st().win[w].made; }
 
-void set_source(cairo_t* cr, std::uint32_t c) {
-  cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-}
+using draw::set_source;
+using draw::utf8_of_latin1;
 
 cairo_t* begin(int w) {
   Window& win = st().win[w];
@@ -98,20 +99,6 @@ void grow_surface(Window& win, int width, int height) {
   win.sw = nw;
   win.sh = nh;
   win.dirty = true;
-}
-
-std::string utf8_of_latin1(std::string_view s) {
-  std::string out;
-  out.reserve(s.size() * 2);
-  for (unsigned char c : s) {
-    if (c < 128) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 63));
-    }
-  }
-  return out;
 }
 
 // ---- X11 --------------------------------------------------------------------------------------
@@ -505,34 +492,7 @@ void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t col
                      Dash dash) {
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
-  set_source(cr, colour);
-  const double lw = std::max(width, 1);
-  cairo_set_line_width(cr, lw);
-  cairo_set_line_cap(cr, n == 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
-  switch (dash) {
-    case Dash::dotted: { const double d[] = {lw, 2 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
-    case Dash::dashed: { const double d[] = {6 * lw, 3 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
-    case Dash::dash_dot: {
-      const double d[] = {6 * lw, 2 * lw, lw, 2 * lw};
-      cairo_set_dash(cr, d, 4, 0);
-      break;
-    }
-    case Dash::solid: break;
-  }
-  // Pixel centres: a thin line covers the pixels its points name.
-  const double off = (static_cast<int>(lw) % 2 == 1) ? 0.5 : 0.0;
-  cairo_move_to(cr, x[0] + off, y[0] + off);
-  if (n == 1) {
-    cairo_close_path(cr);
-  } else {
-    for (int i = 1; i < n; ++i) cairo_line_to(cr, x[i] + off, y[i] + off);
-  }
-  cairo_stroke(cr);
-  // The end points belong to the line as well.
-  if (dash == Dash::solid && static_cast<int>(lw) == 1) {
-    cairo_rectangle(cr, x[n - 1], y[n - 1], 1, 1);
-    cairo_fill(cr);
-  }
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash);
   cairo_destroy(cr);
 }
 
@@ -540,15 +500,7 @@ void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill
                     std::uint32_t outline) {
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_move_to(cr, x[0] + 0.5, y[0] + 0.5);
-  for (int i = 1; i < n; ++i) cairo_line_to(cr, x[i] + 0.5, y[i] + 0.5);
-  cairo_close_path(cr);
-  set_source(cr, fill);
-  cairo_fill_preserve(cr);
-  set_source(cr, outline);
-  cairo_set_line_width(cr, 1);
-  cairo_stroke(cr);
+  draw::fill_polygon(cr, x, y, n, fill, outline);
   cairo_destroy(cr);
 }
 
@@ -572,73 +524,19 @@ void screen_arc(int w, int x, int y, int side, double start, double extent, std:
                 int width) {
   if (!valid(w) || side < 1) return;
   cairo_t* cr = begin(w);
-  set_source(cr, colour);
-  cairo_set_line_width(cr, std::max(width, 1));
-  const double r = side / 2.0;
-  const double cx = x + r + 0.5, cy = y + r + 0.5;
-  // y runs downward: counter-clockwise on the screen is a negative angle for Cairo.
-  const double a0 = -start * M_PI / 180.0, a1 = -(start + extent) * M_PI / 180.0;
-  cairo_new_path(cr);
-  if (extent >= 0) {
-    cairo_arc_negative(cr, cx, cy, r, a0, a1);
-  } else {
-    cairo_arc(cr, cx, cy, r, a0, a1);
-  }
-  cairo_stroke(cr);
+  draw::stroke_arc(cr, x, y, side, start, extent, colour, width);
   cairo_destroy(cr);
 }
 
-namespace {
-void select_font(cairo_t* cr, const ScreenFont& font) {
-  cairo_select_font_face(cr, font.face.c_str(),
-                         font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                         font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_options_t* o = cairo_font_options_create();
-  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, o);
-  cairo_font_options_destroy(o);
-  // The cell (ascent + descent) is the height asked for.
-  cairo_set_font_size(cr, 1.0);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  const double cell = fe.ascent + fe.descent;
-  cairo_set_font_size(cr, cell > 0 ? font.cell / cell : font.cell);
-}
-
-// A scratch context for measuring.
-cairo_t* measuring_context() {
-  static cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  return cairo_create(s);
-}
-}  // namespace
-
-double screen_font_ascent(const ScreenFont& font) {
-  cairo_t* cr = measuring_context();
-  select_font(cr, font);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr, &fe);
-  cairo_destroy(cr);
-  return fe.ascent;
-}
+double screen_font_ascent(const ScreenFont& font) { return draw::font_ascent(font); }
 
 double screen_text(int w, const ScreenFont& font, std::string_view latin1, double x, double y,
                    double angle, std::uint32_t colour, bool draw) {
-  const std::string text = utf8_of_latin1(latin1);
-  const bool drawing = draw && valid(w);
-  cairo_t* cr = drawing ? begin(w) : measuring_context();
-  select_font(cr, font);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr, text.c_str(), &te);
-  if (drawing) {
-    set_source(cr, colour);
-    cairo_move_to(cr, x, y);
-    cairo_rotate(cr, -angle * M_PI / 180.0);
-    cairo_show_text(cr, text.c_str());
-  }
+  if (!draw || !valid(w)) return draw::text_width(font, latin1);
+  cairo_t* cr = begin(w);
+  const double width = draw::show_text(cr, font, latin1, x, y, angle, colour, true);
   cairo_destroy(cr);
-  return te.x_advance;
+  return width;
 }
 
 bool screen_write_png(int w, const std::string& path) {

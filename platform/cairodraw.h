@@ -1,0 +1,40 @@
+// The Cairo drawing both surfaces of the platform share: the screen's window images and the
+// printed PDF pages. Each routine draws on a context the caller made, in its pixels with y
+// downward; colours are 0xRRGGBB. Only platform/ includes this header.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace plat::draw {
+
+void set_source(cairo_t* cr, std::uint32_t colour);
+// TEXT (Latin-1) as UTF-8.
+[[nodiscard]] std::string utf8_of_latin1(std::string_view text);
+// A polyline of N points (one point: a dot) WIDTH pixels wide (at least 1).
+void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
+                     Dash dash);
+// Even-odd filled polygon, outlined thin in OUTLINE.
+void fill_polygon(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t fill,
+                  std::uint32_t outline);
+// The arc of the circle in the square at (X, Y) (top-left) of side SIDE, from START degrees over
+// EXTENT degrees (counter-clockwise positive, 0 at three o'clock).
+void stroke_arc(cairo_t* cr, int x, int y, int side, double start, double extent,
+                std::uint32_t colour, int width);
+// Selects FONT on CR (the cell, ascent + descent, is the height asked for).
+void select_font(cairo_t* cr, const ScreenFont& font);
+// Draws (when DRAW) TEXT (Latin-1) with its baseline starting at (X, Y), turned ANGLE degrees
+// counter-clockwise; answers its width in pixels.
+double show_text(cairo_t* cr, const ScreenFont& font, std::string_view latin1, double x, double y,
+                 double angle, std::uint32_t colour, bool draw);
+
+// Measured on a scratch surface: FONT's ascent, and the width of TEXT (Latin-1), in pixels.
+[[nodiscard]] double font_ascent(const ScreenFont& font);
+[[nodiscard]] double text_width(const ScreenFont& font, std::string_view latin1);
+
+}  // namespace plat::draw
