@@ -31,13 +31,15 @@ def spectrum(y, dt):
     m = 2 * lines
     count = -(-n // lines)
     s = np.zeros(lines + 1)
+    weight_sum = 0.0
     for k in range(count):
         seg = y[k * lines:k * lines + m]
+        weight_sum += seg.size / m  # a short segment weighs its share of m points
         seg = seg - seg.mean()
         if seg.size < m:
-            seg = np.concatenate([seg * np.sqrt(m / seg.size), np.zeros(m - seg.size)])
+            seg = np.concatenate([seg, np.zeros(m - seg.size)])
         s += np.abs(np.fft.rfft(seg)) ** 2
-    s *= 2.0 * dt / (count * m)
+    s *= 2.0 * dt / (weight_sum * m)
     df = 1.0 / (m * dt)
     w = 2.0 * np.pi * df * np.arange(lines + 1)
     weight = np.ones(lines + 1)

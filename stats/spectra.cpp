@@ -322,42 +322,55 @@ void make_window(std::vector<float>& w, std::size_t m) {
   }
 }
 
-// The segment of X from START into BUF (M complex values) and its transform with ISIGN -1.
-// The mean of the segment's own points is taken out first; a short segment (len < M points) is
-// then scaled by sqrt(M/len) and padded with zeros, so the padding leaves no step.
-void transform_segment(std::span<const float> x, std::size_t start, std::size_t m,
-                       const float* window, std::vector<float>& buf) {
+// The segment of X from START into BUF (M complex values) and its transform with ISIGN -1; the
+// result is the segment's weight in the average. The mean of the segment's own points is taken
+// out first and a short segment (len < M points) is padded with zeros, so the padding leaves no
+// step. A full segment weighs 1; a short one weighs the share of a full segment's power its
+// points carry (len/M, or the window's power over its points against M), so that each point
+// counts alike: scaled up to a full segment's power, a tail of a few points would count as
+// much as a segment of M and spread its own edge over the whole spectrum.
+float transform_segment(std::span<const float> x, std::size_t start, std::size_t m,
+                        const float* window, std::vector<float>& buf) {
   buf.resize(2 * m);
   const std::size_t len = std::min(m, x.size() - start);
   const float* seg = x.data() + start;
   double sum = 0.0;
   for (std::size_t j = 0; j < len; ++j) sum += seg[j];
   const float mean = static_cast<float>(sum / static_cast<double>(len));
-  const float scale = len < m ? std::sqrt(static_cast<float>(m) / static_cast<float>(len)) : 1.0f;
+  double power = 0.0;  // the window's power over the segment's points
   for (std::size_t j = 0; j < m; ++j) {
     float v = 0.0f;
-    if (j < len) v = len < m ? (seg[j] - mean) * scale : seg[j] - mean;
-    if (window != nullptr) v *= window[j];
+    if (j < len) v = seg[j] - mean;
+    if (window != nullptr) {
+      v *= window[j];
+      if (j < len) power += static_cast<double>(window[j]) * window[j];
+    }
     buf[2 * j] = v;
     buf[2 * j + 1] = 0.0f;
   }
   CFFT(buf, static_cast<int>(m), -1);
+  if (len == m) return 1.0f;
+  if (window == nullptr) power = static_cast<double>(len);
+  return static_cast<float>(power / static_cast<double>(m));
 }
 
 // The segmenting shared by PSDEST and TRFFFT: L' lines, segments of M = 2 L' points starting
-// L' apart (half overlap), K = ceil(N / L') of them, and the one-sided density factor
-// ((1/K) / (fs/2)) / M = 2 DT / (K M) that applies to every bin, the Nyquist bin included.
+// L' apart (half overlap), K = ceil(N / L') of them. The last segment is always short (it
+// lies inside the one before it). The one-sided density factor ((1/W) / (fs/2)) / M =
+// 2 DT / (W M) applies to every bin, the Nyquist bin included; W is the summed weight of the
+// segments (K when every segment is full).
 struct SegmentPlan {
   SegmentPlan(std::size_t n, int lines, float dt)
       : half(static_cast<std::size_t>(lines)),
         nl(half + 1),
         m(2 * half),
         segments((n + half - 1) / half),
-        fs(1.0f / dt),
-        factor(((1.0f / static_cast<float>(segments)) / (fs * 0.5f - 0.0f)) /
-               static_cast<float>(m)) {}
+        fs(1.0f / dt) {}
+  float factor(float weight) const {
+    return ((1.0f / weight) / (fs * 0.5f - 0.0f)) / static_cast<float>(m);
+  }
   std::size_t half, nl, m, segments;
-  float fs, factor;
+  float fs;
 };
 
 // Frequencies 0, df, 2 df, ... (repeated addition), df = 1/(M DT) in single precision.
@@ -444,11 +457,13 @@ SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x, st
   if (smooth != 0) make_window(window, plan.m);
 
   std::vector<float>& buf = g_spectra.seg_x;
+  float weight = 0.0f;
   for (std::size_t seg = 0; seg < plan.segments; ++seg) {
-    transform_segment(x, seg * plan.half, plan.m, smooth != 0 ? window.data() : nullptr, buf);
+    weight += transform_segment(x, seg * plan.half, plan.m, smooth != 0 ? window.data() : nullptr, buf);
     for (std::size_t k = 0; k < nl; ++k) s[k] += buf[2 * k] * buf[2 * k] + buf[2 * k + 1] * buf[2 * k + 1];
   }
-  for (std::size_t k = 0; k < nl; ++k) s[k] *= plan.factor;
+  const float factor = plan.factor(weight);
+  for (std::size_t k = 0; k < nl; ++k) s[k] *= factor;
   mom = moments(s, lines, f[1] - f[0]);
   return SpectrumStatus::Done;
 }
@@ -484,9 +499,10 @@ SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,
   std::fill_n(coh.begin(), nl, 0.0f);
   fill_frequencies(f, plan);
 
+  float weight = 0.0f;
   for (std::size_t seg = 0; seg < plan.segments; ++seg) {
-    transform_segment(x.first(n), seg * plan.half, plan.m, nullptr, st.seg_x);
-    transform_segment(y.first(n), seg * plan.half, plan.m, nullptr, st.seg_y);
+    weight += transform_segment(x.first(n), seg * plan.half, plan.m, nullptr, st.seg_x);
+    (void)transform_segment(y.first(n), seg * plan.half, plan.m, nullptr, st.seg_y);
     const float* xs = st.seg_x.data();
     const float* ys = st.seg_y.data();
     for (std::size_t k = 0; k < nl; ++k) {
@@ -498,11 +514,12 @@ SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,
       st.gyy[k] += yr * yr + yi * yi;
     }
   }
+  const float factor = plan.factor(weight);
   for (std::size_t k = 0; k < nl; ++k) {
-    const float gr = st.gxy[2 * k] * plan.factor;
-    const float gi = st.gxy[2 * k + 1] * plan.factor;
-    const float gxx = st.gxx[k] * plan.factor;
-    const float gyy = st.gyy[k] * plan.factor;
+    const float gr = st.gxy[2 * k] * factor;
+    const float gi = st.gxy[2 * k + 1] * factor;
+    const float gxx = st.gxx[k] * factor;
+    const float gyy = st.gyy[k] * factor;
     if (gxx != 0.0f) {
       hre[k] = gr / gxx;
       him[k] = gi / gxx;

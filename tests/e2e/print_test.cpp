@@ -151,25 +151,26 @@ struct Moments {
 };
 
 // The averaged periodogram of Y with L lines (segments of 2L points starting L apart, the mean
-// taken out of each, a short last one scaled by the square root of 2L over its length) and
-// its zeroth moment and zero up-crossing period, in double precision.
+// taken out of each, a short one weighted by its share of 2L points) and its zeroth moment and
+// zero up-crossing period, in double precision.
 Moments spectrum_reference(const std::vector<double>& y, std::size_t l, double dt) {
   const std::size_t n = y.size(), m = 2 * l, k = (n + l - 1) / l;
   std::vector<double> s(l + 1, 0.0);
+  double weight = 0;
   for (std::size_t seg = 0; seg < k; ++seg) {
     const std::size_t len = std::min(m, n - seg * l);
     double sum = 0;
     for (std::size_t j = 0; j < len; ++j) sum += y[seg * l + j];
-    const double scale = len < m ? std::sqrt(static_cast<double>(m) / static_cast<double>(len)) : 1.0;
     std::vector<std::complex<double>> x(m);
-    for (std::size_t j = 0; j < len; ++j) x[j] = (y[seg * l + j] - sum / static_cast<double>(len)) * scale;
+    for (std::size_t j = 0; j < len; ++j) x[j] = y[seg * l + j] - sum / static_cast<double>(len);
     fft(x);
     for (std::size_t b = 0; b <= l; ++b) s[b] += std::norm(x[b]);
+    weight += static_cast<double>(len) / static_cast<double>(m);
   }
   const double df = 1.0 / (static_cast<double>(m) * dt);
   double m0 = 0, m2 = 0;
   for (std::size_t b = 1; b <= l; ++b) {
-    const double v = (b == l ? 0.5 : 1.0) * s[b] * 2.0 * dt / static_cast<double>(k * m);
+    const double v = (b == l ? 0.5 : 1.0) * s[b] * 2.0 * dt / (weight * static_cast<double>(m));
     const double w = 2.0 * M_PI * df * static_cast<double>(b);
     m0 += v * df;
     m2 += v * w * w * df;
@@ -184,7 +185,9 @@ TEST_F(Print, StatisticsSpectrumAndExtremesOfTheImportedSeries) {
           "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\n"
           "TIME-SERIES-STATISTICS\nGENERAL\nS1\nEND\nEND\n"
           "SPECTRUM-STATISTICS\nGENERAL\nS1\nEND\nEND\n"
-          "EXTREME-VALUE-STATISTICS\nGENERAL\nS3\nWEIBULL\nGLOBAL-MAXIMA\n0\n0.2\n\nEND\nEND\nEND\nEXIT\n",
+          "EXTREME-VALUE-STATISTICS\nGENERAL\nS3\nWEIBULL\nGLOBAL-MAXIMA\n0\n0.2\n\nEND\nEND\nEND\n"
+          "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\n"
+          "PRINT\nSPECTRUM-STATISTICS\nGENERAL\nS1\nEND\nEND\nEND\nEXIT\n",
       true);
   // Before the import: refused, no system error.
   EXPECT_NE(mlg_.find("NO INTERFACE FILES HAS BEEN DIVO BEFORE"), std::string::npos) << mlg_;
@@ -210,16 +213,22 @@ TEST_F(Print, StatisticsSpectrumAndExtremesOfTheImportedSeries) {
   expect_printed(value_after("MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . ."), 2.0, "max");
 
   // Spectrum statistics of S1: N/2 = 18000 lines asked, 32768 used, two half-overlapping
-  // segments of which the second holds the last 3233 points, scaled (the double-precision
-  // reference of the same segmenting gives TZ 9.6009 s and M0 2.0017).
+  // segments, the first holding all 36001 points, the second the last 3233, each weighted by
+  // its points. Without the window the segments' edges leak into the high bins and TZ comes
+  // out at 9.93 s (the double-precision reference of the same segmenting gives 9.9307 s).
   EXPECT_TRUE(has("RESPONSE-SPECTRUM-STATISTICS"));
   EXPECT_NE(mlg_.find("AVERAGING HAS NOT BEEN DEFINED    18000 FREQUENCY LINES ARE USED."), std::string::npos);
   const Moments ref = spectrum_reference(s1, 32768, 0.1);
   EXPECT_NEAR(ref.m0, 2.0, 0.01 * 2.0);
+  EXPECT_NEAR(ref.tz, 10.0, 0.01 * 10.0);
   // The kernel sums in single precision: a few units of the last digit.
   EXPECT_NEAR(value_after("ZERO'TH SPECTRAL MOMENT (M0) . . . . . . . . ."), ref.m0, 5e-4 * ref.m0);
   EXPECT_NEAR(value_after("ZERO UP-CROSSING PERIOD (TZ) . . . . . . . . ."), ref.tz, 5e-4 * ref.tz);
   expect_printed(value_after("STANDARD DEVIATION (STDV). . . . . . . . . . ."), sdr, "stdv");
+  // With the window on (the last run): TZ within 0.5 % of 10 s, M0 within 1 % of 2.
+  EXPECT_NE(mlg_.find("SMOOTHING HAS BEEN DEFINED ON."), std::string::npos) << mlg_;
+  EXPECT_NEAR(value_after("ZERO UP-CROSSING PERIOD (TZ) . . . . . . . . .", 2), 10.0, 0.005 * 10.0) << out_;
+  EXPECT_NEAR(value_after("ZERO'TH SPECTRAL MOMENT (M0) . . . . . . . . .", 2), 2.0, 0.01 * 2.0);
 
   // Extreme values of S3: Rayleigh peaks give a Weibull shape near 2; the 6-hour storm.
   EXPECT_TRUE(has("EXTREME-VALUE-STATISTICS"));

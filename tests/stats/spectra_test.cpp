@@ -117,16 +117,16 @@ TEST(Psdest, LineCounts) {
 }
 
 // Without the window, M0 is (by Parseval) the mean over the K = ceil(N/L') segments of each
-// segment's own variance (divisor its length): a short segment is scaled to the power of a
-// full one. N = 1000 and L = 0 give L' = 64, 16 segments of 128 points starting 64 apart, the
+// segment's own variance (divisor its length), each weighted by its share len/M of a full
+// segment. N = 1000 and L = 0 give L' = 64, 16 segments of 128 points starting 64 apart, the
 // last two short (104 and 40 points). The amplitude grows along the series, so a wrong
-// segment count, start, length or scaling changes M0.
+// segment count, start, length or weight changes M0.
 TEST(Psdest, SegmentsAverageTheirOwnVariance) {
   const int n = 1000;
   std::vector<float> x(n);
   for (int i = 0; i < n; ++i)
     x[i] = 5.0f + static_cast<float>((1.0 + i / 100.0) * std::sin(0.7 * i) + 0.3 * std::cos(2.1 * i));
-  double expect = 0;
+  double expect = 0, weight = 0;
   int segments = 0;
   for (int start = 0; start < n; start += 64, ++segments) {
     const int len = std::min(128, n - start);
@@ -134,9 +134,10 @@ TEST(Psdest, SegmentsAverageTheirOwnVariance) {
     for (int j = 0; j < len; ++j) mean += x[start + j];
     mean /= len;
     for (int j = 0; j < len; ++j) var += (x[start + j] - mean) * (x[start + j] - mean);
-    expect += var / len;
+    expect += var / 128;
+    weight += len / 128.0;
   }
-  expect /= segments;
+  expect /= weight;
   ASSERT_EQ(segments, 16);
   std::vector<float> s(65), f(65);
   SpectrumMoments mom;
@@ -144,6 +145,30 @@ TEST(Psdest, SegmentsAverageTheirOwnVariance) {
   ASSERT_EQ(PSDEST(0, l, 0.1f, x, s, f, mom), SpectrumStatus::Done);
   EXPECT_EQ(l, 64);
   EXPECT_NEAR(mom.m0, expect, 1e-4 * expect);
+}
+
+// The spectrum report's default asks N/2 lines, so M = 2 L' is at least N: one long padded
+// segment and a short tail that lies inside it. Weighted by its points, a tail of 1, 32 or
+// 3233 points changes little; scaled up to a full segment's power it would lose a third or a
+// half of M0 (a tail of one point is all mean) or turn its edge into a broad spectrum (TZ of
+// a 10 s sine near 3 s at 32800 points). Off the bin frequencies the rectangular segment
+// leaks into high bins, so without the window TZ comes out up to 2 % short; the window takes
+// most of that away.
+TEST(Psdest, ShortTailWeighsWhatItsPointsHold) {
+  struct Case {
+    int n, smooth;
+    double tz_tolerance;
+  };
+  for (const Case c : {Case{32769, 0, 0.02}, Case{32800, 0, 0.02}, Case{36001, 0, 0.02},
+                       Case{32800, 1, 0.005}, Case{36001, 1, 0.005}}) {
+    const std::vector<float> x = sine(c.n, 0.1f, 0.1, 2.0f);
+    int l = c.n / 2;
+    std::vector<float> s(FRQLIN(c.n, l) + 1), f(s.size());
+    SpectrumMoments mom;
+    ASSERT_EQ(PSDEST(c.smooth, l, 0.1f, x, s, f, mom), SpectrumStatus::Done);
+    EXPECT_NEAR(mom.m0, 2.0, 0.01 * 2.0) << c.n << " smooth " << c.smooth;
+    EXPECT_NEAR(mom.tz, 10.0, c.tz_tolerance * 10.0) << c.n << " smooth " << c.smooth;
+  }
 }
 
 // The one-sided density doubles every bin, the Nyquist bin too, and the moments weight that
@@ -299,6 +324,30 @@ TEST(Trffft, IndependentNoiseLowersTheCoherence) {
     mean += r.coh[k];
   }
   EXPECT_NEAR(mean / 255, 0.8, 0.01);
+}
+
+// A noiseless linear system, y(i) = x(i) + 0.8 x(i - 3), over 4100 points and 256 lines: the
+// last segment holds 4 points. Weighted by its points it leaves the coherence near 1 (the
+// segments' edges cost a little); scaled up to a full segment's power, its four points would
+// pull the coherence down to about 0.88 over the whole band.
+TEST(Trffft, ShortTailLeavesALinearSystemCoherent) {
+  std::mt19937 rng(19);
+  std::normal_distribution<float> g(0.0f, 1.0f);
+  const int n = 4100, delay = 3;
+  std::vector<float> x(n), y(n);
+  for (float& v : x) v = g(rng);
+  for (int i = 0; i < n; ++i) y[i] = x[i] + (i >= delay ? 0.8f * x[i - delay] : 0.0f);
+  TransferArrays r(257);
+  int l = 256;
+  ASSERT_EQ(TRFFFT(0, l, 1.0f, x, y, r.hre, r.him, r.coh, r.f), SpectrumStatus::Done);
+  double coherence = 0, error = 0;
+  for (int k = 1; k <= 256; ++k) {
+    const std::complex<double> h = 1.0 + 0.8 * std::polar(1.0, -2 * kPi * r.f[k] * delay);
+    coherence += r.coh[k];
+    error += std::abs(std::complex<double>(r.hre[k], r.him[k]) - h);
+  }
+  EXPECT_GT(coherence / 256, 0.95);
+  EXPECT_LT(error / 256, 0.04);
 }
 
 TEST(Trffft, TooManyLinesAreRefused) {
