@@ -170,8 +170,11 @@ void read_values(const HeaderWords& w, float start, float stop, bool report, boo
   const int nx = read_blocks("RVABSCIS", w[rds::kAbscissas], steps, work.pdata);
   const int ny = read_blocks("RVORDINA", w[rds::kOrdinates], steps, work.rdata);
   n = std::min(nx, ny);
-  if (n < std::min<std::int64_t>(steps, kMaxReals)) {
-    // The header claims more values than its blocks deliver: the values stored are used.
+  const bool short_series = n < std::min<std::int64_t>(steps, kMaxReals);
+  if (short_series) {
+    // The header claims more values than its blocks deliver: a block is missing. The values
+    // stored are read and the status says so, so that a report does not pass them off as
+    // the series.
     svc::MSGPUT("TIME SERIES (RDSERIES REC. NO. $$$$$$$$) HOLDS $$$$$$$$ VALUES,");
     svc::MSGPUT("ITS HEADER CLAIMS $$$$$$$$$$");
     svc::MSGINT(w[rds::kNumber]);
@@ -183,7 +186,7 @@ void read_values(const HeaderWords& w, float start, float stop, bool report, boo
   const Clip c = clip(work.pdata, n, start, stop, report, start_as_passed, too_long);
   first = c.first;
   last = c.last;
-  status = c.status;
+  status = c.status == kSeriesDone && short_series ? kShortSeries : c.status;
 }
 
 // The time range of the stored TIMRANGE (none: the whole series), read through the work arrays.

@@ -22,8 +22,10 @@ inline constexpr int kElement = 1, kNode = 2;
 }  // namespace rds
 // Value blocks: the values start at word 5.
 inline constexpr int kFirstValueWord = 5;
-// Statuses of the readers.
-inline constexpr int kSeriesDone = 0, kOutsideRange = 1, kSeriesMissing = -1, kReadFailure = -2;
+// Statuses of the readers. kShortSeries: the blocks hold fewer values than the header claims
+// (reported); the values they hold are in the work arrays, clipped.
+inline constexpr int kSeriesDone = 0, kOutsideRange = 1, kShortSeries = 2, kSeriesMissing = -1,
+                     kReadFailure = -2;
 // The most components of a combination.
 inline constexpr int kMaxCombined = 200;
 
@@ -31,7 +33,8 @@ inline constexpr int kMaxCombined = 200;
 // START/STOP the time range (0: no limit); MSGFLAG 1 lets it report the range notes. RECORD:
 // the RDSERIES number examined last (as the caller set it when the file has no series records);
 // N: the values read (at most 500000); FIRST..LAST: the range; STATUS 0, 1 no values in the
-// range, -1 no such series (reported), -2 a results-layer failure (reported).
+// range, 2 a block missing (reported; the values held are read), -1 no such series (reported),
+// -2 a results-layer failure (reported).
 void REAHIS(int kind, int number, int point, int rtype, int comp, float start, float stop,
             int msgflag, int& record, int& n, int& first, int& last, int& status);
 // The series of RDSERIES number RECORD: KIND, NUMBER, POINT, RTYPE, COMP from its header; with

@@ -274,13 +274,14 @@ TEST_F(SeriesRead, DamagedFilesGiveAReportAndAStatus) {
   f.finish();
 
   Read r = reahi2(claimed);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, app::kShortSeries);
   EXPECT_EQ(r.n, 2000);
   EXPECT_EQ(r.last, 2000);
   EXPECT_TRUE(has(output(), "HOLDS     2000 VALUES,")) << output();
   EXPECT_FALSE(has(output(), "'MXR'"));
 
   r = reahi2(no_ordinates);
+  EXPECT_EQ(r.status, app::kShortSeries);
   EXPECT_EQ(r.n, 0);
   EXPECT_EQ(r.last, 0);
   EXPECT_TRUE(has(output(), "HOLDS        0 VALUES,")) << output();
@@ -293,11 +294,15 @@ TEST_F(SeriesRead, DamagedFilesGiveAReportAndAStatus) {
   EXPECT_EQ(r.status, -2);
   EXPECT_TRUE(has(output(), "ERROR IN REAHIS IERROR =")) << output();
 
-  // A combination naming a series that is not on the file.
+  // A combination naming a series that is not on the file, or one with a missing block.
   int first = 0, last = 0, status = 0;
-  const std::vector<std::int32_t> gone = {claimed, 77};
+  const std::vector<std::int32_t> gone = {77, claimed};
   app::CMBSER(2, gone, std::vector<float>{1.0F, 1.0F}, 0, 0, first, last, status);
   EXPECT_EQ(status, -2);
+  EXPECT_EQ(last, 0);
+  const std::vector<std::int32_t> cut = {claimed};
+  app::CMBSER(1, cut, std::vector<float>{1.0F}, 0, 0, first, last, status);
+  EXPECT_EQ(status, app::kShortSeries);
   EXPECT_EQ(last, 0);
 }
 

@@ -155,7 +155,8 @@ TEST_F(PrintSweep, BadSeriesEndTheirReports) {
           "SPECTRUM-STATISTICS\nGENERAL\nTSR1\nEND\nEND\n"
           "EXTREME-VALUE-STATISTICS\nGENERAL\nTSR1\nWEIBULL\nGLOBAL-MAXIMA\n0\n0.2\nEND\nEND\n"
           "RAINFLOW-COUNTING\nGENERAL\nTSR1\nNONE\nEND\nEND\n"
-          "TIME-SERIES-STATISTICS\nGENERAL\nTSR2\nEND\nEND\n"
+          // The missing block ends the data type: the next line is the next data type.
+          "TIME-SERIES-STATISTICS\nGENERAL\nTSR2\n"
           "GENERAL-TIME-SERIES\nALL\nEND\nEND\nEXIT\n");
   EXPECT_EQ(out.find("SYSTEM ERROR"), std::string::npos) << out;
   EXPECT_EQ(count(out, "THE SIGNAL HOLDS VALUES THAT ARE NOT NUMBERS OR ARE INFINITE"), 4) << out;
@@ -163,11 +164,16 @@ TEST_F(PrintSweep, BadSeriesEndTheirReports) {
   for (const char* report : {"MEAN VALUE . .", "ZERO UP-CROSSING", "BETA    ", "MINER DAMAGE", "NUMBER OF DATA POINTS"}) {
     EXPECT_EQ(before_gap.find(report), std::string::npos) << report;
   }
-  // The missing block: the reader's report, the statistics of the values it holds, and the
-  // next data type works.
-  EXPECT_NE(out.find("HOLDS      100 VALUES,"), std::string::npos) << out;
-  EXPECT_NE(out.find("DURATION OF THE SIGNAL IS      0 MINUTES AND  9.90 SECONDS"), std::string::npos);
-  EXPECT_NE(out.find("NAME: TSR2"), std::string::npos) << out;
+  // The missing block: the reader's report ends the data type without a report of the values
+  // it holds, and the next data type works.
+  const std::size_t gap_report = out.find("HOLDS      100 VALUES,");
+  ASSERT_NE(gap_report, std::string::npos) << out;
+  EXPECT_NE(out.find("ITS HEADER CLAIMS        150", gap_report), std::string::npos) << out;
+  const std::string after_gap = out.substr(gap_report);
+  EXPECT_EQ(after_gap.find("DURATION OF THE SIGNAL"), std::string::npos) << after_gap;
+  EXPECT_EQ(after_gap.find("MEAN VALUE . ."), std::string::npos) << after_gap;
+  EXPECT_LT(after_gap.find("PRINT type of data?"), after_gap.find("Name of general time series?")) << after_gap;
+  EXPECT_NE(after_gap.find("NAME: TSR2"), std::string::npos) << out;
 }
 
 }  // namespace
