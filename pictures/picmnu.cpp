@@ -44,8 +44,8 @@ constexpr int kPromptWindow = 2, kPictureWindow = 3, kAlternativesWindow = 5,
 constexpr std::array<int, kMenuWindows> kWaitCursor = {1, 8, 1, 3, 3, 3, 3};
 constexpr int kBusyCursor = 5;
 // Event classes.
-constexpr int kClassButton = 1, kClassMotion = 5, kClassResize = 11, kClassRepaint = 12,
-              kClassClose = 13;
+constexpr int kClassButton = 1, kClassCharacter = 2, kClassMotion = 5, kClassResize = 11,
+              kClassRepaint = 12, kClassClose = 13;
 // Input devices of the wait.
 constexpr int kScreenInput = 211, kLocatorInput = 201;
 
@@ -255,6 +255,11 @@ int event_window() {
 
 bool screen_input() { return g_menu.mnudev[0] == kScreenInput; }
 
+// The locator device answers a key as a text word, the character followed by three blanks.
+int locator_character(std::int32_t word) {
+  return word > 255 ? static_cast<int>((static_cast<std::uint32_t>(word) >> 24) & 255U) : word;
+}
+
 void redraw() {
   MNUPRM(std::string(), 0, kPromptSegment);
   MNUALT();
@@ -337,7 +342,7 @@ Typed next_character(int& c) {
       continue;
     const int window = event_window();
     if (look_after(e, window)) continue;
-    c = screen_input() ? (e.code & 127) : e.code;
+    c = screen_input() ? (e.code & 127) : locator_character(e.code);
     return Typed::answer;
   }
 }
@@ -561,6 +566,9 @@ void GPIMNU(int unit, std::string& line, int& status) {
       } else if (screen_input()) {
         code = e.code & 127;
         if (code >= 1 && code <= 7) code = code <= 3 ? code : 0;
+      } else if (e.cls == kClassCharacter && locator_character(e.code) >= 8) {
+        // On the locator device a button picks; a typed character goes to the prompt window.
+        code = locator_character(e.code);
       }
       if (code == 3) {
         fill_line(line, "..");

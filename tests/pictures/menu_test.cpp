@@ -3,12 +3,14 @@
 // in place of the screen's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "devices/drvwsc.h"
 #include "pictures/menu_handover.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"
@@ -38,7 +40,52 @@ Source& source() {
   return s;
 }
 
+// What reached the screen's windows, in order: 'c' a window cleared, 'l' a polyline, 'p' a
+// polygon, 't' a text; 'w' a wait of the menu (its window word the class it answered).
+struct Drawn {
+  char what;
+  int window;
+};
+std::vector<Drawn>& drawn() {
+  static std::vector<Drawn> d;
+  return d;
+}
+int& selected_window() {
+  static int w = 0;
+  return w;
+}
+// The screen's own window side, with every clear and drawing noted in drawn().
+const dev::wsc::WindowSide& noting_side() {
+  static const dev::wsc::WindowSide side = [] {
+    dev::wsc::WindowSide s = dev::wsc::screen_side();
+    s.select_window = [](int w) {
+      selected_window() = w;
+      dev::wsc::screen_side().select_window(w);
+    };
+    s.clear_window = [](int w) {
+      drawn().push_back({'c', w});
+      dev::wsc::screen_side().clear_window(w);
+    };
+    s.polyline = [](std::span<const int> x, std::span<const int> y, dev::wsc::Pen pen) {
+      drawn().push_back({'l', selected_window()});
+      dev::wsc::screen_side().polyline(x, y, pen);
+    };
+    s.polygon = [](std::span<const int> x, std::span<const int> y, int colour, int mode) {
+      drawn().push_back({'p', selected_window()});
+      dev::wsc::screen_side().polygon(x, y, colour, mode);
+    };
+    s.text = [](std::string_view chars, const dev::wsc::TextRecord& r, int angle, bool draw) {
+      if (draw) drawn().push_back({'t', selected_window()});
+      return dev::wsc::screen_side().text(chars, r, angle, draw);
+    };
+    return s;
+  }();
+  return side;
+}
+
 FakeEvent key(int c) { return {.cls = 2, .code = c, .window = 2}; }
+// A key on the locator device: a text word, the character followed by three blanks.
+FakeEvent locator_key(int c) { return {.cls = 2, .code = (c << 24) | 0x202020, .window = 2}; }
 FakeEvent button(int b, int window = 5) { return {.cls = 1, .code = b, .window = window}; }
 FakeEvent pick(int first, int second, int window = 5) {
   return {.cls = 1, .code = 1, .window = window, .hit = {10, first, second}};
@@ -53,6 +100,7 @@ void install_source() {
          if (source().events.empty()) return 0;
          source().last = source().events.front();
          source().events.pop_front();
+         drawn().push_back({'w', source().last.cls});
          ia[0] = source().last.code;
          ia[1] = source().last.cls;
          ia[3] = source().last.repeat;
@@ -75,7 +123,10 @@ class MenuTest : public pictest::PictureTest {
     plat::screen_force_headless(true);
     install_source();
   }
-  void TearDown() override { plat::screen_force_headless(false); }
+  void TearDown() override {
+    dev::set_window_side(nullptr);
+    plat::screen_force_headless(false);
+  }
   // The start of the PICK interface on the headless screen that gives input.
   static void start_menu() {
     pic::SetScreenInputHook([] { return true; });
@@ -203,6 +254,66 @@ TEST_F(MenuTest, TypingIntoThePromptWindow) {
   long_line.push_back(key(13));
   int status = 0;
   EXPECT_EQ(ask(long_line, status, 512), std::string(512, 'Z'));
+}
+
+// On the locator device a pointer button picks (every button counts as the first), and a key
+// types into the prompt window, where a blank or a tab ends the word typed so far.
+TEST_F(MenuTest, OnTheLocatorDeviceABlankEndsTheTypedAnswer) {
+  start_menu();
+  menu_state().mnudev = {201, -1, -1};
+  command_question({"LIST", "EXIT"});
+  struct Case {
+    std::vector<FakeEvent> events;
+    std::string answer;
+    int typed;
+  };
+  const std::vector<Case> cases = {
+      {{locator_key('A'), locator_key('B'), locator_key(' '), locator_key('C')}, "AB", 2},
+      {{locator_key('A'), locator_key(9), locator_key('B')}, "A", 1},
+      {{locator_key('L'), locator_key('X'), locator_key(8), locator_key('I'), locator_key(13)}, "LI", 2},
+      {{locator_key('A'), locator_key(10), locator_key('B'), locator_key(' ')}, "AB", 2},
+      // The third button is a pick on this device, not "..".
+      {{{.cls = 1, .code = 3, .window = 5, .hit = {10, pic::kAnswerId, 2}}}, "EXIT", 0},
+  };
+  for (const Case& c : cases) {
+    int status = 0;
+    EXPECT_EQ(ask(c.events, status), c.answer);
+    EXPECT_EQ(status, 1) << c.answer;
+    EXPECT_EQ(menu_state().ntyped, c.typed) << c.answer;
+  }
+}
+
+// A resize clears the screen and draws the button panel, the button bar, the prompt window and
+// the alternatives panel again before the menu waits for the next event.
+TEST_F(MenuTest, AResizeRedrawsEveryPanel) {
+  start_menu();
+  command_question({"LIST", "EXIT"});
+  dev::set_window_side(&noting_side());
+  drawn().clear();
+  int status = 0;
+  EXPECT_EQ(ask({{.cls = 11, .code = 0, .window = 1}, key('R'), key(13)}, status), "R");
+  const auto resize = std::find_if(drawn().begin(), drawn().end(),
+                                   [](const Drawn& d) { return d.what == 'w' && d.window == 11; });
+  ASSERT_NE(resize, drawn().end());
+  const auto next = std::find_if(resize + 1, drawn().end(), [](const Drawn& d) { return d.what == 'w'; });
+  ASSERT_NE(next, drawn().end());
+  const auto first_wait = std::find_if(drawn().begin(), drawn().end(), [](const Drawn& d) { return d.what == 'w'; });
+  // What window W shows: the drawing after its last clear, in the drawing up to END.
+  const auto shown = [](std::vector<Drawn>::iterator begin, std::vector<Drawn>::iterator end, int w) {
+    int last_clear = -1;
+    for (auto d = begin; d != end; ++d)
+      if (d->what == 'c' && d->window == w) last_clear = static_cast<int>(d - begin);
+    if (last_clear < 0) return -1;
+    int n = 0;
+    for (auto d = begin + last_clear; d != end; ++d) n += d->window == w && d->what != 'c' && d->what != 'w' ? 1 : 0;
+    return n;
+  };
+  // Each panel shows after the resize all it showed when the question began.
+  for (const int w : {2, 5, 6, 7}) {
+    const int before = shown(drawn().begin(), first_wait, w);
+    EXPECT_GT(before, 0) << "window " << w;
+    EXPECT_EQ(shown(resize + 1, next, w), before) << "window " << w;
+  }
 }
 
 TEST_F(MenuTest, CloseAndTheEndOfInput) {

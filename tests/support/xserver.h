@@ -1,0 +1,88 @@
+// An Xvfb server of its own for a test (on a free display, found with -displayfd), and the X
+// tools the checks use against it (xwininfo, xwd with ImageMagick).
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/support/images.h"
+#include "tests/support/process.h"
+
+namespace mxtest {
+
+// True when the shell finds TOOL.
+inline bool have_tool(const std::string& tool) {
+  return !shell_output("command -v " + tool + " 2>/dev/null").empty();
+}
+
+// An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display.
+class XServer {
+ public:
+  bool start() {
+    // Only the server gets the write end: a later run holding it would keep the pipe open.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    if (fcntl(fds[1], F_SETFD, 0) != 0) return false;
+    mxtest::ProcessSpec spec;
+    spec.output = "/dev/null";
+    spec.error = "/dev/null";
+    pid_ = mxtest::start_process({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
+                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp"},
+                                 spec);
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (number.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
+      char c[16];
+      const ssize_t n = ::read(fds[0], c, sizeof c);
+      if (n <= 0) break;
+      number.append(c, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (pid_ < 0 || number.empty()) return false;
+    display_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+  void kill() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      (void)mxtest::wait_process(pid_);
+      pid_ = -1;
+    }
+  }
+  ~XServer() { kill(); }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  // A command run against this server.
+  [[nodiscard]] std::string run(const std::string& command) const {
+    return shell_output("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
+  }
+  // The id of the window whose title begins with TITLE, empty when there is none.
+  [[nodiscard]] std::string window(const std::string& title) const {
+    std::istringstream tree(run("xwininfo -root -tree"));
+    for (std::string line; std::getline(tree, line);) {
+      if (line.find("\"" + title) == std::string::npos) continue;
+      std::istringstream words(line);
+      std::string id;
+      words >> id;
+      return id;
+    }
+    return {};
+  }
+  // The window's screenshot as a PNG.
+  bool screenshot(const std::string& id, const std::filesystem::path& png) const {
+    (void)run("xwd -silent -id " + id + " | convert xwd:- '" + png.string() + "'");
+    return std::filesystem::exists(png);
+  }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace mxtest
