@@ -625,11 +625,22 @@ float real_of(gfx::Words p, std::size_t i) { return i < p.size() ? std::bit_cast
 int word_of(gfx::Words p, std::size_t i) { return i < p.size() ? p[i] : 0; }
 
 // The parent area's width and height minus one of a window of MODE with PARENT.
+// Window W's size in pixels minus one: the recorded one, or, while it must be re-read (after
+// a resize), the one it has now. The recorded size stays as it is until the next selection.
+void size_now(int w, int& W, int& H) {
+  const WinTab& t = S().win[w];
+  W = t.width;
+  H = t.height;
+  if (t.reread == 0) return;
+  side().ask_size(w, false, W, H);
+  W = std::clamp(W, 0, kMaxSide - 1);
+  H = std::clamp(H, 0, kMaxSide - 1);
+}
+
 void parent_area(int mode, int parent, int& W, int& H) {
   const Wsc& s = S();
   if (mode == 2 && open_window(parent)) {
-    W = s.win[parent].width;
-    H = s.win[parent].height;
+    size_now(parent, W, H);
   } else {
     W = s.scr_w_m1;
     H = s.scr_h_m1;
@@ -725,10 +736,13 @@ void place(int op, int w, gfx::Words p) {
     s.win[w].reread = 1;
     return;
   }
+  // The window's size as it is now: a resize just before the move counts.
+  int width = 0, height = 0;
+  size_now(w, width, height);
   switch (word_of(p, 3)) {
-    case 1: iy = H - iy - t.height; break;
-    case 2: ix = W - ix - t.width; iy = H - iy - t.height; break;
-    case 3: ix = W - ix - t.width; break;
+    case 1: iy = H - iy - height; break;
+    case 2: ix = W - ix - width; iy = H - iy - height; break;
+    case 3: ix = W - ix - width; break;
     default: break;
   }
   side().window_op(7, w, ix, iy);
@@ -800,6 +814,16 @@ void wsc_device_window(int op, int w, gfx::Words p) {
         set_error(kParentClosed);
         return;
       }
+      // A window cannot go under one of its own children: the two would leave the tree.
+      for (int k = parent; s.win[k].state == 2; k = s.win[k].parent) {
+        if (s.win[k].parent == w) {
+          set_error(kReparentFirst);
+          return;
+        }
+      }
+      // The screen's window follows, so that it goes when its new parent goes.
+      flush_all();
+      side().window_op(9, w, parent, 0);
       s.win[w].parent = parent;
       s.win[w].state = 2;
       break;

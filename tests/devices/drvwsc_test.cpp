@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
+#include <utility>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,7 +33,9 @@ struct Recorder {
   std::vector<std::string> ops;   // window operations as "op w a"
   std::vector<int> created;
   std::vector<std::string> titles;
-  int width = 800, height = 600;  // client size
+  std::vector<std::array<int, 3>> moves;  // window, x, y from the top of the parent area
+  int width = 800, height = 600;  // client size of the windows not resized
+  std::map<int, std::pair<int, int>> resized;
 };
 Recorder& rec() {
   static Recorder r;
@@ -47,14 +52,17 @@ const dev::wsc::WindowSide kRecorder{
         },
     .select_window = [](int) {},
     .window_op =
-        [](int op, int w, int a, int) {
+        [](int op, int w, int a, int b) {
           rec().ops.push_back(std::to_string(op) + " " + std::to_string(w) + " " +
                               std::to_string(a));
+          if (op == 7) rec().moves.push_back({w, a, b});
+          if (op == 8) rec().resized[w] = {a, b};
         },
     .ask_size =
-        [](int, bool, int& wm1, int& hm1) {
-          wm1 = rec().width - 1;
-          hm1 = rec().height - 1;
+        [](int w, bool, int& wm1, int& hm1) {
+          const auto r = rec().resized.find(w);
+          wm1 = (r != rec().resized.end() ? r->second.first : rec().width) - 1;
+          hm1 = (r != rec().resized.end() ? r->second.second : rec().height) - 1;
         },
     .default_font = [] {},
     .delete_font = [] {},
@@ -245,6 +253,48 @@ TEST_F(ScreenDriver, ClosingAWindowClosesItsChildrenAndTheirChildren) {
   // A child of a window that is not open is refused.
   window_command(0, 6, {2, 2});
   EXPECT_EQ(status(), 1071);
+}
+
+// A move counted from the bottom (or the right) takes the size the window has now, also just
+// after a resize and before the window is drawn into again; so do the parent's percentages.
+TEST_F(ScreenDriver, AMoveAfterAResizeTakesTheNewSize) {
+  window_command(0, 2, {2, 1});
+  window_command(0, 3, {2, 2});
+  ASSERT_EQ(status(), 0);
+  window_command(8, 2, {bits(400.0f), bits(300.0f), 1});
+  window_command(7, 2, {bits(10.0f), bits(20.0f), 1, 1});
+  // 50 percent of the resized parent's smaller side (299) is 149.5.
+  window_command(8, 3, {bits(50.0f), bits(50.0f), 0});
+  window_command(7, 3, {bits(0.0f), bits(0.0f), 1, 2});
+  ASSERT_EQ(status(), 0);
+  ASSERT_EQ(rec().moves.size(), 2U);
+  EXPECT_EQ(rec().moves[0], (std::array<int, 3>{2, 10, 599 - 20 - 299}));
+  EXPECT_EQ(rec().resized[3], (std::pair<int, int>{149, 149}));
+  EXPECT_EQ(rec().moves[1], (std::array<int, 3>{3, 399 - 148, 299 - 148}));
+}
+
+TEST_F(ScreenDriver, AReparentedWindowGoesWithItsNewParent) {
+  window_command(0, 2, {1, 0});
+  window_command(0, 3, {2, 2});
+  window_command(0, 4, {2, 3});
+  window_command(0, 5, {1, 0});
+  rec().ops.clear();
+  window_command(9, 3, {5, 0});
+  EXPECT_EQ(status(), 0);
+  // The screen's window moves under the new parent as well.
+  EXPECT_EQ(rec().ops, std::vector<std::string>{"9 3 5"});
+  // A window cannot go under its own child (4 lies under 3), nor under a closed window.
+  window_command(9, 3, {4, 0});
+  EXPECT_EQ(status(), 1041);
+  window_command(9, 3, {7, 0});
+  EXPECT_EQ(status(), 1031);
+  rec().ops.clear();
+  window_command(1, 5);
+  EXPECT_EQ(rec().ops, (std::vector<std::string>{"1 5 1", "1 3 0", "1 4 0"}));
+  window_command(3, 3);
+  EXPECT_EQ(status(), 1001);
+  window_command(3, 2);
+  EXPECT_EQ(status(), 0);
 }
 
 TEST_F(ScreenDriver, NationalSetReplacesTheTwelveCodes) {
