@@ -245,6 +245,7 @@ void window_op(int op, int w, int a, int b) {
       break;
     case 7: plat::screen_move(w, a, b); break;
     case 8: plat::screen_resize(w, a, b); break;
+    case 9: (void)plat::screen_reparent(w, a); break;
     default: break;
   }
 }

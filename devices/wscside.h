@@ -54,7 +54,8 @@ struct WindowSide {
   void (*create_window)(int w, int mode, int parent, const CreateWords& c, std::string_view title);
   void (*select_window)(int w);
   // 1 destroy (A nonzero: the window too, else only its surface), 4 show (A: 1 show, 0 hide
-  // or, with B = 1, minimise), 6 raise, 7 move to (A, B), 8 resize to A x B.
+  // or, with B = 1, minimise), 6 raise, 7 move to (A, B), 8 resize to A x B, 9 make it a child
+  // of device window A.
   void (*window_op)(int op, int w, int a, int b);
   // Client size minus one; with STORE it becomes the size the y flip uses.
   void (*ask_size)(int w, bool store, int& width_m1, int& height_m1);

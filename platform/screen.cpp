@@ -450,6 +450,21 @@ void screen_move(int w, int x, int y) {
   XFlush(st().dpy);
 }
 
+bool screen_reparent(int w, int parent) {
+  ScreenState& s = st();
+  if (!valid(w) || !valid(parent) || w == parent) return false;
+  for (int p = parent; p != 0; p = s.win[p].parent)
+    if (p == w) return false;  // a window cannot go under its own child
+  s.win[w].parent = parent;
+  if (s.dpy != nullptr && s.win[w].xw != 0 && s.win[parent].xw != 0) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(s.dpy, s.win[w].xw, &a) == 0) a.x = a.y = 0;
+    XReparentWindow(s.dpy, s.win[w].xw, s.win[parent].xw, a.x, a.y);
+    XFlush(s.dpy);
+  }
+  return true;
+}
+
 void screen_resize(int w, int width, int height) {
   if (!valid(w)) return;
   ScreenState& s = st();

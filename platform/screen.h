@@ -49,6 +49,10 @@ void screen_destroy(int w);
 void screen_show(int w, int how);
 void screen_raise(int w);
 void screen_move(int w, int x, int y);
+// Window W becomes a child of window PARENT at the same place in the new parent's client area;
+// it goes when PARENT goes. False when either is not made, they are the same or PARENT lies
+// under W.
+bool screen_reparent(int w, int parent);
 // A new client size; the surface grows when the window is larger than it.
 void screen_resize(int w, int width, int height);
 // The client size (also after the user or the server changed it).
