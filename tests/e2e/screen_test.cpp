@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,10 +28,13 @@
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/images.h"
+#include "tests/support/xserver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using mxtest::XServer;
 
 // The table import of t.DAT into R1.DUV with the series S1 and S2.
 constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
@@ -66,70 +70,6 @@ bool wait_for(const std::function<bool()>& done, int seconds = 20) {
   }
   return done();
 }
-
-// An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display.
-class XServer {
- public:
-  bool start() {
-    // Only the server gets the write end: a later run holding it would keep the pipe open.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    if (fcntl(fds[1], F_SETFD, 0) != 0) return false;
-    mxtest::ProcessSpec spec;
-    spec.output = "/dev/null";
-    spec.error = "/dev/null";
-    pid_ = mxtest::start_process({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp"},
-                                 spec);
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (number.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char c[16];
-      const ssize_t n = ::read(fds[0], c, sizeof c);
-      if (n <= 0) break;
-      number.append(c, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (pid_ < 0 || number.empty()) return false;
-    display_ = ":" + number.substr(0, number.find('\n'));
-    return true;
-  }
-  void kill() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      (void)mxtest::wait_process(pid_);
-      pid_ = -1;
-    }
-  }
-  ~XServer() { kill(); }
-  [[nodiscard]] const std::string& display() const { return display_; }
-  // A command run against this server.
-  [[nodiscard]] std::string run(const std::string& command) const {
-    return shell("DISPLAY=" + display_ + " " + command + " 2>/dev/null");
-  }
-  // The id of the window whose title begins with TITLE, empty when there is none.
-  [[nodiscard]] std::string window(const std::string& title) const {
-    std::istringstream tree(run("xwininfo -root -tree"));
-    for (std::string line; std::getline(tree, line);) {
-      if (line.find("\"" + title) == std::string::npos) continue;
-      std::istringstream words(line);
-      std::string id;
-      words >> id;
-      return id;
-    }
-    return {};
-  }
-  // The window's screenshot as a PNG.
-  bool screenshot(const std::string& id, const fs::path& png) const {
-    (void)run("xwd -silent -id " + id + " | convert xwd:- '" + png.string() + "'");
-    return fs::exists(png);
-  }
-
- private:
-  int pid_ = -1;
-  std::string display_;
-};
 
 class Screen : public ::testing::Test {
  protected:
@@ -173,7 +113,7 @@ class Screen : public ::testing::Test {
     spec.folder = dir_;
     spec.output = dir_ / "stdout.txt";
     spec.error = dir_ / "stdout.txt";
-    spec.env = {"DISPLAY=" + display};
+    spec.env = {"DISPLAY=" + display, "TALVO_EVENT_SCRIPT="};
     std::vector<std::string> argv = command();
     if (as_nobody && geteuid() == 0) {
       ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
@@ -189,12 +129,26 @@ class Screen : public ::testing::Test {
   }
   // The run may have ended already (its end is what some tests look for).
   void send(const std::string& text) { (void)!::write(input_, text.data(), text.size()); }
-  int finish() {
+  // The run's exit code once it ended after the end of its input; a run still going after
+  // SECONDS (a box nobody answers, say) is ended and counts as -1.
+  int finish(int seconds = 300, bool close_input = true) {
+    if (close_input && input_ >= 0) {
+      ::close(input_);
+      input_ = -1;
+    }
+    int status = 0;
+    if (!wait_for([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, seconds)) {
+      ADD_FAILURE() << "the run did not end";
+      ::kill(pid_, SIGKILL);
+      (void)mxtest::wait_process(pid_);
+      pid_ = -1;
+      return -1;
+    }
+    pid_ = -1;
     if (input_ >= 0) ::close(input_);
     input_ = -1;
-    const int code = mxtest::wait_process(pid_);
-    pid_ = -1;
-    return code;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
   }
   // How often TEXT stands in the standard output so far.
   int seen(const std::string& text) {
@@ -211,10 +165,16 @@ class Screen : public ::testing::Test {
     ::close(fd);
     return held;
   }
-  [[nodiscard]] std::vector<std::string> command() const { return {MARLINEX_BINARY, "/INTERFACE=LINE", status_}; }
+  [[nodiscard]] std::vector<std::string> command() const {
+    std::vector<std::string> argv = {MARLINEX_BINARY, "/INTERFACE=" + interface_, status_};
+    argv.insert(argv.end(), switches_.begin(), switches_.end());
+    return argv;
+  }
 
   fs::path dir_;
+  std::string interface_ = "LINE";
   std::string status_ = "/STATUS=NEW";
+  std::vector<std::string> switches_;
   int input_ = -1;
   int pid_ = -1;
 };
@@ -269,6 +229,25 @@ class ScreenX11 : public Screen {
     Screen::SetUp();
     ASSERT_TRUE(server_.start());
   }
+  void TearDown() override {
+    Screen::TearDown();
+    server_.kill();
+  }
+  // Limits of the waits for a state of the run or the server, generous for a busy machine.
+  static constexpr int kLong = 180;
+  // Waits for the "Abort command" box and clicks BUTTON ("Yes" at the left, "No" at the right
+  // of its bottom row) until the box is gone; false when no box showed or it stayed.
+  bool answer_box(const std::string& button) {
+    std::string box;
+    if (!wait_for([&] { return !(box = server_.window("Abort command")).empty(); }, kLong)) return false;
+    if (!wait_for([&] { return server_.run("xwininfo -id " + box).find("IsViewable") != std::string::npos; }, kLong))
+      return false;
+    for (int click = 0; click < 20; ++click) {
+      (void)server_.run("xdotool mousemove --window " + box + (button == "Yes" ? " 160" : " 260") + " 92 click 1");
+      if (wait_for([&] { return server_.window("Abort command").empty(); }, 10)) return true;
+    }
+    return false;
+  }
   XServer server_;
 };
 
@@ -306,35 +285,30 @@ TEST_F(ScreenX11, ShiftEscapeAsksInABoxYesEndsTheCommandNoGoesOn) {
   start(server_.display());
   send(std::string(kImport) + kDisplay);
   std::string id;
-  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }));
-  // Clicks BUTTON of the "Abort command" box once it shows; false when none showed.
-  const auto click = [&](const char* button, int seconds) {
-    std::string box;
-    if (!wait_for([&] { return !(box = server_.window("Abort command")).empty(); }, seconds)) return false;
-    // Yes at the left, No at the right of the box's bottom row.
-    (void)server_.run("xdotool mousemove --window " + box + (button[0] == 'Y' ? " 160" : " 260") +
-                      " 92 click 1");
-    return wait_for([&] { return server_.window("Abort command").empty(); });
-  };
-  // No first, then Yes: only the second PRINT is given up, and the commands after it run. (The
-  // key is pressed again when a busy machine lost it.)
+  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }, kLong));
+  // Each round waits for the run to ask for its next command (its " # " prompt), so the key
+  // is pressed while the run waits for a line and is found by the next command's break check.
+  int prompts = 3;  // DIVO, DISPLAY and the one after them
+  ASSERT_TRUE(wait_for([&] { return seen(" # ") >= prompts; }, kLong)) << read("stdout.txt");
   for (const char* button : {"No", "Yes"}) {
-    bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
-      (void)server_.run("xdotool key --window " + id + " shift+Escape");
-      send("PRINT\nEND\n");
-      answered = click(button, 8);
-    }
-    ASSERT_TRUE(answered) << button;
-  }
-  // A key pressed twice asks twice: the extra question is answered No.
-  while (click("No", 2)) {
+    (void)server_.run("xdotool key --window " + id + " shift+Escape");
+    // A request of our own after the key's: by its answer the server has sent the key on. The
+    // pause outlasts the spacing of the break checks.
+    (void)server_.run("xwininfo -root");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send("PRINT\nEND\n");
+    ASSERT_TRUE(answer_box(button)) << button << "\n" << read("stdout.txt");
+    ++prompts;
+    ASSERT_TRUE(wait_for([&] { return seen(" # ") >= prompts; }, kLong)) << button << "\n" << read("stdout.txt");
   }
   send("PRINT\nEND\nEXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");
   const std::string out = read("stdout.txt");
   EXPECT_EQ(seen("TERMINATED BY CONTROL-C OR <SHIFT><ESC>"), 1) << out;
-  EXPECT_GT(out.rfind("# EXIT"), out.find("TERMINATED BY CONTROL-C OR <SHIFT><ESC>")) << out;
+  // The answer No let its PRINT ask its question; Yes gave it up.
+  const std::size_t stopped = out.find("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
+  EXPECT_NE(out.rfind("PRINT type of data?", stopped), std::string::npos) << out;
+  EXPECT_GT(out.rfind("# EXIT"), stopped) << out;
 }
 
 TEST_F(ScreenX11, AServerThatGoesAwayEndsTheRunAndKeepsTheDataBase) {
@@ -363,6 +337,58 @@ TEST_F(ScreenX11, AServerThatGoesAwayEndsTheRunAndKeepsTheDataBase) {
   fs::remove(dir_ / "MARLINEX-W01-0001.png");
   ASSERT_EQ(run(std::string(kImport) + kDisplay + "EXIT\n"), 0) << read("stdout.txt");
   EXPECT_EQ(lost, dump(dir_ / "MARLINEX.MOD"));
+}
+
+
+// The PICK interface on the X server: the answers of the table import are typed into the prompt
+// window, then DEFINE, SMOOTHING-OF-SPECTRUM, ON, END and EXIT are clicked in the alternatives
+// panel (35 rows a window). The run ends by the clicked EXIT with its standard input still open,
+// and its data base holds what the same commands typed with the LINE interface give.
+TEST_F(ScreenX11, PickAnswersAClickedAlternativeAndAValueTypedIntoThePromptWindow) {
+  switches_ = {"/NAME=TYPED"};
+  ASSERT_EQ(run(std::string(kImport) + "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\nEXIT\n"), 0) << read("stdout.txt");
+  interface_ = "PICK";
+  switches_ = {"/NAME=XPICK"};
+  start(server_.display());
+  std::string prompt, panel;
+  ASSERT_TRUE(wait_for([&] { return !(prompt = server_.window("QELD-F 02")).empty() &&
+                                    !(panel = server_.window("QELD-F 05")).empty(); }, kLong))
+      << server_.run("xwininfo -root -tree") << read("stdout.txt");
+  // The first question's panel is drawn (its frame, entries and text), so the windows have
+  // their places.
+  const fs::path shot = dir_ / "panel.png";
+  ASSERT_TRUE(wait_for([&] {
+    return server_.screenshot(panel, shot) &&
+           std::atoi(shell("identify -format %k '" + shot.string() + "' 2>/dev/null").c_str()) >= 3;
+  }, kLong)) << read("stdout.txt");
+  int width = 0, height = 0;
+  const std::string geometry = server_.run("xdotool getwindowgeometry " + panel);
+  ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry:"), "Geometry: %dx%d", &width, &height), 2) << geometry;
+
+  // Typed: every answer of the import, each ended by Return (an empty answer by Return alone).
+  std::istringstream answers(kImport);
+  for (std::string a; std::getline(answers, a);) {
+    if (!a.empty()) (void)server_.run("xdotool type --window " + prompt + " '" + a + "'");
+    (void)server_.run("xdotool key --window " + prompt + " Return");
+  }
+  // Clicked: DEFINE (row 2 of the command words), SMOOTHING-OF-SPECTRUM (row 6), ON (row 2
+  // after OFF), END (row 11 of the settings), EXIT (row 11 of the command words).
+  for (const int row : {2, 6, 2, 11, 11}) {
+    const int y = static_cast<int>((row - 0.5) * height / 35.0);
+    (void)server_.run("xdotool mousemove --window " + panel + " " + std::to_string(width / 2) + " " +
+                      std::to_string(y) + " click 1");
+  }
+  EXPECT_EQ(finish(kLong, false), 0) << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_EQ(out.find("END-OF-FILE"), std::string::npos) << out;
+  const std::string log = read("XPICK.JNL");
+  EXPECT_NE(log.find("DIVO TIMESERIES-TABLE KEEP"), std::string::npos) << log;
+  EXPECT_NE(log.find(" SMOOTHING-OF-SPECTRUM ON"), std::string::npos) << log;
+  const auto selections = [](const std::string& dump) { return dump.substr(std::min(dump.size(), dump.find("selection"))); };
+  EXPECT_EQ(selections(e2e_test::DumpDataBase((dir_ / "XPICK.MOD").string())),
+            selections(e2e_test::DumpDataBase((dir_ / "TYPED.MOD").string())));
+  // No pages with a display.
+  EXPECT_FALSE(fs::exists(dir_ / "XPICK-W05-0001.png"));
 }
 
 }  // namespace
