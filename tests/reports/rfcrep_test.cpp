@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "reports/evsrep.h"
+#include "stats/peaks.h"
 #include "report_fixture.h"
 
 namespace {
@@ -140,6 +143,56 @@ TEST_F(Reports, ExtremeValueReportLines) {
   EXPECT_EQ(count_prefix(window(), "MEAN VALUE              = "), 0U);
   EXPECT_EQ(count_prefix(window(), "EXTREME AMPLITUDE VALUE =  ***********"), 1U);
   EXPECT_NE(messages().find("NO EXTREME AMPLITUDE"), std::string::npos);
+}
+
+// The number in columns 28-38 of the line that starts with LABEL; NaN when there is none.
+double parameter(const std::vector<std::string>& lines, std::string_view label) {
+  for (const std::string& l : lines)
+    if (l.rfind(label, 0) == 0 && l.size() >= 38) return std::strtod(l.substr(27, 11).c_str(), nullptr);
+  return std::nan("");
+}
+
+// Twelve peaks spread over [1, 2] (multiples of 1/1024, so the series' mean is exactly 0), each
+// between two falls: 0, p1, -p1, ..., p12, -p12, 0. Fitting the tail above the probability 0.7
+// (3 classes), the least-squares step drives the scale below zero and the fit stops (lmder1's
+// status -1): the report prints the parameters the fit returns with a warning. Above 0.2 the
+// fit converges and the report says nothing of it.
+TEST_F(Reports, ExtremeValueReportOfAFitThatDoesNotConverge) {
+  page_form(1, 1000);
+  std::vector<float> peaks, t, y = {0.0F};
+  for (int i = 1; i <= 12; ++i) {
+    const double spread = std::fmod(i * 0.6180339887, 1.0);
+    peaks.push_back(1.0F + static_cast<float>(std::nearbyint(spread * 1024) / 1024));
+    y.push_back(peaks.back());
+    y.push_back(-peaks.back());
+  }
+  y.push_back(0.0F);
+  for (std::size_t i = 0; i < y.size(); ++i) t.push_back(0.1F * static_cast<float>(i));
+  std::sort(peaks.begin(), peaks.end());
+  struct Case {
+    float q0;
+    bool converges;
+  };
+  for (const Case c : {Case{0.3F, false}, Case{0.8F, true}}) {
+    stats::WeibullFit fit;
+    stats::WBLFIT(peaks, c.q0, fit);
+    ASSERT_GE(fit.tail_classes, 3) << c.q0;
+    ASSERT_EQ(fit.lm_status >= 1 && fit.lm_status <= 4, c.converges) << fit.lm_status;
+    window().clear();
+    stats_test::capture_messages();
+    std::vector<float> values = y;
+    float window_arg = 0.0F;
+    rep::PRIEVS("S", t, values, {}, 1, rep::kGlobalMaxima, window_arg, c.q0, 1);
+    const auto& w = window();
+    EXPECT_EQ(messages().find("THE LEAST SQUARES FIT OF THE TAIL DID NOT CONVERGE") != std::string::npos,
+              !c.converges) << messages();
+    EXPECT_NEAR(parameter(w, "ALPHA                   = "), fit.alfa, 1e-4 * std::fabs(fit.alfa)) << window_text();
+    EXPECT_NEAR(parameter(w, "BETA                    = "), fit.beta, 1e-4 * std::fabs(fit.beta));
+    EXPECT_NEAR(parameter(w, "GAMMA                   = "), fit.gamma, 1e-4 * std::fabs(fit.gamma));
+    // A 6-hour storm at 12 peaks in 2.5 s: the most probable largest of 103680 peaks.
+    const double extreme = fit.gamma + fit.alfa * std::pow(std::log(21600.0 * 12 / 2.5), 1.0 / fit.beta);
+    EXPECT_NEAR(parameter(w, "EXTREME AMPLITUDE VALUE = "), extreme, 2e-4 * std::fabs(extreme)) << c.q0;
+  }
 }
 
 }  // namespace
