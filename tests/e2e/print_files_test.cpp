@@ -176,4 +176,39 @@ TEST_F(PrintSweep, BadSeriesEndTheirReports) {
   EXPECT_NE(after_gap.find("NAME: TSR2"), std::string::npos) << out;
 }
 
+// The rainflow count of 5 + 2 sin (ten steps a period) into the print file: without a removal
+// definition the mean passed is 0 and the highest peak stands at 5 + 2 sin 72 degrees; with
+// REMOVE-BOTH-MEAN-AND-DRIFT the mean of the ordinates (5) is passed, so the peak is 2 sin 72
+// degrees above it; NO-REMOVAL passes 0 again.
+TEST_F(PrintSweep, RainflowMeanFollowsTheRemovalSetting) {
+  new_data_base_with_selection("WRITER");
+  SeriesFile f("OFS");
+  SeriesFile::Series s;
+  s.location = 11;
+  s.t = SeriesFile::times(kSteps, 0.0F, 1.0F);
+  for (int i = 0; i < kSteps; ++i) s.y.push_back(5.0F + 2.0F * std::sin(2.0F * 3.1415927F * static_cast<float>(i) / 10.0F));
+  f.series(s);
+  f.finish();
+  int st = 0;
+  res::CLOS73(SeriesFile::kUnit, st);
+  const std::string count_it = "PRINT\nRAINFLOW-COUNTING\nGENERAL\nTSR1\nNONE\nEND\nEND\nEND\n";
+  const std::string out = run("DIVO\nDUV-DIRECT-ACCESS\n\nOFS\n\nSET\nPRINT\nDESTINATION\nFILE\nEND\nEND\n" + count_it +
+                              "DEFINE\nREMOVAL-OF-MEAN-AND-DRIFT\nREMOVE-BOTH-MEAN-AND-DRIFT\nEND\n" + count_it +
+                              "CHANGE\nREMOVAL-OF-MEAN-AND-DRIFT\nNO-REMOVAL\nEND\n" + count_it + "EXIT\n");
+  EXPECT_EQ(out.find("SYSTEM ERROR"), std::string::npos) << out;
+  std::ifstream in(dir_ / "SWEEP.LIS");
+  std::stringstream lis;
+  lis << in.rdbuf();
+  const std::string text = lis.str();
+  const std::string label = "HIGHEST STRESS PEAK DETECTED           :";
+  std::vector<double> highest;
+  for (std::size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
+    highest.push_back(std::strtod(text.c_str() + at + label.size(), nullptr));
+  ASSERT_EQ(highest.size(), 3U) << text << out;
+  const double peak = 2.0 * std::sin(2.0 * M_PI * 2.0 / 10.0);
+  EXPECT_NEAR(highest[0], 5.0 + peak, 1e-3);
+  EXPECT_NEAR(highest[1], peak, 1e-3);
+  EXPECT_NEAR(highest[2], 5.0 + peak, 1e-3);
+}
+
 }  // namespace
