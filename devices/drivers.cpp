@@ -8,13 +8,14 @@
 #include "devices/drvmem.h"
 #include "devices/drvplf.h"
 #include "devices/drvrec.h"
+#include "devices/drvwpr.h"
 #include "devices/drvwsc.h"
 #include "graphics/drvcom.h"
 
 namespace dev {
 
 // Installs the memory pseudo-device, the driver-record file, the plot file, the metafile driver,
-// the PostScript and HP-GL drivers and the screen.
+// the PostScript and HP-GL drivers, the screen and the printer.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
@@ -28,6 +29,7 @@ void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44);
   gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47);
   gfx::set_driver(gfx::driver_code_of(kScreenDevice), DRVWSC);
+  gfx::set_driver(gfx::driver_code_of(kPrinterDevice), DRVWPR);
 }
 
 }  // namespace dev

@@ -1,4 +1,5 @@
-// The screen driver's interpreter.
+// The instruction interpreter of the screen driver and of the printer driver, which is the
+// screen's twin on one page surface (see the printer section at the end).
 //
 // Rules that always hold:
 //   1. Every real-to-integer conversion truncates toward zero.
@@ -7,7 +8,11 @@
 //   3. Before anything is drawn into a window, it is the selected one and its size is fresh
 //      (ready()): the transformation always belongs to the window drawn into.
 //   4. Errors wait as one pending code until control code 3 takes it.
+//   5. Each driver has its own state block; an entry makes its block and side current first.
 #include "devices/drvwsc.h"
+
+#include "devices/drvwpr.h"
+#include "devices/wprside.h"
 
 #include <algorithm>
 #include <array>
@@ -97,13 +102,20 @@ struct Wsc {
   int inquiry_window = 0;
   int error = 0;
   Saved saved{};
+  float page_metres = 0;    // the printer: metres per unit length
 };
-// The driver's one state block (not a function-local static: it is read for every point).
-Wsc g_wsc;
-inline Wsc& S() { return g_wsc; }
+// The state blocks of the two drivers on this interpreter, the screen's and the printer's, and
+// the one of the entry being served (not function-local statics: they are read for every
+// point). Each entry makes its block and its side current before it serves a call.
+Wsc g_screen_block, g_printer_block;
+Wsc* g_block = &g_screen_block;
+inline Wsc& S() { return *g_block; }
 
-const wsc::WindowSide* g_side = nullptr;
-const wsc::WindowSide& side() { return g_side != nullptr ? *g_side : wsc::screen_side(); }
+const wsc::WindowSide* g_side = nullptr;   // a test's window side in place of the screen's
+const wsc::WindowSide* g_current_side = nullptr;
+const wsc::WindowSide& side() {
+  return g_current_side != nullptr ? *g_current_side : wsc::screen_side();
+}
 
 int trunc_int(float v) {
   if (!(v > -2.0e9f)) return v != v ? 0 : -2000000000;
@@ -1193,15 +1205,168 @@ constexpr gfx::DriverOps kScreen{
     .width_tenths = wsc_width_tenths,
 };
 
+// ---- the printer: the same interpreter on one page ------------------------------------------------
+//
+// The page is window 1 of the block, its size the usable area minus one, so the transformation,
+// the markers and the text extent take the page's scale. Device windows and input are not
+// served; a clear (but the release) and the replay's clear start a new page only when something
+// was drawn since the page began.
+
+constexpr int kPrinterWords = 25, kPrinterReals = 6;
+
+gfx::OpenAnswer wpr_open(const gfx::OpenRequest& r) {
+  S() = Wsc{};
+  Wsc& s = S();
+  s.lang = r.language;
+  std::array<std::int32_t, 15> o{};
+  gfx::DEVINF(o, {}, {}, {});
+  side().set_handles(o[13], o[14]);
+  PrinterPage page;
+  int colours_m1 = 1;
+  const int e = wpr::open_job(r.option(10), r.option(9), page, colours_m1);
+  s.scr_w_m1 = std::max(page.usable_width - 1, 1);
+  s.scr_h_m1 = std::max(page.usable_height - 1, 1);
+  s.scr_mm = page.width_mm - 2;
+  s.page_metres = page.metres_per_unit;
+  s.ncol_m1 = colours_m1;
+  s.colour_device = s.ncol_m1 > 1;
+  const int k = std::min(s.ncol_m1, 26);
+  s.patterns = 24 * k * (k + 1) / 2;
+  s.inputs.clear();
+  WinTab& t = s.win[1];
+  t = WinTab{};
+  t.state = 1;
+  t.background = 0;
+  s.cur = 1;
+  s.sel = 0;
+  ask(1);
+  if (e != 0) {
+    set_error(e);
+  } else {
+    side().default_font();
+    if (s.colour_device) {
+      const int n = std::min(14, s.ncol_m1 + 1 - 2);
+      std::vector<int> rgb;
+      for (int i = 0; i < n; ++i) rgb.insert(rgb.end(), kDefaultColours[i], kDefaultColours[i] + 3);
+      if (n > 0) side().colour_entries(2, rgb);
+    }
+  }
+  return {.segment_class = 4, .capability = 289, .flags = 35};
+}
+
+void wpr_inquire(gfx::DriverBlock& d) {
+  Wsc& s = S();
+  ready();
+  const WinTab& t = s.win[1];
+  const bool two = s.ncol_m1 <= 1;
+  gfx::DeviceCharacteristics c{};
+  c.word3 = 10; c.word8 = 4; c.word9 = 1; c.word10 = 1; c.word11 = 1; c.word13 = 33;
+  c.word14 = 16; c.word15 = 1; c.device_class = 3; c.monochrome = two ? 1 : 0;
+  c.colours = s.ncol_m1; c.palette = two ? 0 : 2; c.word20 = 2; c.word23 = 1; c.word24 = 4095;
+  c.word25 = 1;
+  gfx::DeviceGeometry g{};
+  g.width = static_cast<float>(t.width) / t.scale;
+  g.height = static_cast<float>(t.height) / t.scale;
+  g.real3 = 10000.0f;
+  g.metres_per_unit = s.page_metres;
+  g.unit_x = 1.0f / t.scale;
+  g.real6 = 0.1f;
+  gfx::answer_inquiry(d, c, kPrinterWords, g, kPrinterReals);
+}
+
+// A new page, only when something was drawn since the page began.
+void wpr_new_page() {
+  Wsc& s = S();
+  flush_all();
+  if (!wpr::page_drawn()) return;
+  const int e = wpr::new_page();
+  if (e != 0) set_error(e);
+  // A marker before the next marker size has no extent; the next line sets its pen afresh.
+  s.marker_half = -1;
+  s.last.colour = -1;
+  s.last.type = -1;
+}
+
+void wpr_clear(int value) {
+  if (value < gfx::atr::kRelease) wpr_new_page();
+}
+void wpr_replay_clear(int) { wpr_new_page(); }
+
+void wpr_escape(gfx::DriverBlock&) {
+  Wsc& s = S();
+  s.error = 0;
+  if (s.segment != 0) flush_line();
+}
+
+void wpr_end() {
+  flush_all();
+  side().delete_font();
+  const int e = wpr::end_job();
+  if (e != 0) set_error(e);
+}
+
+constexpr gfx::DriverOps kPrinter{
+    .end = wpr_end,
+    .open = wpr_open,
+    .inquire = wpr_inquire,
+    .status = wsc_status,
+    .flush = wsc_flush,
+    .escape = wpr_escape,
+    .text_extent = wsc_text_extent,
+    .justify = wsc_justify,
+    .marker_size = wsc_marker_size,
+    .letter_fractions = wsc_fractions,
+    .viewport = wsc_viewport,
+    .window = wsc_window,
+    .move = wsc_move,
+    .draw = wsc_draw,
+    .second_point = wsc_second,
+    .third_point = wsc_third,
+    .text = wsc_text,
+    .marker = wsc_marker,
+    .line_type = wsc_line_type,
+    .line_width = wsc_line_width,
+    .clear = wpr_clear,
+    .arc = wsc_arc,
+    .fill_area = wsc_fill_area,
+    .language = wsc_language,
+    .font = wsc_font,
+    .segment_begin = wsc_segment_begin,
+    .segment_end = wsc_segment_end,
+    .replay_clear = wpr_replay_clear,
+    .replay_begin = wsc_replay_begin,
+    .save_restore = wsc_save_restore,
+    .drawing_mode = wsc_drawing_mode,
+    .colour = wsc_colour,
+    .colour_table = wsc_colour_table,
+    .cell_run = wsc_cell_run,
+    .fill_kind = wsc_pattern_bank,
+    .width_tenths = wsc_width_tenths,
+};
+
 }  // namespace
 
-void DRVWSC(int function_code) { gfx::run_driver(kScreen, function_code); }
+void DRVWSC(int function_code) {
+  g_block = &g_screen_block;
+  g_current_side = g_side != nullptr ? g_side : &wsc::screen_side();
+  gfx::run_driver(kScreen, function_code);
+}
+
+void DRVWPR(int function_code) {
+  g_block = &g_printer_block;
+  g_current_side = &wpr::page_side();
+  gfx::run_driver(kPrinter, function_code);
+}
 
 void set_window_side(const wsc::WindowSide* s) { g_side = s; }
 
 void drvwsc_reset_for_tests() {
-  S() = Wsc{};
+  g_screen_block = Wsc{};
+  g_printer_block = Wsc{};
+  g_block = &g_screen_block;
   g_side = nullptr;
+  g_current_side = nullptr;
+  wpr::wprside_reset_for_tests();
 }
 
 }  // namespace dev

@@ -70,24 +70,10 @@ bool valid(int w) { return w >= 1 && w <= kWindows; }
 
 std::uint32_t colour_value(int index) {
   const SideState& s = ss();
-  if (s.forced >= 0) index = s.forced;
-  switch (index) {
-    case -1: return 0x000000;
-    case -2: return 0xFFFFFF;
-    case -3: return 0xC0C0C0;
-    default: return s.table[static_cast<std::size_t>(std::clamp(index, 0, 255))];
-  }
+  return table_colour(s.table, s.forced >= 0 ? s.forced : index);
 }
 
-std::uint32_t background_value(int w) {
-  const int i = ss().win[w].background;
-  switch (i) {
-    case -1: return 0x000000;
-    case -2: return 0xFFFFFF;
-    case -3: return 0xC0C0C0;
-    default: return ss().table[static_cast<std::size_t>(std::clamp(i, 0, 255))];
-  }
-}
+std::uint32_t background_value(int w) { return table_colour(ss().table, ss().win[w].background); }
 
 int flip(int y) { return ss().win[ss().current].height_m1 - y; }
 
@@ -97,14 +83,7 @@ bool headless() { return plat::screen_mode() != plat::ScreenMode::x11; }
 
 std::string page_prefix() {
   SideState& s = ss();
-  if (s.page_name.empty()) {
-    int status = 0;
-    const auto name = svc::ArgText("NAME", status);
-    std::string n = status == 0 && name ? *name : std::string("MARLINEX");
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    if (n.empty()) n = "MARLINEX";
-    s.page_name = n;
-  }
+  if (s.page_name.empty()) s.page_name = run_name();
   return s.page_name;
 }
 
@@ -284,13 +263,7 @@ void polyline(std::span<const int> x, std::span<const int> y, Pen pen) {
   if (!valid(w) || n < 1 || pen.type == 0) return;
   s.win[w].drawn = true;
   static thread_local std::vector<int> wx, wy;
-  plat::Dash dash = plat::Dash::solid;
-  switch (pen.type) {
-    case 3: dash = plat::Dash::dotted; break;
-    case 4: dash = plat::Dash::dashed; break;
-    case 5: dash = plat::Dash::dash_dot; break;
-    default: break;
-  }
+  const plat::Dash dash = dash_of(pen.type);
   if (pen.type == 2) {
     // Only the last point, as a line of no length.
     const int px[1] = {x[n - 1]}, py[1] = {flip(y[n - 1])};
@@ -327,27 +300,7 @@ void pixel_row(int x, int y, std::span<const int> colours) {
   plat::screen_pixels(w, x, flip(y), rgb.data(), static_cast<int>(rgb.size()));
 }
 
-void colour_entries(int first, std::span<const int> rgb) {
-  SideState& s = ss();
-  for (std::size_t i = 0; i + 2 < rgb.size() + 0 && i / 3 + first < 256; i += 3) {
-    const int k = first + static_cast<int>(i / 3);
-    if (k < 0) continue;
-    s.table[static_cast<std::size_t>(k)] = (static_cast<std::uint32_t>(rgb[i] & 255) << 16) |
-                                           (static_cast<std::uint32_t>(rgb[i + 1] & 255) << 8) |
-                                           static_cast<std::uint32_t>(rgb[i + 2] & 255);
-  }
-}
-
-plat::ScreenFont font_of(int number, int height) {
-  static constexpr const char* kFaces[4] = {"Courier New", "Arial", "Times New Roman",
-                                            "Times New Roman"};
-  plat::ScreenFont f;
-  f.face = kFaces[number & 3];
-  f.bold = (number & 4) != 0;
-  f.italic = number >= 8;
-  f.cell = std::max(2 * height, 1);
-  return f;
-}
+void colour_entries(int first, std::span<const int> rgb) { set_table_entries(ss().table, first, rgb); }
 
 int text(std::string_view chars, const TextRecord& r, int angle_tenths, bool draw) {
   SideState& s = ss();
@@ -619,6 +572,53 @@ constexpr WindowSide kScreen{
 }  // namespace
 
 const WindowSide& screen_side() { return kScreen; }
+
+std::uint32_t table_colour(const ColourTable& table, int index) {
+  switch (index) {
+    case -1: return 0x000000;
+    case -2: return 0xFFFFFF;
+    case -3: return 0xC0C0C0;
+    default: return table[static_cast<std::size_t>(std::clamp(index, 0, 255))];
+  }
+}
+
+void set_table_entries(ColourTable& table, int first, std::span<const int> rgb) {
+  for (std::size_t i = 0; i + 2 < rgb.size() && i / 3 + first < 256; i += 3) {
+    const int k = first + static_cast<int>(i / 3);
+    if (k < 0) continue;
+    table[static_cast<std::size_t>(k)] = (static_cast<std::uint32_t>(rgb[i] & 255) << 16) |
+                                         (static_cast<std::uint32_t>(rgb[i + 1] & 255) << 8) |
+                                         static_cast<std::uint32_t>(rgb[i + 2] & 255);
+  }
+}
+
+plat::Dash dash_of(int type) {
+  switch (type) {
+    case 3: return plat::Dash::dotted;
+    case 4: return plat::Dash::dashed;
+    case 5: return plat::Dash::dash_dot;
+    default: return plat::Dash::solid;
+  }
+}
+
+plat::ScreenFont font_of(int number, int height) {
+  static constexpr const char* kFaces[4] = {"Courier New", "Arial", "Times New Roman",
+                                            "Times New Roman"};
+  plat::ScreenFont f;
+  f.face = kFaces[number & 3];
+  f.bold = (number & 4) != 0;
+  f.italic = number >= 8;
+  f.cell = std::max(2 * height, 1);
+  return f;
+}
+
+std::string run_name() {
+  int status = 0;
+  const auto name = svc::ArgText("NAME", status);
+  std::string n = status == 0 && name ? *name : std::string("MARLINEX");
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n.empty() ? std::string("MARLINEX") : n;
+}
 
 void BRKCHK(int& flag) {
   flag = 0;

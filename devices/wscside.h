@@ -6,9 +6,13 @@
 // event script named by TALVO_EVENT_SCRIPT.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/screen.h"
 
 namespace dev::wsc {
 
@@ -84,6 +88,20 @@ struct WindowSide {
 
 // The real window side.
 [[nodiscard]] const WindowSide& screen_side();
+
+// ---- What the screen and the printer's page draw alike ----
+using ColourTable = std::array<std::uint32_t, 256>;  // 0xRRGGBB
+// The colour of INDEX: the fixed colours -1 black, -2 white, -3 light grey, else its entry.
+[[nodiscard]] std::uint32_t table_colour(const ColourTable& table, int index);
+// Entries FIRST onward from RGB triples (0..255 each), as far as the table goes.
+void set_table_entries(ColourTable& table, int first, std::span<const int> rgb);
+// The dash pattern of line type TYPE (2 draws only the last point, 0 nothing: the callers').
+[[nodiscard]] plat::Dash dash_of(int type);
+// The face, weight and slant of font NUMBER (0..15), the cell twice the text HEIGHT (pixels).
+[[nodiscard]] plat::ScreenFont font_of(int number, int height);
+// The run's name for the files the devices make: the NAME switch without trailing blanks,
+// "MARLINEX" when there is none.
+[[nodiscard]] std::string run_name();
 
 // The abort key: 27 after Shift+Esc in a device window and Yes in the box that asks, else 0.
 void BRKCHK(int& flag);
