@@ -9,11 +9,15 @@
 //  1. A pending polyline (two or more points), an open fill area and an open user pattern are
 //     written out before any other element: the element writer's hook does it.
 //  2. An attribute element is written only when its value differs from the one last sent in
-//     the picture; every picture starts from the metafile's own defaults, its colours unsent.
-//  3. Only a handle PLFNAM opened (or for clear text a connected unit other than 5 and 6) is
+//     the picture; every picture starts from the metafile's own defaults, its colours and
+//     line width unsent.
+//  3. A clear ends the picture only when something was drawn in it: the picture layer clears
+//     before every diagram, and each diagram should be a picture of its own, not follow an
+//     empty one. The release ends the open picture, drawn in or not.
+//  4. Only a handle PLFNAM opened (or for clear text a connected unit other than 5 and 6) is
 //     written to; after a write error nothing more is, and 352 waits for the release.
 //
-//   CLOSED --open: header, picture 1--> PICTURE --clear v < 255--> PICTURE (the next)
+//   CLOSED --open: header, picture 1--> PICTURE --clear v < 255, drawn in--> PICTURE (the next)
 //   PICTURE --clear 255--> ENDED --end of output: file closed--> CLOSED
 #include "devices/drvcgm.h"
 
@@ -59,13 +63,15 @@ struct Rgb {
 enum class Att { IPLTYP, CLWIDT, IPLCOL, IMKTYP, CMARSZ, IMKCOL, IFONTC, ILANGC, ITXCOL, IFAIS,
                  IFACI, IHTCH, IPATT };
 
-// The values last sent in the picture: the metafile's defaults, except the colours, which no
-// index matches, so that each picture states its first colour of every kind (a drawing program
-// that does not take colour index 1 as the initial colour still draws in the colour meant).
+// The values last sent in the picture: the metafile's defaults, except the colours and the
+// line width, which no value matches, so that each picture states its first colour of every
+// kind and its first line width (a drawing program that does not take colour index 1 as the
+// initial colour, or 1.0 as the initial line width, still draws what was meant).
 constexpr int kUnsentColour = -1;
+constexpr float kUnsentWidth = -1.0f;
 struct Sent {
   int line_type = 1, line_colour = kUnsentColour;
-  float line_width = 1.0f;
+  float line_width = kUnsentWidth;
   int marker_type = 3, marker_colour = kUnsentColour;
   float marker_size = -1.0f;
   int font = 1, text_colour = kUnsentColour, charset = 1, fill_colour = kUnsentColour, style = 1,
@@ -120,6 +126,7 @@ struct CgmState {
   Rgb background{};
   int pictures = 0;
   bool picture_open = false, ended = false, opened = false;
+  bool drawn = false;              // a primitive was drawn in the open picture
 };
 CgmState& st() {
   static CgmState s;
@@ -389,6 +396,8 @@ void CGMDSC() {
 void CGMPAG(int v) {
   CgmState& s = st();
   if (s.ended) return;
+  if (v != gfx::atr::kRelease && s.picture_open && !s.drawn) return;
+  s.drawn = false;
   if (s.picture_open) {
     element_none(el::kDelimiter, 5);
     s.picture_open = false;
@@ -554,6 +563,7 @@ void CGMLIN(float x, float y) {
     if (s.line.empty()) s.line.push_back({s.cx, s.cy});
     s.line.push_back({x, y});
   }
+  s.drawn = true;
   s.cx = x;
   s.cy = y;
   s.pending_move = 0;
@@ -594,6 +604,7 @@ void CGMMRK(int number) {
   CGMELM(el::kPrimitive, 3);
   CGMPNT(s.cx, s.cy);
   CGMEND();
+  s.drawn = true;
   s.pending_move = 2;
 }
 
@@ -625,6 +636,7 @@ void CGMARC(int other_sense) {
     CGMREA(r);
     CGMEND();
   }
+  s.drawn = true;
   s.cx = s.ax;
   s.cy = s.ay;
   s.pending_move = 2;
@@ -674,6 +686,7 @@ void CGMTXT(int kind, std::string_view chars) {
     std::string text(chars);
     for (char& c : text) c = static_cast<char>(c & 0x7F);   // seven bits a character
     CGMTEX(s.cx, s.cy, text);
+    s.drawn = true;
   }
   s.cx = s.ax;
   s.cy = s.ay;
@@ -757,6 +770,7 @@ void cgm_fill_area(int v) {
   CGMATT(Att::IFAIS, static_cast<float>(style));
   if (style != 3) CGMATT(Att::IFACI, static_cast<float>(s.colour));
   s.polygon_open = true;
+  s.drawn = true;
   s.fill.clear();
 }
 
@@ -874,6 +888,7 @@ void CGMCEL(gfx::Words p) {
   for (std::int32_t& c : cells) c = colour_of(c);
   CGMINT(cells);
   CGMEND();
+  s.drawn = true;
 }
 
 // End of output (the release): the metafile is ended, the buffer written and the file closed.

@@ -235,7 +235,13 @@ TEST_F(Metafile, ClearTextItems) {
 TEST_F(Metafile, HeaderInEveryEncoding) {
   for (int encoding : {kCharacter, kBinary, kClearText}) {
     SCOPED_TRACE(encoding);
+    // A clear of a picture nothing was drawn in keeps it; after a drawing it begins the next.
     const auto d = decoded("head" + std::to_string(encoding), {.encoding = encoding}, [] {
+      gfx::CLRDEV(100 * kBinary + kMetafile, 0);
+      gfx::BGNPIC(1);
+      gfx::MARKER(3);
+      gfx::ENDPIC();
+      gfx::CLRDEV(100 * kBinary + kMetafile, 0);
       gfx::CLRDEV(100 * kBinary + kMetafile, 0);
     });
     ASSERT_TRUE(d.ok());
@@ -255,13 +261,14 @@ TEST_F(Metafile, HeaderInEveryEncoding) {
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_EQ(pictures[0].str(0), "PICTURE 001");
     EXPECT_EQ(pictures[1].str(0), "PICTURE 002");
+    EXPECT_EQ(d.count(4, 3), 1);
+    EXPECT_FALSE(body(d, 1).empty());
     // A picture with nothing drawn: its brackets and the background colour.
-    EXPECT_TRUE(body(d).empty());
+    EXPECT_TRUE(body(d, 2).empty());
     std::vector<std::pair<int, int>> all;
     for (const auto& e : d.elements) all.emplace_back(e.cls, e.id);
-    const std::vector<std::pair<int, int>> tail = {{0, 3}, {2, 7}, {0, 4}, {0, 5},
-                                                   {0, 3}, {2, 7}, {0, 4}, {0, 5}, {0, 2}};
-    const std::vector<std::pair<int, int>> last(all.end() - 9, all.end());
+    const std::vector<std::pair<int, int>> tail = {{0, 5}, {0, 3}, {2, 7}, {0, 4}, {0, 5}, {0, 2}};
+    const std::vector<std::pair<int, int>> last(all.end() - 6, all.end());
     EXPECT_EQ(last, tail);
   }
 }
@@ -324,6 +331,10 @@ TEST_F(Metafile, LinesAndMarkers) {
   ASSERT_NE(mark, first.end());
   EXPECT_EQ(std::find(first.begin(), mark, std::pair{4, 1}), mark);
   EXPECT_NE(std::find(first.begin(), mark, std::pair{5, 7}), mark);
+  // The first POLYLINE follows its LINE COLOUR and LINE WIDTH, even at their default values.
+  const auto line = std::find(first.begin(), first.end(), std::pair{4, 1});
+  EXPECT_NE(std::find(first.begin(), line, std::pair{5, 3}), line);
+  EXPECT_NE(std::find(first.begin(), line, std::pair{5, 4}), line);
   const auto second = body(d, 2);
   EXPECT_NE(std::find(second.begin(), second.end(), std::pair{5, 7}), second.end());
   EXPECT_EQ(std::find(second.begin(), second.end(), std::pair{4, 1}), second.end());

@@ -1,11 +1,15 @@
 // DISPLAY and PLOT of time series and spectra through the real marlinex, on a 10 Hz series
 // imported from a table: the PostScript pages rendered by ghostscript, the plot file read to
-// its end records and its strokes rendered by hp2xx, the HP-GL files rendered by hp2xx, long
-// and constant series, and the command log replayed into the same hardcopy.
+// its end records and its strokes rendered by hp2xx, the HP-GL files rendered by hp2xx, the
+// binary metafile decoded and rendered by LibreOffice, long and constant series, and the command
+// log replayed into the same hardcopy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/devices/cgm_decoder.h"
 #include "tests/devices/gs_helpers.h"
 #include "tests/devices/hpgl_helpers.h"
 #include "tests/devices/plot_file_reader.h"
@@ -311,6 +316,135 @@ TEST_F(Diagrams, HpglFilesRenderTheSine) {
     ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", last}, spec), 0);
     expect_sine_drawn(from_pgm(hpgltest::read_pgm(folder + c.format + ".ppm")));
   }
+}
+
+// The vertices of the POLYLINEs of a decoded metafile drawn in line colour COLOUR.
+std::vector<std::array<double, 2>> vertices_in_colour(const cgmtest::Decoded& d, int colour) {
+  std::vector<std::array<double, 2>> out;
+  int current = 1;
+  for (const cgmtest::Element& e : d.elements) {
+    if (e.cls == 5 && e.id == 4) current = static_cast<int>(e.num(0));
+    if (e.cls == 4 && e.id == 1 && current == colour)
+      for (std::size_t k = 0; k + 1 < e.params.size(); k += 2) out.push_back({e.num(k), e.num(k + 1)});
+  }
+  return out;
+}
+
+TEST_F(Diagrams, BinaryMetafileDecodesKeepsItsPredecessorAndRendersTheSine) {
+  const std::string plot = "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n";
+  ASSERT_EQ(run({"/PLOT-FORMAT=CGM-BINARY"}, table(1001), plot), 0) << out();
+  const std::string first = read("MARLINEX.CGM");
+  const cgmtest::Decoded d = cgmtest::decode(first, 3);
+  ASSERT_TRUE(d.ok()) << d.error;
+  // The clear before the diagram leaves no empty picture in front of it.
+  EXPECT_EQ(d.count(0, 3), 1);
+  // Dark on light: a white background, colour 1 black in the metafile's own colour table.
+  ASSERT_EQ(d.count(2, 7), 1);
+  EXPECT_EQ(d.all(2, 7)[0].num(0) + d.all(2, 7)[0].num(1) + d.all(2, 7)[0].num(2), 3 * 255);
+  const cgmtest::Element table0 = d.all(5, 34).at(0);
+  ASSERT_GE(table0.params.size(), 7U);
+  EXPECT_EQ(table0.num(0), 0);
+  EXPECT_EQ(table0.num(1) + table0.num(2) + table0.num(3), 3 * 255);
+  EXPECT_EQ(table0.num(4) + table0.num(5) + table0.num(6), 0);
+  // The series is drawn in colour 7, every point of it.
+  const auto curve = vertices_in_colour(d, 7);
+  ASSERT_GE(curve.size(), 1001U);
+
+  // A second run keeps the first metafile as its backup; its two diagrams are two pictures.
+  fs::remove(dir_ / "MARLINEX.MOD");
+  ASSERT_EQ(run({"/PLOT-FORMAT=CGM-BINARY"}, table(1001), kPlotBoth), 0) << out();
+  EXPECT_EQ(read("MARLINEX.CGM.bak"), first);
+  const cgmtest::Decoded both = cgmtest::decode(read("MARLINEX.CGM"), 3);
+  EXPECT_TRUE(both.ok()) << both.error;
+  EXPECT_EQ(both.count(0, 3), 2);
+
+  if (!fs::exists("/usr/bin/soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  write("first.cgm", first);   // the one-diagram metafile of the first run
+  const std::string folder = dir_.string() + "/";
+  const std::string log = folder + "soffice.log";
+  mxtest::ProcessSpec lo;
+  lo.output = log;
+  lo.error = log;
+  ASSERT_EQ(mxtest::run_process({"/usr/bin/soffice", "-env:UserInstallation=file://" + folder + "profile",
+                                 "--headless", "--convert-to", "png", "--outdir", folder,
+                                 folder + "first.cgm"},
+                                lo),
+            0)
+      << read("soffice.log");
+  mxtest::ProcessSpec pnm;
+  pnm.output = folder + "first.ppm";
+  ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", folder + "first.png"}, pnm), 0)
+      << read("soffice.log");
+  const Picture p = from_pgm(hpgltest::read_pgm(folder + "first.ppm"));
+  ASSERT_GT(p.width, 100);
+  long marked = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) marked += p.marked(x, y) ? 1 : 0;
+  ASSERT_GT(marked, 1000) << "the picture is blank";
+
+  // The viewer places the page at a scale of its own and may cut it off at the bottom. The
+  // frame's black sides give the scale: its left and right sides are the two longest black
+  // columns, its top the highest of the longest black rows; in the metafile the sine spans the
+  // frame.
+  auto column = [&](int x) {
+    int n = 0;
+    for (int y = 0; y < p.height; ++y) n += p.black(x, y) ? 1 : 0;
+    return n;
+  };
+  auto row = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < p.width; ++x) n += p.black(x, y) ? 1 : 0;
+    return n;
+  };
+  int left = 0;
+  for (int x = 0; x < p.width; ++x) left = column(x) > column(left) ? x : left;
+  int right = -1;
+  for (int x = 0; x < p.width; ++x)
+    if (std::abs(x - left) > 50 && (right < 0 || column(x) > column(right))) right = x;
+  if (right < left) std::swap(left, right);
+  int longest = 0;
+  for (int y = 0; y < p.height; ++y) longest = std::max(longest, row(y));
+  int top = 0;
+  while (top < p.height && row(top) < longest * 9 / 10) ++top;
+  ASSERT_GT(right - left, 100) << "no frame found";
+  ASSERT_GT(longest, (right - left) * 9 / 10) << "no frame found";
+  double x0 = curve[0][0], x1 = x0, y0 = curve[0][1], y1 = y0;
+  for (const auto& v : curve) {
+    x0 = std::min(x0, v[0]);
+    x1 = std::max(x1, v[0]);
+    y0 = std::min(y0, v[1]);
+    y1 = std::max(y1, v[1]);
+  }
+  const double scale = (right - left) / (x1 - x0);   // pixels per metafile unit
+  auto pixel = [&](double vx, double vy) {
+    return std::array<int, 2>{left + static_cast<int>(std::lround((vx - x0) * scale)),
+                              top + static_cast<int>(std::lround((y1 - vy) * scale))};
+  };
+  auto marked_near = [&](std::array<int, 2> at) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx)
+        if (p.marked(at[0] + dx, at[1] + dy)) return true;
+    return false;
+  };
+  // Every 25th vertex of the curve that the page shows has ink at its place (colour 7 is yellow
+  // in the default colour table: ink, though not black); where the curve is not, there is none.
+  int seen = 0, missing = 0, stray = 0;
+  for (std::size_t k = 0; k < curve.size(); k += 25) {
+    const auto at = pixel(curve[k][0], curve[k][1]);
+    if (at[1] >= p.height - 4) continue;
+    ++seen;
+    missing += marked_near(at) ? 0 : 1;
+  }
+  for (int k = 0; k < 5; ++k) {
+    // At the times of the sine's troughs, 0.75 up the ordinate: far from the curve, between
+    // the grid lines.
+    const double t = 15.0 + 20.0 * k;
+    const auto at = pixel(x0 + (x1 - x0) * t / 100.0, y1 - (y1 - y0) * (1.0 - 0.75) / 2.0);
+    stray += marked_near(at) ? 1 : 0;
+  }
+  EXPECT_GE(seen, 10);
+  EXPECT_EQ(missing, 0) << seen;
+  EXPECT_EQ(stray, 0);
 }
 
 TEST_F(Diagrams, DisplayAsksNoSizeAndIsNotLoggedWhilePlotAnswersReplay) {
