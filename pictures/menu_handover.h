@@ -25,6 +25,12 @@ inline constexpr int kButtonNameLength = 8;
 
 // Identifiers (first names) of the menu's pickable elements.
 inline constexpr int kAnswerId = 4094, kLearnButtonId = 4093, kLearnId = 4086;
+// The view actions of the three-dimensional picture (no button of the program carries them):
+// redraw, fit, cross-hair zoom in and out, rotate, views along model x, y and z, the reset view,
+// a drawing routine registered by name ("VEMO-DRAWRUT", given the second name), pan.
+inline constexpr int kRedrawId = 4092, kFitId = 4090, kZoomInId = 4089, kZoomOutId = 4088,
+                     kRotateId = 4087, kAlongXId = 4079, kAlongYId = 4078, kAlongZId = 4077,
+                     kResetViewId = 4076, kDrawingId = 4075, kPanId = 4074;
 
 // The menu's run-wide state: the hand-over words, the typing and pick state, the answers of
 // the alternatives panel, the button table, the recording and replay, the interactive start.

@@ -275,6 +275,44 @@ void redraw_all() {
   redraw();
 }
 
+// The view actions of the three-dimensional picture, by the first name of the picked element;
+// false when FIRST names none. After the action the panels are drawn again; the redraw request
+// makes that redraw ask for the picture by name ("VEMO-REDRAW").
+bool view_action(int first, int second) {
+  static constexpr std::array<std::array<float, 3>, 3> kAxes = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  int status = 0;
+  switch (first) {
+    case kRedrawId: break;
+    case kFitId: FITALL(); break;
+    case kZoomInId: HAIRZM(3, status); break;
+    case kZoomOutId: HAIRZM(4, status); break;
+    case kRotateId: MOUROT(); break;
+    case kAlongXId: case kAlongYId: case kAlongZId:
+      SETEYE(1, kAxes[static_cast<std::size_t>(kAlongXId - first)], 3);
+      break;
+    case kResetViewId: {
+      std::array<float, 3> eye{};
+      INIEYE(eye);
+      SETEYE(1, eye, 3);
+      FITALL();
+      break;
+    }
+    case kDrawingId: {
+      cursors(true);
+      std::string text = " ", name = std::to_string(second);
+      svc::CALNM3("VEMO-DRAWRUT", text, name);
+      g_menu.redraw_request = 0;
+      redraw_all();
+      return true;
+    }
+    case kPanId: MOUPAN(); break;
+    default: return false;
+  }
+  g_menu.redraw_request = 1;
+  redraw_all();
+  return true;
+}
+
 void resized() {
   gfx::CLRDEV(kScreenDevice, 0);
   state().alternatives_segment = 0;
@@ -620,7 +658,8 @@ void GPIMNU(int unit, std::string& line, int& status) {
         }
         continue;
       }
-      // Not an answer, a button or a view action of this menu: no hit.
+      if (view_action(first, second)) continue;
+      // Not an answer, a button or a view action: no hit.
       redraw();
     }
   }

@@ -106,6 +106,8 @@ struct PictureState {
   int alternatives_segment = 0;
   std::array<int, 4> menu_colours{};  // fill, light edge, dark edge, text
   int greyed_colour = 0;
+  // The report of two picked positions adds the display scale when set (nothing sets it).
+  int report_scale = 0;
   // Views of three-dimensional pictures.
   std::array<ViewportView, kViewports> views{};
   Extents extents{};

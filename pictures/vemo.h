@@ -170,4 +170,48 @@ void GRPMRG(std::int32_t k1, std::int32_t k2);
 void GRPDEL(std::int32_t k1, std::int32_t k2);
 [[nodiscard]] int GRPSIZ(std::int32_t k1, std::int32_t k2);
 
+// ---- Cross-hair zoom ----
+// The zoom of a viewport by two cross-hair positions: MODE 3 zoom in, 4 zoom out (the menu's
+// view actions, always by cross-hair); 1 in, 2 out for command-driven use (the positions from
+// the cross-hair and logged as four numbers at the terminal, read as four numbers from a command
+// input file). STATUS 0 zoomed or input abandoned, -1 a position outside every active viewport,
+// -2 positions in different viewports, -3 positions too close, -4 nothing displayed.
+void HAIRZM(int mode, int& status);
+// Two cross-hair positions; false when the input ended before both came (nothing changed).
+bool HAIR2P(std::span<float, 2> first, std::span<float, 2> second);
+// DX, DY the sides of the window the positions span, made square; STATUS -3 (message -1006)
+// when both are within the gap tolerance, else left as it was.
+void HAIRCK(std::span<const float, 2> first, std::span<const float, 2> second, float& dx,
+            float& dy, int& status);
+// Zooms VIEWPORT (with its linked viewports) so that the square window of side DX (= DY)
+// around CENTRE (relative to the viewport, 0..1) fills it (ZOOMIN), or the viewport's contents
+// shrink into that window (ZOOMOT). A side or a viewport side that is not positive changes
+// nothing.
+void ZOOMIN(float dx, float dy, int viewport, std::span<const float, 2> centre);
+void ZOOMOT(float dx, float dy, int viewport, std::span<const float, 2> centre);
+
+// ---- Rotation and panning with the mouse ----
+// One drag in graphics window 3: the current viewport turns (MOUROT), or the viewport under the
+// pointer moves (MOUPAN), while the extents box and the axis triad follow the pointer. Both
+// return when the drag ends, when the wait ends without an event or the screen is closed, and
+// when an event that is not a movement arrives from another window before the press.
+void MOUROT();
+void MOUPAN();
+
+// ---- Report of picked positions ----
+// Two positions x, y, x, y: LINES[0..2] the model point of the second, a point along the viewing
+// direction and the difference to the first; LINES[3] the display scale when the report's scale
+// flag is set. STATUS 0 made, 1 not made (the second position in no active viewport, a singular
+// viewing matrix, fewer lines than the report needs): the lines are left as they were.
+void PCKREP(std::span<const float, 4> positions, std::span<std::string> lines, int& status);
+// N (1..20) positions of a polyline: LINES[0..N+1] the count, the start, a point along the
+// viewing direction and the differences of successive positions. STATUS 0 made, 1 not made
+// (N outside 1..20, positions outside the viewport of the last one, a singular viewing matrix,
+// fewer lines than N + 2).
+void PCKPOL(std::span<const float> x, std::span<const float> y, int n,
+            std::span<std::string> lines, int& status);
+// The model length one metre of the display shows (0 when no viewport shows the display's
+// centre or its viewing matrix is singular).
+[[nodiscard]] float DSPSCL();
+
 }  // namespace pic

@@ -14,7 +14,7 @@
 namespace gfxtest {
 namespace {
 
-constexpr int kLocator = 3, kButton = 201, kString = 211;
+constexpr int kLocator = 3, kButton = 201, kString = 211, kSavedLocator = 2;
 constexpr int kBadRequest = 411;
 
 // The answer record a script event gives: value, kind, detail.
@@ -54,7 +54,26 @@ void await_input(gfx::DriverBlock& d) {
     d.CP(3) = 0;
     return;
   }
-  const dev::ScriptEvent e = s.script.next();
+  dev::ScriptEvent e = s.script.next();
+  s.band_pressed = false;
+  if (s.band && code == kString) {
+    // Under the rubber band only a release after a press (or an event that is no pointer
+    // event) answers; the press sets the anchor.
+    for (;;) {
+      if (e.kind == dev::EventKind::press) {
+        s.band_pressed = true;
+        s.anchor_x = static_cast<float>(e.x);
+        s.anchor_y = static_cast<float>(e.y);
+        if (e.value >= 1 && e.value <= 3) s.buttons[e.value - 1] = true;
+      } else if (e.kind == dev::EventKind::release && s.band_pressed) {
+        break;
+      } else if (e.kind != dev::EventKind::motion && e.kind != dev::EventKind::release) {
+        s.band_pressed = false;
+        break;
+      }
+      e = s.script.next();
+    }
+  }
   Answer a;
   if (!to_answer(e, a)) {
     s.faults.push_back("a wait met a message-box answer");
@@ -116,8 +135,8 @@ void read_choice(gfx::DriverBlock& d, ScriptDriver& s, int code, int n) {
   for (int k = 2; k <= std::min(n, 4); ++k) d.iw(k) = rest[k - 2];
   d.set_rw(1, s.x);
   d.set_rw(2, s.y);
-  d.set_rw(3, s.x);
-  d.set_rw(4, s.y);
+  d.set_rw(3, s.band_pressed ? s.anchor_x : s.x);
+  d.set_rw(4, s.band_pressed ? s.anchor_y : s.y);
   d.iw(n + 1) = s.window;
 }
 
@@ -130,6 +149,9 @@ void read_input(gfx::DriverBlock& d) {
     read_locator(d, s, n);
   } else if (code == kButton || code == kString) {
     read_choice(d, s, code, n);
+  } else if (code == kSavedLocator) {
+    d.set_rw(1, s.saved_locator[0]);
+    d.set_rw(2, s.saved_locator[1]);
   } else if (code >= 401 && code <= 405) {
     d.iw(2) = s.window;
     const int button = code - 400;
@@ -164,6 +186,11 @@ void settings(gfx::DriverBlock& d) {
     if (item == -2) s.sample = true;
     return;
   }
+  if (code == kSavedLocator) {
+    s.saved_locator = {d.rw(1), d.rw(2)};
+    return;
+  }
+  if (code == kString && (item == 8 || item == 0)) s.band = item == 8;
   switch (code) {
     case kButton: case kString: case 4: case 801: case 802: case 901: case 902: case 911:
     case 912:
@@ -183,9 +210,10 @@ const gfx::DriverOps kOps{
       c.colours = 15;
       c.palette = 2;
       gfx::answer_inquiry(d, c, gfx::DeviceCharacteristics::kWords,
-                          {.width = 1, .height = 1, .real3 = 10000, .metres_per_unit = 0.3f,
+                          {.width = script_driver().width, .height = script_driver().height,
+                           .real3 = 10000, .metres_per_unit = 0.3f,
                            .unit_x = 0.001f, .real6 = 0.1f, .unit_y = 0.001f},
-                          6);
+                          7);
     },
     .status = [] { return std::exchange(script_driver().pending_error, 0); },
     .escape = settings,
@@ -194,6 +222,8 @@ const gfx::DriverOps kOps{
     .record_control = [](const gfx::DriverBlock& d) {
       script_driver().requests.push_back({.ctl = d.ctl, .cp = d.cp, .w = d.w});
     },
+    .move = [](gfx::Point p) { script_driver().strokes.push_back({false, p.x, p.y}); },
+    .draw = [](gfx::Point p) { script_driver().strokes.push_back({true, p.x, p.y}); },
 };
 
 void entry(int function_code) { gfx::run_driver(kOps, function_code); }

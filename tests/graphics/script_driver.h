@@ -16,6 +16,13 @@
 // expose and close kinds 11, 12 and 13 with the window. A message-box answer met by a wait is a
 // fault of the script: it is noted in FAULTS and the wait answers no tool. Each of the first
 // NO_EVENT waits answers -1 (nothing happened) without reading the script.
+//
+// The rubber band of the locators (setting item 8, ended by item 0) is modelled as the screen
+// does it: a wait under it passes over presses and movement and is answered by the release
+// that follows a press, whose anchor (reals 3 and 4 of the answer) is the press's position;
+// other answers have their own position as the anchor. The saved locator data of tool 2 (two
+// reals, -1 and 0 at the start) are kept and handed back. Moves and draws that reach the driver
+// are kept in STROKES.
 #pragma once
 
 #include <array>
@@ -56,6 +63,19 @@ struct ScriptDriver {
   int value = 0, kind = 0, modifiers = 0, detail = 0, window = 0;
   float x = 0, y = 0;
   std::array<bool, 3> buttons{};         // buttons down after the events given out
+
+  // The device surface in normalised units, as the inquiry answers it.
+  float width = 1, height = 1;
+  // The rubber band: on, and the press that started it.
+  bool band = false;
+  bool band_pressed = false;
+  float anchor_x = 0, anchor_y = 0;
+  std::array<float, 2> saved_locator{-1.0f, 0.0f};
+  struct Stroke {
+    bool draw;
+    float x, y;
+  };
+  std::vector<Stroke> strokes;
 
   // Settings of control code 9.
   bool sample = false;
