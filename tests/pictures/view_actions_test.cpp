@@ -162,10 +162,12 @@ TEST_F(ViewTest, RefusedPositionsLeaveTheView) {
   };
   const Case cases[] = {
       // Two clicks within the gap tolerance (0.000998) of each other in both directions.
+      // The message's stars give its severity.
       {"press 3 1 0.3000 0.3000\nrelease 3 1 0.3000 0.3000\nrelease 3 1 0.3005 0.3008\n", -3,
-       "THE TWO CROSS-HAIR INDICATED POINTS"},
-      {"press 3 1 0.20 0.20\nrelease 3 1 0.9995 0.9995\n", -1, "OUTSIDE CURRENT VIEWPORT"},
-      {"press 3 1 0.60 0.10\nrelease 3 1 0.45 0.10\n", -2, "BOTH HAIR-CROSS"},
+       "  ** THE TWO CROSS-HAIR INDICATED POINTS"},
+      {"press 3 1 0.20 0.20\nrelease 3 1 0.9995 0.9995\n", -1,
+       " *** CROSS-HAIR INDICATED POINT OUTSIDE CURRENT VIEWPORT"},
+      {"press 3 1 0.60 0.10\nrelease 3 1 0.45 0.10\n", -2, " *** BOTH HAIR-CROSS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -190,7 +192,7 @@ TEST_F(ViewTest, RefusedPositionsLeaveTheView) {
   int status = 9;
   pic::HAIRZM(3, status);
   EXPECT_EQ(status, -4);
-  EXPECT_NE(messages().find("PLEASE DISPLAY FIRST."), std::string::npos);
+  EXPECT_NE(messages().find(" *** PLEASE DISPLAY FIRST."), std::string::npos);
 }
 
 TEST_F(ViewTest, SidesOfTheWindowAreCheckedAgainstTheGapTolerance) {
@@ -323,6 +325,7 @@ TEST_F(ViewTest, DraggingTurnsThePictureAboutTheScreensAxes) {
     const char* script;
     std::array<V3, 3> rotation;
     int waits;
+    int no_event = 0;  // waits the device answers with nothing
   };
   const std::array<V3, 3> none = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const Case cases[] = {
@@ -334,11 +337,13 @@ TEST_F(ViewTest, DraggingTurnsThePictureAboutTheScreensAxes) {
       {"release without moving", "press 3 1 0.5 0.5\nrelease 3 1 0.5 0.5\n", none, 2},
       {"script ends during the drag", "press 3 1 0.5 0.5\nmove 3 0.6 0.5\n", turn(2, 44), 3},
       {"a pick in another window first", "release 5 1 0.5 0.5\npress 3 1 0.5 0.5\n", none, 1},
+      {"a wait without an event", "press 3 1 0.5 0.5\nmove 3 0.6 0.5\n", none, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     reset();
     gfxtest::ScriptDriver& d = display(c.script);
+    d.no_event = c.no_event;
     // Eye along z, y up: model x across, model y up, model z towards the eye.
     pic::SETEYE(1, V3{0, 0, 1}, 3);
     pic::MOUROT();
