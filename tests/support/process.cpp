@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <string_view>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,18 @@ int start_process(const std::vector<std::string>& argv, const ProcessSpec& spec,
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  // An entry of the spec takes the place of ours of the same name (the first one found wins).
+  const auto replaced = [&](const char* e) {
+    const std::string_view ours(e);
+    for (const std::string& mine : spec.env) {
+      const std::size_t eq = mine.find('=');
+      if (eq != std::string::npos && ours.substr(0, eq + 1) == std::string_view(mine).substr(0, eq + 1))
+        return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!replaced(*e)) env.push_back(*e);
   for (const std::string& e : spec.env) env.push_back(const_cast<char*>(e.c_str()));
   env.push_back(nullptr);
 

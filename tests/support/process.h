@@ -13,7 +13,7 @@ struct ProcessSpec {
   std::filesystem::path input;        // standard input; empty: /dev/null
   std::filesystem::path output;       // standard output; empty: ours
   std::filesystem::path error;        // standard error; empty: ours (same as output: shared)
-  std::vector<std::string> env;       // "NAME=value" entries added to ours
+  std::vector<std::string> env;       // "NAME=value" entries in place of ours of that name
 };
 
 // Starts ARGV[0] (a path) with ARGV and waits for it: its exit code, 128 + the signal that
