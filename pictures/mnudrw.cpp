@@ -123,6 +123,20 @@ void MNUFRM(float x0, float x1, float y0, float y1, int kind, int fill, int ligh
   draw(x0, y1);
 }
 
+std::string menu_entry_text(std::string_view text, bool hyphens_stay) {
+  std::string entry(text.substr(0, std::min(text.size(), kEntryLength)));
+  entry.resize(static_cast<std::size_t>(svc::LENTXT(entry)));
+  if (static_cast<int>(entry.size()) > kShortEntry) svc::SPLHYP(entry, kShortEntry);
+  entry.resize(static_cast<std::size_t>(svc::LENTXT(entry)));
+  svc::CNVCAS(entry, "Initial");
+  if (!hyphens_stay) {
+    for (std::size_t k = 1; k < entry.size(); ++k) {
+      if (entry[k] == '-') entry[k] = ' ';
+    }
+  }
+  return entry;
+}
+
 void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff) {
   const PictureState& s = state();
   float w = 0, h = 0, unit = 0, px = 0, py = 0;
@@ -149,16 +163,7 @@ void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff) {
     MNUFRM(x0, x1, top, bottom, 4, fill, light, dark);
   }
   if (row <= 0) return;
-  std::string entry(text.substr(0, std::min(text.size(), kEntryLength)));
-  entry.resize(static_cast<std::size_t>(svc::LENTXT(entry)));
-  if (static_cast<int>(entry.size()) > kShortEntry) svc::SPLHYP(entry, kShortEntry);
-  entry.resize(static_cast<std::size_t>(svc::LENTXT(entry)));
-  svc::CNVCAS(entry, "Initial");
-  if (!hyphens_stay) {
-    for (std::size_t k = 1; k < entry.size(); ++k) {
-      if (entry[k] == '-') entry[k] = ' ';
-    }
-  }
+  const std::string entry = menu_entry_text(text, hyphens_stay);
   SETCLR(greyed ? s.greyed_colour : s.menu_colours[3]);
   move(x0 + 0.01F * (x1 - x0), top - 0.85F * (top - bottom));
   if (style == 1) gfx::CSHEA(0.5F);

@@ -125,6 +125,9 @@ void SETCLR(int colour);
 [[nodiscard]] int MNUSEG(int kind);
 // A rectangle with a raised (KIND 1, 3) or sunken (2, 4) edge, filled for KIND 3, 4, 5.
 void MNUFRM(float x0, float x1, float y0, float y1, int kind, int fill, int light, int dark);
+// The text a menu entry shows for TEXT: initial capitals and, unless HYPHENS_STAY, blanks
+// for the hyphens after the first character ("TIME-SERIES" shows as "Time series").
+[[nodiscard]] std::string menu_entry_text(std::string_view text, bool hyphens_stay);
 // One menu entry at ROW in the current panel of width W and height H (the device window).
 void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff);
 // A separator below ROW; YOFF moves the following rows down.

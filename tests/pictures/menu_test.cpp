@@ -45,6 +45,7 @@ Source& source() {
 struct Drawn {
   char what;
   int window;
+  int colour = 0;  // of a polyline
 };
 std::vector<Drawn>& drawn() {
   static std::vector<Drawn> d;
@@ -67,7 +68,7 @@ const dev::wsc::WindowSide& noting_side() {
       dev::wsc::screen_side().clear_window(w);
     };
     s.polyline = [](std::span<const int> x, std::span<const int> y, dev::wsc::Pen pen) {
-      drawn().push_back({'l', selected_window()});
+      drawn().push_back({'l', selected_window(), pen.colour});
       dev::wsc::screen_side().polyline(x, y, pen);
     };
     s.polygon = [](std::span<const int> x, std::span<const int> y, int colour, int mode) {
@@ -209,7 +210,12 @@ TEST_F(MenuTest, RankedOrderAndTheAnswersOfThePanel) {
   const std::vector<std::string> names = {"EXIT", "LIST", "DELETE", "ADD", "END"};
   std::array<int, 5> order{};
   pic::ranked_order(names, 5, order);
-  EXPECT_EQ(order, (std::array<int, 5>{3, 1, 4, 2, 0}));
+  std::vector<std::string> shown;
+  for (int i : order) shown.push_back(pic::menu_entry_text(names[static_cast<std::size_t>(i)], false));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Add", "List", "End", "Delete", "Exit"}));
+  EXPECT_EQ(pic::menu_entry_text("TIME-SERIES", false), "Time series");
+  EXPECT_EQ(pic::menu_entry_text("TIME-SERIES", true), "Time-series");
+  EXPECT_EQ(pic::menu_entry_text("#", false), "#");
 
   start_menu();
   const std::vector<std::string> alts = {"SPECTRUM", "TIME-SERIES", "RAINFLOW"};
@@ -316,6 +322,38 @@ TEST_F(MenuTest, AResizeRedrawsEveryPanel) {
   }
 }
 
+// A learned button in the bar has its text in the text colour at the command question only;
+// at any other question it is greyed.
+TEST_F(MenuTest, TheButtonBarIsGreyedExceptAtTheCommandQuestion) {
+  start_menu();
+  const std::array<std::string, 1> line = {"LIST"};
+  ASSERT_TRUE(pic::LRNBUT("MINE", line, 1));
+  ASSERT_EQ(menu_state().buttyp[4], 3);
+  dev::set_window_side(&noting_side());
+  const std::vector<std::string> words = {"LIST", "EXIT"};
+  // The colours of the lines drawn in the bar before the wait of a question with PROMPT.
+  const auto bar = [&](const char* prompt) {
+    pic::GPIPRM(prompt, " ", " ");
+    pic::GPIALT(kTerminal, words, 2, " ", -1, 0, 1);
+    drawn().clear();
+    int status = 0;
+    ask({key('X'), key(13)}, status);
+    std::vector<int> colours;
+    for (const Drawn& d : drawn()) {
+      if (d.what == 'w') break;
+      if (d.what == 'l' && d.window == 7) colours.push_back(d.colour);
+    }
+    return colours;
+  };
+  const std::vector<int> command = bar("#");
+  const std::vector<int> other = bar("Give name");
+  const int text = pic::state().colmap[static_cast<std::size_t>(pic::state().menu_colours[3] - 1)];
+  ASSERT_GE(text, 0);
+  EXPECT_NE(std::find(command.begin(), command.end(), text), command.end());
+  EXPECT_EQ(std::find(other.begin(), other.end(), text), other.end());
+  EXPECT_FALSE(other.empty());
+}
+
 TEST_F(MenuTest, CloseAndTheEndOfInput) {
   start_menu();
   command_question({"LIST"});
@@ -371,6 +409,14 @@ TEST_F(MenuTest, LearnRecordsAndReplaysAButton) {
       status);
   EXPECT_EQ(m.nbuttn, 5);
   EXPECT_EQ(m.recording, 0);
+  // The long name with a recorded answer: the button's name is cut to 8.
+  ask({pick(pic::kLearnId, 1, 6), key('L'), key('O'), key('N'), key('G'), key('N'), key('A'),
+       key('M'), key('E'), key('S'), key(13), key('Q'), key(13)},
+      status);
+  command_question({"LIST"});
+  ask({pick(pic::kLearnId, 1, 6), pick(pic::kAnswerId, 1)}, status);
+  ASSERT_EQ(m.nbuttn, 6);
+  EXPECT_EQ(m.butnam[5], "LONGNAME");
 }
 
 TEST_F(MenuTest, RecordingStopsAtTwentyLinesAndButtonsAtSixty) {
