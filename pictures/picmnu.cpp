@@ -477,9 +477,11 @@ void learn_name() {
   redraw_all();
 }
 
-// The screen the menu waits on: open, and giving input. Otherwise the menu is turned off.
+// The screen the menu waits on: open, giving input and still the display (SET GRAPHICS DEVICE
+// may have moved the display to another device). Otherwise the menu is turned off.
 bool screen_ready() {
   const PictureState& s = state();
+  if (s.pruned && s.display_default % 100 != kScreenDevice) return false;
   bool open = false;
   for (int k = 0; k < kSlots; ++k) {
     if (s.sltdev[static_cast<std::size_t>(k)] % 100 == kScreenDevice &&

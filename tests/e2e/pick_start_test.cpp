@@ -62,4 +62,35 @@ TEST(PickStart, WithAnEventScriptTheMenuTakesTheTypedCommand) {
   std::filesystem::remove_all(dir);
 }
 
+// SET GRAPHICS DEVICE moves the display to a device without input: the menu goes off with the
+// line of the start, and the questions after it are read from standard input.
+TEST(PickStart, ADisplayMovedToTheDummyDeviceTurnsTheMenuOff) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_moved");
+  {
+    std::ofstream(dir / "s.evs") << "text 2 SET\ncode 2 13\ntext 2 GRAPHICS\ncode 2 13\ntext 2 DEVICE\ncode 2 13\n"
+                                    "text 2 DUMMY\ncode 2 13\n";
+    std::ofstream(dir / "input.txt") << "END\nEND\nEXIT\n";
+  }
+  mxtest::ProcessSpec spec{.folder = dir,
+                           .input = dir / "input.txt",
+                           .output = dir / "stdout.txt",
+                           .error = dir / "stderr.txt",
+                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir / "s.evs").string()}};
+  const int rc = mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec);
+  std::ifstream in(dir / "stdout.txt");
+  std::stringstream out;
+  out << in.rdbuf();
+  const std::string text = out.str();
+  EXPECT_EQ(rc, 0) << text;
+  const std::size_t moved = text.find("SET GRAPHICS DEVICE DUMMY");
+  ASSERT_NE(moved, std::string::npos) << text;
+  const std::size_t off = text.find("PICK INTERFACE NEEDS A DISPLAY: COMMANDS ARE READ AS LINES");
+  EXPECT_GT(off, moved) << text;
+  EXPECT_EQ(text.find("PICK INTERFACE NEEDS", off + 10), std::string::npos) << text;
+  EXPECT_EQ(text.find("END-OF-FILE"), std::string::npos) << text;
+  EXPECT_NE(text.find("# EXIT"), std::string::npos) << text;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
