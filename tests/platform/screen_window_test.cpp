@@ -40,7 +40,7 @@ class ScreenWindows : public ::testing::Test {
   void TearDown() override {
     // The connection goes before its server.
     plat::screen_reset_for_tests();
-    plat::screen_force_headless(false);
+    plat::screen_force_headless(true);  // the screen of a test is the headless one
     server_.kill();
   }
   mxtest::XServer server_;
@@ -58,6 +58,7 @@ TEST_F(ScreenWindows, OnTheServerTheWindowMovesUnderItsNewParent) {
     GTEST_SKIP() << "the X test tools are not installed";
   mxtest::XServer& server = server_;
   ASSERT_TRUE(server.start());
+  plat::screen_force_headless(false);
   const char* before = std::getenv("DISPLAY");
   const std::string saved = before != nullptr ? before : "";
   setenv("DISPLAY", server.display().c_str(), 1);
