@@ -51,7 +51,7 @@ void BM_StoredPolylineRecordedAndReplayed(benchmark::State& state) {
   for (auto _ : state) {
     gfx::gfx_reset_for_tests();
     dev::install_drivers();
-    gfx::set_driver(3, counter);
+    gfx::set_driver(3, counter, true);   // a table driver: it takes runs
     gfx::NITDEV(2);
     gfx::RETAIN(1);
     int buffer = 0;

@@ -15,20 +15,23 @@
 namespace dev {
 
 // Installs the memory pseudo-device, the driver-record file, the plot file, the metafile driver,
-// the PostScript and HP-GL drivers, the screen and the printer.
+// the PostScript and HP-GL drivers, the screen and the printer. The plot file, the metafile,
+// PostScript, HP-GL and the screen take runs of positions; the memory device and the record
+// file may answer a position with DRVSTA (full memory, a failed record write), so their
+// positions go one at a time, and so do the printer's.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
-  gfx::set_driver(gfx::driver_code_of(kPlotFileDevice), DRVPLF);
-  gfx::set_driver(gfx::driver_code_of(kMetafileDevice), DRVCGM);
-  gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS);
-  gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2);
-  gfx::set_driver(gfx::driver_code_of(kPlotter7475), DRVH05);
-  gfx::set_driver(gfx::driver_code_of(kPlotter7470), DRVH10);
-  gfx::set_driver(gfx::driver_code_of(kPlotter7580), DRVH18);
-  gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44);
-  gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47);
-  gfx::set_driver(gfx::driver_code_of(kScreenDevice), DRVWSC);
+  gfx::set_driver(gfx::driver_code_of(kPlotFileDevice), DRVPLF, true);
+  gfx::set_driver(gfx::driver_code_of(kMetafileDevice), DRVCGM, true);
+  gfx::set_driver(gfx::driver_code_of(kPostScriptDevice), DRVEPS, true);
+  gfx::set_driver(gfx::driver_code_of(kHpgl2Device), DRVHG2, true);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7475), DRVH05, true);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7470), DRVH10, true);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7580), DRVH18, true);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44, true);
+  gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47, true);
+  gfx::set_driver(gfx::driver_code_of(kScreenDevice), DRVWSC, true);
   gfx::set_driver(gfx::driver_code_of(kPrinterDevice), DRVWPR);
 }
 

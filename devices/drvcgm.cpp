@@ -949,7 +949,9 @@ constexpr gfx::DriverOps kCgm{
 void DRVCGM(int function_code) {
   // Drawing reaches only an open metafile that has not ended.
   const CgmState& s = st();
-  if (function_code == gfx::kDrvDraw && (!s.opened || s.ended) && gfx::DRVCOM().iw(1) != 0) return;
+  const bool drawing = function_code == gfx::kDrvRun ||
+                       (function_code == gfx::kDrvDraw && gfx::DRVCOM().iw(1) != 0);
+  if (drawing && (!s.opened || s.ended)) return;
   gfx::run_driver(kCgm, function_code);
 }
 

@@ -390,6 +390,10 @@ void plf_draw(gfx::Point p) { PLFPNT(PointKind::Draw, p); }
 void plf_second(gfx::Point p) { PLFPNT(PointKind::A, p); }
 void plf_third(gfx::Point p) { PLFPNT(PointKind::B, p); }
 
+void plf_positions(std::span<const gfx::RunPoint> run) {
+  gfx::serve_positions<plf_move, plf_draw, plf_second, plf_third>(run);
+}
+
 void plf_text(int kind, std::string_view chars) {
   if (kind == gfx::txt::kDevice) PLFTXT(chars);
 }
@@ -443,6 +447,7 @@ constexpr gfx::DriverOps kPlotFile{
     .draw = plf_draw,
     .second_point = plf_second,
     .third_point = plf_third,
+    .positions = plf_positions,
     .text = plf_text,
     .marker = PLFMRK,
     .line_type = plf_line_type,
@@ -458,7 +463,7 @@ constexpr gfx::DriverOps kPlotFile{
 // PLFDRW and PLFCTL are the table's decoder: drawing instructions reach the operations above.
 void DRVPLF(int function_code) {
   switch (function_code) {
-    case gfx::kDrvDraw: case gfx::kDrvEnd: case gfx::kDrvControl:
+    case gfx::kDrvDraw: case gfx::kDrvEnd: case gfx::kDrvControl: case gfx::kDrvRun:
       gfx::run_driver(kPlotFile, function_code);
       break;
     default: gfx::run_driver(kPlotFile, gfx::kDrvDefaults); break;

@@ -1163,6 +1163,10 @@ void wsc_settings(gfx::DriverBlock& d) {
   }
 }
 
+void wsc_positions(std::span<const gfx::RunPoint> run) {
+  gfx::serve_positions<wsc_move, wsc_draw, wsc_second, wsc_third>(run);
+}
+
 constexpr gfx::DriverOps kScreen{
     .open = wsc_open,
     .inquire = wsc_inquire,
@@ -1181,6 +1185,7 @@ constexpr gfx::DriverOps kScreen{
     .draw = wsc_draw,
     .second_point = wsc_second,
     .third_point = wsc_third,
+    .positions = wsc_positions,
     .text = wsc_text,
     .marker = wsc_marker,
     .line_type = wsc_line_type,

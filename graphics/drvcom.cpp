@@ -45,20 +45,26 @@ constexpr DriverRow kRows[kDriverCodes] = {
 };
 
 struct DrvState {
-  DriverBlock block;
   std::array<DriverEntry, kDriverCodes> table{};
+  std::array<bool, kDriverCodes> takes_runs{};
   bool table_set = false;
-  std::map<int, std::string> pending_input;  // REDLIN: bytes read past a line feed
+  std::span<const RunPoint> run;             // the run of function code 5 in progress
 };
-DrvState& ds() {
-  static DrvState s;
-  return s;
+// A plain object, not a function-local one: the dispatch reads it for every instruction.
+constinit DrvState g_drv;
+DrvState& ds() { return g_drv; }
+
+// REDLIN: bytes read past a line feed, by descriptor.
+std::map<int, std::string>& pending_input() {
+  static std::map<int, std::string> m;
+  return m;
 }
 
 std::array<DriverEntry, kDriverCodes>& table() {
   DrvState& s = ds();
   if (!s.table_set) {
     for (int i = 0; i < kDriverCodes; ++i) s.table[i] = kRows[i].builtin;
+    s.takes_runs.fill(false);
     s.table_set = true;
   }
   return s.table;
@@ -66,7 +72,9 @@ std::array<DriverEntry, kDriverCodes>& table() {
 
 }  // namespace
 
-DriverBlock& DRVCOM() { return ds().block; }
+namespace detail {
+constinit DriverBlock g_drvcom;
+}
 
 int DEVNUM(int code) { return code >= 1 && code <= kDriverCodes ? kRows[code - 1].number : -1; }
 
@@ -77,6 +85,7 @@ int driver_code_of(int number) {
 }
 
 void DRVDSP(int function_code) {
+  settle_run(true);
   int c = K().cur_code;
   if (c < 1 || c > kDriverCodes) c = 1;
   DriverEntry entry = table()[c - 1];
@@ -87,10 +96,40 @@ void DRVDSP(int function_code) {
   }
 }
 
-void set_driver(int code, DriverEntry entry) {
+void set_driver(int code, DriverEntry entry, bool takes_runs) {
   if (code < 1 || code > kDriverCodes) return;
   table()[code - 1] = entry != nullptr ? entry : kRows[code - 1].builtin;
+  ds().takes_runs[static_cast<std::size_t>(code - 1)] = entry != nullptr && takes_runs;
 }
+
+bool driver_takes_runs() {
+  const int c = K().cur_code;
+  if (c < 1 || c > kDriverCodes) return false;
+  (void)table();
+  return ds().takes_runs[static_cast<std::size_t>(c - 1)];
+}
+
+void DRVRUN(std::span<const RunPoint> run) {
+  if (run.empty()) return;
+  DrvState& s = ds();
+  DriverBlock& d = DRVCOM();
+  if (driver_takes_runs()) {
+    const std::span<const RunPoint> outer = s.run;
+    s.run = run;
+    s.table[static_cast<std::size_t>(K().cur_code - 1)](kDrvRun);
+    s.run = outer;
+    load_position(d, run.back());
+    d.sta = 0;
+    return;
+  }
+  for (const RunPoint& p : run) {
+    d.sta = 0;
+    load_position(d, p);
+    DRVDSP(kDrvDraw);
+  }
+}
+
+std::span<const RunPoint> run_points() { return ds().run; }
 
 void DRVMIS(int function_code, std::string_view tag) {
   DriverBlock& d = DRVCOM();
@@ -164,7 +203,7 @@ int REDLIN(int descriptor, std::span<std::int32_t> buf) {
   // Bytes that follow the line feed of a block are kept for the next line of the same
   // descriptor: a pipe delivers several lines in one read.
   const int fd = descriptor == 1 ? 0 : descriptor;
-  std::string& pending = ds().pending_input[fd];
+  std::string& pending = pending_input()[fd];
   int stored = 0;
   const int maxlen = static_cast<int>(buf.size());
   for (;;) {
@@ -216,9 +255,9 @@ int OPNWRT(std::string_view name) {
 
 void drvcom_reset_for_tests() {
   DrvState& s = ds();
-  s.block = DriverBlock{};
+  DRVCOM() = DriverBlock{};
   s.table_set = false;
-  s.pending_input.clear();
+  pending_input().clear();
 }
 
 }  // namespace gfx

@@ -18,6 +18,8 @@ inline constexpr int kDrvDefaults = 1;
 inline constexpr int kDrvDraw = 2;
 inline constexpr int kDrvEnd = 3;
 inline constexpr int kDrvControl = 4;
+// A run of position instructions in one call (only for a driver installed as taking runs).
+inline constexpr int kDrvRun = 5;
 
 // DRVCOM. Indices of the accessors count from 1 as the words are documented. The 80 integer
 // words DRVIW and the 40 reals DRVRW follow each other, so an instruction of more than 79
@@ -38,9 +40,19 @@ struct DriverBlock {
   void set_rw(int k, float v) { set_iwr(80 + k, v); }
   std::int32_t& CP(int k) { return cp[k - 1]; }
 };
-DriverBlock& DRVCOM();
+namespace detail {
+extern DriverBlock g_drvcom;
+}
+inline DriverBlock& DRVCOM() { return detail::g_drvcom; }
 
 using DriverEntry = void (*)(int function_code);
+
+// One position instruction of a run: its instruction word (class 5 and the sub-code) and the
+// point in window coordinates, as DRVIW(1..4) would hold them.
+struct RunPoint {
+  std::int32_t word = 0;
+  float x = 0, y = 0, z = 0;
+};
 
 // Number of driver codes (1..64) and of the device-number table DEVNUM.
 inline constexpr int kDriverCodes = 64;
@@ -54,7 +66,26 @@ inline constexpr int kDriverCodes = 64;
 void DRVDSP(int function_code);
 // Installs ENTRY as the driver of CODE (1..64), or the stub back when ENTRY is null: how driver
 // modules that are not linked in by default (and test recorders) join the dispatch table.
-void set_driver(int code, DriverEntry entry);
+// TAKES_RUNS: the entry serves function code 5 (a run of positions, see DRVRUN) and never
+// answers a position with DRVSTA other than 0.
+void set_driver(int code, DriverEntry entry, bool takes_runs = false);
+// True when the driver of the current driver code takes runs.
+[[nodiscard]] bool driver_takes_runs();
+// Sends the position instructions of RUN to the current driver: in one call (function code 5,
+// the run in run_points()) when it takes runs, else one by one through DRVDSP(2) with DRVCOM
+// holding each and DRVSTA cleared before each. Afterwards DRVCOM holds the last of them, as
+// after the last of single sends.
+void DRVRUN(std::span<const RunPoint> run);
+// The run of the call of function code 5 in progress (empty outside one).
+[[nodiscard]] std::span<const RunPoint> run_points();
+// Loads position instruction P into DRVCOM (DRVIW(1..4), DRVNW = 4).
+inline void load_position(DriverBlock& d, const RunPoint& p) {
+  d.w[0] = p.word;
+  d.w[1] = std::bit_cast<std::int32_t>(p.x);
+  d.w[2] = std::bit_cast<std::int32_t>(p.y);
+  d.w[3] = std::bit_cast<std::int32_t>(p.z);
+  d.nw = 4;
+}
 // The common body of the stubs of drivers that are not present.
 void DRVMIS(int function_code, std::string_view tag);
 

@@ -50,14 +50,39 @@ void parameter_block(const DriverOps& o, const DriverBlock& d, int sub) {
   }
 }
 
-void position(const DriverOps& o, const DriverBlock& d, int sub) {
-  const Point p{d.iwr(2), d.iwr(3), d.iwr(4)};
+void position_at(const DriverOps& o, const Point& p, int sub) {
   switch (sub) {
     case 0: case pos::kMove: case 2: call(o.move, p); break;
     case pos::kDraw: call(o.draw, p); break;
     case pos::kSecond: call(o.second_point, p); break;
     case pos::kThird: call(o.third_point, p); break;
     default: break;
+  }
+}
+
+void position(const DriverOps& o, const DriverBlock& d, int sub) {
+  position_at(o, Point{d.iwr(2), d.iwr(3), d.iwr(4)}, sub);
+}
+
+// A run: each instruction as it stands to a record-keeping device, then the run whole to a
+// driver that takes it so, else one position at a time with DRVCOM holding it.
+void run_of_positions(const DriverOps& o, DriverBlock& d, std::span<const RunPoint> run) {
+  if (o.positions != nullptr) {
+    if (o.record != nullptr) {
+      for (const RunPoint& p : run) {
+        load_position(d, p);
+        o.record(d);
+      }
+    }
+    o.positions(run);
+    return;
+  }
+  const bool drawn = o.move != nullptr || o.draw != nullptr || o.second_point != nullptr ||
+                     o.third_point != nullptr;
+  for (const RunPoint& p : run) {
+    load_position(d, p);
+    call(o.record, d);
+    if (drawn) position_at(o, Point{p.x, p.y, p.z}, position_sub(p.word));
   }
 }
 
@@ -192,6 +217,7 @@ void run_driver(const DriverOps& ops, int function_code) {
     case kDrvDraw: instruction(ops, d); break;
     case kDrvEnd: call(ops.end); break;
     case kDrvControl: control(ops, d); break;
+    case kDrvRun: run_of_positions(ops, d, run_points()); break;
     default: break;
   }
 }

@@ -78,6 +78,10 @@ struct DriverOps {
   void (*draw)(Point) = nullptr;
   void (*second_point)(Point) = nullptr;
   void (*third_point)(Point) = nullptr;
+  // A run of position instructions (function code 5) in one call, in place of one move, draw,
+  // second or third point each. Without it a run reaches the driver as those one at a time,
+  // each with DRVCOM holding its instruction as a single send would.
+  void (*positions)(std::span<const RunPoint> run) = nullptr;
 
   void (*text)(int kind, std::string_view chars) = nullptr;   // kind: txt::kDevice, kMatrix
 
@@ -118,8 +122,34 @@ struct DriverOps {
   void (*dash_scale)(int tenths) = nullptr;
 };
 
-// Serves FUNCTION_CODE for the driver of table OPS from DRVCOM.
+// Serves FUNCTION_CODE for the driver of table OPS from DRVCOM (function code 5: the run of
+// run_points()).
 void run_driver(const DriverOps& ops, int function_code);
+
+// The sub-code of a position instruction word.
+[[nodiscard]] constexpr int position_sub(std::int32_t word) { return (word >> kSubShift) & 15; }
+// How a position instruction of sub-code SUB acts on the pen: moves (0, 1, 2) and draws (3).
+[[nodiscard]] constexpr bool is_move(int sub) { return sub == 0 || sub == pos::kMove || sub == 2; }
+
+// The body of a driver's positions operation: each position of RUN to the driver's own
+// operations, as the decoder hands them over one at a time (and, unlike a call through the
+// table, open to inlining).
+template <auto Move, auto Draw, auto Second, auto Third>
+inline void serve_positions(std::span<const RunPoint> run) {
+  for (const RunPoint& p : run) {
+    const Point q{p.x, p.y, p.z};
+    const int sub = position_sub(p.word);
+    if (sub == pos::kDraw) {
+      Draw(q);
+    } else if (is_move(sub)) {
+      Move(q);
+    } else if (sub == pos::kSecond) {
+      Second(q);
+    } else if (sub == pos::kThird) {
+      Third(q);
+    }
+  }
+}
 
 // Answers an inquiry: the first min(DRVCP(1), WORDS) characteristics and the first
 // min(DRVCP(3), REALS) geometry values.

@@ -48,20 +48,47 @@ void write_run() {
     CPYWRD(s.block, s.wb_pos, std::span<std::int32_t>(s.wb.data(), s.wb_count), s.wb_count, 1);
 }
 
-void record_position() {
-  DisplayState& s = DS();
-  const DriverBlock& d = DRVCOM();
+// DFLPUT of VALUES (never more than fit the save area), without its loop when they fit in the
+// area and in the write-behind buffer as it stands.
+template <std::size_t N>
+inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
+  const bool join = !s.half && s.wb_count > 0;   // the first value completes the last word
+  const int words = join ? static_cast<int>(N) / 2 : (static_cast<int>(N) + 1) / 2;
+  if (s.wb_count < 0 || s.last_written + words > s.last_usable || s.wb_count + words > kDflRun) {
+    DFLPUT(values, 0);
+    return;
+  }
+  auto low = [&](std::size_t i) { return static_cast<std::uint32_t>(values[i]) & 0xFFFFu; };
+  std::size_t i = 0;
+  if (join) {
+    std::int32_t& w = s.wb[static_cast<std::size_t>(s.wb_count - 1)];
+    w = static_cast<std::int32_t>(static_cast<std::uint32_t>(w) | (low(0) << 16));
+    i = 1;
+  }
+  for (; i + 1 < N; i += 2)
+    s.wb[static_cast<std::size_t>(s.wb_count++)] = static_cast<std::int32_t>(low(i) | (low(i + 1) << 16));
+  if (i < N) {
+    s.wb[static_cast<std::size_t>(s.wb_count++)] = static_cast<std::int32_t>(low(i));
+    s.half = false;
+  } else {
+    s.half = true;
+  }
+  s.last_written += words;
+}
+
+// The record of position instruction WORD at window point (PX, PY).
+void record_position(DisplayState& s, std::int32_t instruction, float px, float py) {
   // The scaling adds one half: rounded to the nearest unit on both sides of 0.
   auto rounded = [](float v) { return to_units(v >= 0 ? v : std::floor(v)); };
-  const std::int32_t x = rounded(s.sx * d.iwr(2) + s.ox);
-  const std::int32_t y = rounded(s.sy * d.iwr(3) + s.oy);
-  const std::int32_t word = d.iw(1) & 0xFFFF;
+  const std::int32_t x = rounded(s.sx * px + s.ox);
+  const std::int32_t y = rounded(s.sy * py + s.oy);
+  const std::int32_t word = instruction & 0xFFFF;
   if (x >= 0 && x <= 32767 && y >= 0 && y <= 32767) {
     const std::int32_t v[3] = {word, x, y};
-    DFLPUT(v, 0);
+    put_values(s, v);
   } else {
     const std::int32_t v[5] = {word + kLongFormBit, x >> 14, x & 16383, y >> 14, y & 16383};
-    DFLPUT(v, 0);
+    put_values(s, v);
   }
 }
 
@@ -263,7 +290,7 @@ void DFLREC() {
       if (on) record_parameters(sub);
       break;
     case ins::kPosition:
-      if (on && sub <= 9) record_position();
+      if (on && sub <= 9) record_position(s, d.iw(1), d.iwr(2), d.iwr(3));
       break;
     case ins::kText:
       if (on && sub == txt::kDevice) DFLPUT(drviw(1, nw), 1);
@@ -301,8 +328,40 @@ void DFLREC() {
   }
 }
 
+int DFLRUN(std::span<const RunPoint> run) {
+  DisplayState& s = DS();
+  DriverBlock& d = DRVCOM();
+  s.hit_search = false;
+  // A rest waiting for room, or its repeat to be swallowed: one at a time, as always.
+  if (s.swallow || s.rest_count != 0) return 0;
+  if (s.mode == 0) return static_cast<int>(run.size());
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    const RunPoint& p = run[i];
+    if (((p.word >> kSubShift) & 15) > 9) continue;
+    record_position(s, p.word, p.x, p.y);
+    if (d.sta != 0) {
+      // The position met the area's end: its rest waits, and its repeat comes one at a time.
+      return static_cast<int>(i);
+    }
+  }
+  return static_cast<int>(run.size());
+}
+
+int DFLPOS(std::int32_t word, float x, float y) {
+  DisplayState& s = DS();
+  DriverBlock& d = DRVCOM();
+  if (s.swallow || s.rest_count != 0 || K().run.count != 0) {
+    DFLDRV(kDrvDraw);
+    return d.sta;
+  }
+  s.hit_search = false;
+  if (s.mode != 0 && ((word >> kSubShift) & 15) <= 9) record_position(s, word, x, y);
+  return d.sta;
+}
+
 void DFLDRV(int function_code) {
   DisplayState& s = DS();
+  settle_run(true);
   switch (function_code) {
     case kDrvDraw:
       s.hit_search = false;

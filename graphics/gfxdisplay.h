@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 
+#include "graphics/drvcom.h"
+
 namespace gfx {
 
 inline constexpr int kDflUnits = 8192;      // display-file units per normalised unit
@@ -77,6 +79,13 @@ void display_reset_for_tests();
 void DFLDRV(int function_code);
 
 // Recording.
+// Records the positions of RUN as code 2 would record them one by one; answers how many it
+// took before one met the end of the storage area (that one not counted: its rest is kept as
+// for a single position, and it must be repeated alone).
+int DFLRUN(std::span<const RunPoint> run);
+// Records position instruction WORD at window point (X, Y) as code 2 would record it from
+// DRVCOM; answers DRVSTA (1: it met the end of the storage area, its rest is kept).
+int DFLPOS(std::int32_t word, float x, float y);
 void DFLPUT(std::span<const std::int32_t> values, int drviw_first);
 void DFLREC();
 void DFLSEG(int value);

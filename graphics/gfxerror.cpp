@@ -203,6 +203,7 @@ void ERRLIN() {
 
 void ERRRPT(int code, int value) {
   Kernel& k = K();
+  settle_run(true);
   k.err.value = value;
   k.err.message = code / 10;
   k.err.severity = code % 10;

@@ -21,29 +21,8 @@
 
 namespace gfx {
 
-Kernel& K() {
-  static Kernel k;
-  return k;
-}
-
-std::array<FillPattern, kFillStyles> default_fill_patterns() {
-  struct Entry {
-    int nx, ny;
-    std::array<int, 7> set;   // cell numbers from 1 that hold 1 (0 ends the list)
-  };
-  static constexpr Entry kOnes[kFillStyles] = {
-      {2, 2, {2, 3}},           {2, 2, {2, 4}},       {2, 2, {}},
-      {4, 4, {1, 6, 8, 11}},    {4, 4, {1, 6, 11, 14}}, {4, 4, {3, 7, 9, 10, 11, 12, 15}},
-      {4, 4, {1, 11}},          {4, 4, {6, 9, 10, 11, 14}}};
-  std::array<FillPattern, kFillStyles> out{};
-  for (int s = 0; s < kFillStyles; ++s) {
-    out[s].nx = kOnes[s].nx;
-    out[s].ny = kOnes[s].ny;
-    for (int cell : kOnes[s].set)
-      if (cell > 0) out[s].cells[cell - 1] = 1;
-  }
-  out[2].cells = {1, 2, 3, 4};   // style 5: four colours
-  return out;
+namespace detail {
+constinit Kernel g_kernel;
 }
 
 void gfx_reset_for_tests() {
@@ -63,6 +42,10 @@ void FSTDEF() {
   // the storage modules and the flag just set survive.
   StoreHooks hooks = k.hooks;
   if (hooks.display_file == nullptr) hooks.display_file = DFLDRV;
+  if (hooks.display_file == DFLDRV) {
+    if (hooks.display_run == nullptr) hooks.display_run = DFLRUN;
+    if (hooks.display_position == nullptr) hooks.display_position = DFLPOS;
+  }
   if (hooks.picture_buffer == nullptr) hooks.picture_buffer = picture_buffer_hook;
   k = Kernel{};
   k.initialised = 1;
@@ -84,6 +67,8 @@ void DEVDEF() {
 
 int ENTRTN(int routine, int entry_class) {
   Kernel& k = K();
+  // The line routines add to the pending run of positions; every other routine finds it sent.
+  if (k.run.count != 0 && routine != 104 && routine != 106 && routine != 107) flush_run(false);
   if (k.initialised == 0) {
     k.initialised = 1;
     FSTDEF();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/drvcom.h"
+
 namespace gfx {
 
 // Entry classes of ENTRTN.
@@ -46,10 +48,30 @@ struct ErrorContext {
 // The display-file layer and the picture buffer are separate modules; they plug in here.
 struct StoreHooks {
   void (*display_file)(int function_code) = nullptr;   // record layer: codes 2 and 4
+  // The record layer takes a run of positions as code 2 would take them one by one; it answers
+  // how many it took before one of them left DRVSTA other than 0 (that one not counted).
+  int (*display_run)(std::span<const RunPoint> run) = nullptr;
+  // The record layer takes one position (instruction word, window x and y) as code 2 would
+  // take it from DRVCOM; it answers DRVSTA.
+  int (*display_position)(std::int32_t word, float x, float y) = nullptr;
   // Picture-buffer operations (1 begin storing ID, 2 close, 4 delete a device's segments,
   // 6 move the open segment to a new extension block); the answer of code 6 is the new block
   // or -1.
   int (*picture_buffer)(int code, int value) = nullptr;
+};
+
+// Position instructions held back to go out as one run (SNDPOS): the routing and device they
+// were produced for, and for each the error context of the routine that produced it.
+inline constexpr int kRunPoints = 256;
+struct PendingRun {
+  int count = 0;
+  int key = 0;                                  // routing and device (run_key), 0 = none
+  int direct = 0, record = 0, both = 0, slot = 0, code = 0;
+  std::array<RunPoint, kRunPoints> points{};
+  struct Origin {
+    int routine = 0, argument = 0, call = 0;
+  };
+  std::array<Origin, kRunPoints> origin{};
 };
 
 // Fill styles 3..10 have hatch angles and patterns of their own (index style - 3).
@@ -59,7 +81,27 @@ struct FillPattern {
   int nx = 0, ny = 0;                          // cells per row, rows
   std::array<int, kPatternCells> cells{};      // colour indices, row by row, row 1 first
 };
-[[nodiscard]] std::array<FillPattern, kFillStyles> default_fill_patterns();
+namespace detail {
+struct PatternOnes {
+  int nx, ny;
+  std::array<int, 7> set;   // cell numbers from 1 that hold 1 (0 ends the list)
+};
+inline constexpr PatternOnes kPatternOnes[kFillStyles] = {
+    {2, 2, {2, 3}},           {2, 2, {2, 4}},       {2, 2, {}},
+    {4, 4, {1, 6, 8, 11}},    {4, 4, {1, 6, 11, 14}}, {4, 4, {3, 7, 9, 10, 11, 12, 15}},
+    {4, 4, {1, 11}},          {4, 4, {6, 9, 10, 11, 14}}};
+}  // namespace detail
+[[nodiscard]] constexpr std::array<FillPattern, kFillStyles> default_fill_patterns() {
+  std::array<FillPattern, kFillStyles> out{};
+  for (int s = 0; s < kFillStyles; ++s) {
+    out[s].nx = detail::kPatternOnes[s].nx;
+    out[s].ny = detail::kPatternOnes[s].ny;
+    for (int cell : detail::kPatternOnes[s].set)
+      if (cell > 0) out[s].cells[cell - 1] = 1;
+  }
+  out[2].cells = {1, 2, 3, 4};   // style 5: four colours
+  return out;
+}
 
 struct DeviceSlot {
   int code = 0;                  // driver code, 0 = free
@@ -109,6 +151,7 @@ struct Kernel {
   int medium_full_reported = 0;   // a full medium without room was reported in this picture
   int route_direct = 1, route_record = 0, route_both = 0;
   StoreHooks hooks;
+  PendingRun run;
 
   // Attributes.
   int colour_index = 1;
@@ -168,7 +211,18 @@ struct Kernel {
   // Memory blocks obtained by BUFALC; handle k is entry k - 1 (empty = given back).
   std::vector<std::vector<std::int32_t>> blocks;
 };
-Kernel& K();
+namespace detail {
+extern Kernel g_kernel;
+}
+// The library's one state block (a plain object: it is read several times for every point).
+inline Kernel& K() { return detail::g_kernel; }
+
+// Sends the pending run of positions (SNDPOS) the way its points would have gone one by one;
+// KEEP_BLOCK: DRVCOM holds an instruction or request being sent, and is left as it was.
+void flush_run(bool keep_block);
+inline void settle_run(bool keep_block) {
+  if (K().run.count != 0) flush_run(keep_block);
+}
 
 // Resets the whole library: kernel, DRVCOM, dispatch table (tests).
 void gfx_reset_for_tests();

@@ -27,7 +27,11 @@ Vec3 divided(const Vec4& p) {
 }
 
 void send_point(int sub, const Vec3& p) {
-  SNDPAR(ins::kPosition, sub, std::span<const float>(p));
+  if (sub == pos::kMove || sub == pos::kDraw) {
+    SNDPOS(sub, p[0], p[1], p[2]);
+  } else {
+    SNDPAR(ins::kPosition, sub, std::span<const float>(p));
+  }
 }
 
 // Moves P along P-Q onto the boundary plane of the highest bit set in CODE.

@@ -32,12 +32,116 @@ bool kernel_stores(const Kernel& k) {
   return c == 1 || (c >= 3 && k.retain == 1);
 }
 
+// Routing and device of a position sent now, packed; a run holds positions of one key only.
+int routing_key(const Kernel& k) {
+  return 1 + k.route_direct + 2 * k.route_record + 4 * k.route_both + 8 * k.cur_slot +
+         64 * k.cur_code;
+}
+
+// Whether positions sent now may wait in a run: whoever takes them (the display file, the
+// driver) takes runs, and a position could only fail in the display file.
+bool runs_allowed(const Kernel& k) {
+  if (k.cur_slot == 0) return false;
+  const bool store = k.route_record != 0 || k.route_both != 0;
+  const bool device = store ? k.route_direct != 0 || k.route_both != 0 : true;
+  if (store && k.hooks.display_run == nullptr) return false;
+  return !device || driver_takes_runs();
+}
+
 void clear_storage_area() {
   DriverBlock& d = DRVCOM();
   for (int i = 1; i <= 6; ++i) d.CP(i) = 0;
 }
 
 }  // namespace
+
+void SNDPOS(int sub, float x, float y, float z) {
+  Kernel& k = K();
+  PendingRun& r = k.run;
+  if (k.route_record != 0 && k.route_direct == 0 && k.route_both == 0 && k.cur_slot != 0 &&
+      k.hooks.display_position != nullptr && r.count == 0) {
+    // Only the display file takes it: recorded at once, without the dispatch of a send.
+    DriverBlock& d = DRVCOM();
+    const std::int32_t word = instruction_word(ins::kPosition, sub, 0);
+    load_position(d, RunPoint{word, x, y, z});
+    d.sta = 0;
+    if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
+    return;
+  }
+  const int key = routing_key(k);
+  if (r.count != 0 && key != r.key) flush_run(false);
+  if (r.count == 0) {
+    if (!runs_allowed(k)) {
+      DriverBlock& d = DRVCOM();
+      load_position(d, RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z});
+      OUTINS();
+      return;
+    }
+    r.key = key;
+    r.direct = k.route_direct;
+    r.record = k.route_record;
+    r.both = k.route_both;
+    r.slot = k.cur_slot;
+    r.code = k.cur_code;
+  }
+  const auto i = static_cast<std::size_t>(r.count++);
+  r.points[i] = RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z};
+  r.origin[i] = {k.err.routine, k.err.argument, k.err.call};
+  // DRVCOM looks as after a single send of the position.
+  DriverBlock& d = DRVCOM();
+  load_position(d, r.points[i]);
+  d.sta = 0;
+  if (r.count == kRunPoints) flush_run(false);
+}
+
+void flush_run(bool keep_block) {
+  Kernel& k = K();
+  PendingRun& r = k.run;
+  const int n = r.count;
+  if (n == 0) return;
+  r.count = 0;
+  DriverBlock& d = DRVCOM();
+  DriverBlock kept;
+  if (keep_block) kept = d;
+  // The points go where they would have gone when they were produced.
+  const int direct = k.route_direct, record = k.route_record, both = k.route_both;
+  const int slot = k.cur_slot, code = k.cur_code, number = k.cur_number;
+  k.route_direct = r.direct;
+  k.route_record = r.record;
+  k.route_both = r.both;
+  k.cur_slot = r.slot;
+  k.cur_code = r.code;
+  k.cur_number = DEVNUM(r.code);
+  // Nothing produces positions while the run goes out, so its points stay where they are.
+  const std::span<const RunPoint> run(r.points.data(), static_cast<std::size_t>(n));
+  if (k.route_record != 0 || k.route_both != 0) {
+    d.sta = 0;
+    const int taken = k.hooks.display_run(run);
+    if (k.route_direct != 0 || k.route_both != 0) DRVRUN(run.first(static_cast<std::size_t>(taken)));
+    // From the first position the display file could not take: one at a time, as produced.
+    for (int i = taken; i < n; ++i) {
+      const ErrorContext now = k.err;
+      const PendingRun::Origin& o = r.origin[static_cast<std::size_t>(i)];
+      k.err.routine = o.routine;
+      k.err.argument = o.argument;
+      k.err.call = o.call;
+      load_position(d, run[static_cast<std::size_t>(i)]);
+      OUTINS();
+      k.err.routine = now.routine;
+      k.err.argument = now.argument;
+      k.err.call = now.call;
+    }
+  } else {
+    DRVRUN(run);
+  }
+  k.route_direct = direct;
+  k.route_record = record;
+  k.route_both = both;
+  k.cur_slot = slot;
+  k.cur_code = code;
+  k.cur_number = number;
+  if (keep_block) d = kept;
+}
 
 void SNDINS(int cls, int value) {
   DriverBlock& d = DRVCOM();
@@ -64,6 +168,10 @@ void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
 }
 
 void SNDPAR(int cls, int sub, std::span<const float> params) {
+  if (cls == ins::kPosition && (sub == pos::kMove || sub == pos::kDraw) && params.size() == 3) {
+    SNDPOS(sub, params[0], params[1], params[2]);
+    return;
+  }
   std::int32_t words[std::tuple_size_v<decltype(DriverBlock::w)> - 1];
   const std::size_t n = std::min(params.size(), std::size(words));
   for (std::size_t i = 0; i < n; ++i) words[i] = std::bit_cast<std::int32_t>(params[i]);
@@ -73,6 +181,7 @@ void SNDPAR(int cls, int sub, std::span<const float> params) {
 void SNDCTL(int n, int letter) {
   Kernel& k = K();
   DriverBlock& d = DRVCOM();
+  settle_run(true);
   d.ctl = 256 * n + letter;
   if (k.cur_slot == 0) {
     ERRRPT(43, 0);
@@ -86,6 +195,7 @@ void SNDCTL(int n, int letter) {
 void OUTINS() {
   Kernel& k = K();
   DriverBlock& d = DRVCOM();
+  settle_run(true);
   for (int retries = 0;; ++retries) {
     if (k.cur_slot == 0) {
       ERRRPT(43, 0);

@@ -3,6 +3,7 @@
 // sends it to the current device, to the display-file layer, or to both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +15,11 @@ void SNDATR(int cls, int sub, int value);
 // Parameter blocks: PARAMS follow the instruction word (count in bits 8 up, except class 5).
 void SNDPAR(int cls, int sub, std::span<const std::int32_t> params);
 void SNDPAR(int cls, int sub, std::span<const float> params);
+// Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
+// the device (or the display file) take runs, it joins the pending run, which goes out whole
+// before anything else reaches the device or the display file, before any routine but the line
+// routines, before an error report, and when it is full; otherwise it is sent at once.
+void SNDPOS(int sub, float x, float y, float z);
 // Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
 void SNDCTL(int n, int letter);
 // Sends the instruction now in DRVCOM.

@@ -191,10 +191,21 @@ int DFLRPL(int block, int pos) {
     return 1;
   }
   std::int32_t value = v[0];
+  // Consecutive positions go to the driver as one run, sent before any other record.
+  std::array<RunPoint, kRunPoints> run;
+  std::size_t run_count = 0;
+  auto send_run = [&]() {
+    DRVRUN(std::span<const RunPoint>(run.data(), run_count));
+    run_count = 0;
+  };
+  auto cut = [&]() {
+    send_run();
+    cut_record();
+  };
   // Reads the record's operands with the next instruction; false at the segment's end.
   auto operands_and_next = [&](int n) {
     DFLGET(v, n + 1);
-    if (s.end_status == 1) cut_record();
+    if (s.end_status == 1) cut();
     value = v[n];
     return s.end_status == 0;
   };
@@ -212,9 +223,10 @@ int DFLRPL(int block, int pos) {
   };
 
   for (bool more = true; more;) {
+    const int cls = value & kClassMask, sub = (value >> kSubShift) & 15;
+    if (cls != ins::kPosition && run_count != 0) send_run();
     d.sta = 0;
     d.iw(1) = value;
-    const int cls = value & kClassMask, sub = (value >> kSubShift) & 15;
     switch (cls) {
       case ins::kEmpty: case ins::kName:
         more = next_alone();
@@ -231,23 +243,26 @@ int DFLRPL(int block, int pos) {
         break;
       }
       case ins::kPosition: {
-        if (sub > 9) cut_record();
+        if (sub > 9) cut();
         std::int32_t x = 0, y = 0;
+        std::int32_t word = value;
         if ((value & kLongFormBit) != 0) {
-          d.iw(1) = value - kLongFormBit;
+          word = value - kLongFormBit;
           more = operands_and_next(4);
           x = long_position(v[0], v[1]);
           y = long_position(v[2], v[3]);
         } else {
-          more = operands_and_next(2);
-          x = v[0];
-          y = v[1];
+          // The short form, read here: it is most of the stream.
+          if (!next_value(s, x) || !next_value(s, y)) {
+            s.end_status = 1;
+            cut();
+          }
+          more = next_value(s, value);
+          s.end_status = more ? 0 : -1;
         }
-        d.set_iwr(2, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx);
-        d.set_iwr(3, static_cast<float>(static_cast<long long>(y) + dy) * fy + gy);
-        d.set_iwr(4, 0.0f);
-        d.nw = 4;
-        send();
+        run[run_count++] = RunPoint{word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
+                                    static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
+        if (run_count == run.size()) send_run();
         break;
       }
       case ins::kText: {
@@ -297,6 +312,7 @@ int DFLRPL(int block, int pos) {
         break;
     }
   }
+  send_run();
   d.sta = 0;
   return 1;
 }

@@ -4,11 +4,14 @@
 #include "tests/devices/plot_file_reader.h"
 #include "tests/devices/unit_file_fixture.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"
+#include "graphics/gfxcolour.h"
+#include "graphics/gfxtrans.h"
 
 using namespace gfxtest;
 using plftest::Triple;
@@ -237,6 +240,40 @@ TEST_F(PlotFileDriver, ARecordWriteFailingHalfWayIsError352AtTheRelease) {
   EXPECT_EQ(f.triples.size(), 66u);
   EXPECT_EQ(f.end_records, 0);
   expect_triples(f.triples, {{0, 18, 6}, {1, 0, 12}, {0, 40, 3}, {0.2f, 40, 2}}, "first record");
+}
+
+// The driver takes runs of positions from the kernel: the file is the same, byte for byte, as
+// when every position reaches it alone, for solid and dashed lines, pen changes, markers,
+// clipped lines and several records.
+TEST_F(PlotFileDriver, RunsOfPositionsWriteTheSameFile) {
+  auto plot = [&](bool takes_runs) {
+    reset();   // a fresh library and plot file: the second plot writes its header again
+    const std::string path = connect(18);
+    gfx::set_driver(gfx::driver_code_of(kPlotFile), dev::DRVPLF, takes_runs);
+    const std::int32_t opt[1] = {18};
+    gfx::NITOPT(opt, 1);
+    gfx::NITDEV(kPlotFile);
+    const float window[4] = {0.05f, 0.95f, 0.05f, 0.95f};
+    gfx::WINDW(window);
+    gfx::CLICTL(1);
+    gfx::BGNPIC(1);
+    gfx::LINE(0.5f, 0.5f, 0);
+    for (int i = 0; i < 3000; ++i) {
+      const float t = static_cast<float>(i) / 40;
+      gfx::LINE(0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(0.7f * t), 1 + (i / 400) % 5);
+      if (i % 500 == 0) gfx::COLOUR(1 + i / 500);
+      if (i % 777 == 0) gfx::MARKER(4);
+    }
+    gfx::ENDPIC();
+    gfx::RLSDEV(kPlotFile);
+    close_units();
+    std::filesystem::rename(path, path + (takes_runs ? ".runs" : ".single"));
+    return read_file(path + (takes_runs ? ".runs" : ".single"));
+  };
+  const std::string single = plot(false);
+  const std::string runs = plot(true);
+  EXPECT_GT(single.size(), 20u * 808);
+  EXPECT_TRUE(runs == single) << "the files differ";
 }
 
 }  // namespace

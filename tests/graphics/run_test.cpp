@@ -1,0 +1,140 @@
+// Runs of positions: the kernel holds consecutive moves and draws back and hands them to a
+// driver that takes runs in one call, the display file records them without a send each and
+// replays consecutive positions as one run. What reaches a device and what is stored must be
+// the same as when every position goes out alone.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "graphics/gfxbuffer.h"
+#include "graphics/gfxcolour.h"
+#include "graphics/gfxdevice.h"
+#include "graphics/gfxline.h"
+#include "graphics/gfxpicture.h"
+#include "graphics/gfxsegment.h"
+#include "graphics/gfxtrans.h"
+#include "gfx_fixture.h"
+
+using namespace gfxtest;
+
+namespace {
+
+using Words = std::vector<std::int32_t>;
+
+int g_runs = 0;   // calls of function code 5
+void counting_recorder(int function_code) {
+  if (function_code == gfx::kDrvRun) ++g_runs;
+  recorder<3>(function_code);
+}
+
+// A picture that interrupts its lines in every way the kernel knows: line-type changes, a
+// colour change, markers, moves, clipping at the window (lines leaving and entering it), a
+// relative line, the end of a segment and the next one, and more positions than one run holds.
+void busy_picture() {
+  const float window[4] = {0.1f, 0.9f, 0.1f, 0.9f};
+  gfx::WINDW(window);
+  gfx::CLICTL(1);
+  for (int segment = 1; segment <= 2; ++segment) {
+    gfx::BGNPIC(segment);
+    gfx::LINE(0.5f, 0.5f, 0);
+    for (int i = 0; i < 2000; ++i) {
+      const float t = static_cast<float>(i) / 50;
+      const float x = 0.5f + 0.55f * std::cos(t), y = 0.5f + 0.55f * std::sin(1.3f * t);
+      const int code = i % 97 == 0 ? 0 : 1 + (i / 150) % 4;
+      gfx::LINE(x, y, code);
+      if (i % 211 == 0) gfx::MARKER(3);
+      if (i == 333) gfx::COLOUR(2);
+      if (i % 127 == 0) gfx::LINER(0.01f, -0.02f, 1);
+    }
+    gfx::LINE3(0.2f, 0.3f, 0.4f, 1);
+    gfx::ENDPIC();
+  }
+}
+
+class Runs : public GfxTest {
+ protected:
+  // The instructions the recorder receives for the busy picture, and the runs it was sent.
+  static std::vector<Words> received(bool takes_runs) {
+    reset();
+    g_runs = 0;
+    gfx::set_driver(3, counting_recorder, takes_runs);
+    gfx::NITDEV(kRecA);
+    busy_picture();
+    const gfx::DriverBlock& d = gfx::DRVCOM();
+    std::vector<Words> out = rec(3).ins;
+    out.push_back(Words(d.w.begin(), d.w.begin() + d.nw));   // DRVCOM after the last send
+    gfx::RLSDEV(kRecA);
+    return out;
+  }
+};
+
+TEST_F(Runs, ADriverTakingRunsReceivesWhatSingleSendsGive) {
+  const std::vector<Words> single = received(false);
+  EXPECT_EQ(g_runs, 0);
+  const std::vector<Words> runs = received(true);
+  EXPECT_GT(g_runs, 20);   // interrupted often, and longer stretches in pieces of a full run
+  ASSERT_EQ(runs.size(), single.size());
+  for (std::size_t i = 0; i < single.size(); ++i) EXPECT_EQ(runs[i], single[i]) << "instruction " << i;
+}
+
+TEST_F(Runs, APositionRunIsSentBeforeAnyOtherRoutineActs) {
+  g_runs = 0;
+  gfx::set_driver(3, counting_recorder, true);
+  gfx::NITDEV(kRecA);
+  gfx::BGNPIC(1);
+  gfx::LINE(0.25f, 0.25f, 0);
+  gfx::LINE(0.75f, 0.25f, 1);
+  gfx::LINE(0.75f, 0.75f, 1);
+  const std::size_t held = rec(3).ins.size();
+  float x = 0, y = 0, z = 0;
+  gfx::DATUSR(x, y, z);   // any routine but the line routines sends the run first
+  ASSERT_EQ(rec(3).ins.size(), held + 3);
+  EXPECT_EQ(rec(3).ins[held], pos(1, 0.25f, 0.25f));
+  EXPECT_EQ(rec(3).ins[held + 2], pos(3, 0.75f, 0.75f));
+  EXPECT_EQ(g_runs, 1);
+}
+
+// The display file of a class-4 device: recording in a small buffer whose segments move on to
+// extension blocks, and the replay into a recorder that takes runs or not.
+class StoredRuns : public GfxTest {
+ protected:
+  struct Outcome {
+    std::vector<Words> blocks;   // every block of the library, word by word
+    std::vector<Words> replay;   // what the recorder received
+  };
+  static Outcome record_and_replay(bool store_runs, bool device_runs) {
+    reset();
+    rec(3).segment_class = 4;
+    gfx::set_driver(3, counting_recorder, device_runs);
+    gfx::NITDEV(kRecA);
+    gfx::RETAIN(1);
+    int buffer = 0;
+    gfx::ALOBUF(1500, 4000, 8, buffer);
+    if (!store_runs) {
+      gfx::K().hooks.display_run = nullptr;
+      gfx::K().hooks.display_position = nullptr;
+    }
+    busy_picture();
+    gfx::REDRAW();
+    Outcome o;
+    for (const auto& b : gfx::K().blocks) o.blocks.push_back(b);
+    o.replay = rec(3).ins;
+    gfx::RLSDEV(kRecA);
+    return o;
+  }
+};
+
+TEST_F(StoredRuns, RecordingAndReplayGiveWhatSingleSendsGive) {
+  const Outcome single = record_and_replay(false, false);
+  ASSERT_GE(single.blocks.size(), 2u);   // a segment went on into an extension block
+  for (const auto& [store_runs, device_runs] : {std::pair{true, false}, {false, true}, {true, true}}) {
+    const Outcome o = record_and_replay(store_runs, device_runs);
+    EXPECT_EQ(o.blocks, single.blocks) << store_runs << device_runs;
+    ASSERT_EQ(o.replay.size(), single.replay.size()) << store_runs << device_runs;
+    for (std::size_t i = 0; i < single.replay.size(); ++i)
+      EXPECT_EQ(o.replay[i], single.replay[i]) << store_runs << device_runs << " instruction " << i;
+  }
+}
+
+}  // namespace
