@@ -245,7 +245,6 @@ void PLFLIN(bool down) {
       if (s.unit != 0) PLTPEN(s.pen);
     }
   }
-  s.next.x = std::min(s.next.x, s.x_limit);
   if (!down) {
     s.owed = 2;
     s.dash_state = -1;
@@ -277,9 +276,12 @@ void PLFPNT(PointKind kind, gfx::Point p) {
   s.map.apply(p, q.x, q.y);
   switch (kind) {
     case PointKind::Move: case PointKind::Draw:
+      // The new point is held to the x limit before it is stored: a store of one coordinate
+      // just before the point is read whole would hold the read up.
+      q.x = std::min(q.x, s.x_limit);
       s.next = q;
       PLFLIN(kind == PointKind::Draw);
-      s.cur = s.next;
+      s.cur = q;
       break;
     case PointKind::A: s.a = q; break;
     case PointKind::B: s.b = q; break;

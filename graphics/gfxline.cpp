@@ -90,47 +90,32 @@ int CLPSEG() {
   return result;
 }
 
-void LINMOV(int routine, bool relative, float x, float y, float z, int ilin, int arg) {
-  Kernel& k = K();
-  if (relative) {
-    k.cur = {k.cur[0] + x, k.cur[1] + y, k.cur[2] + z};
-    k.in = {x, y, z, 0};
-    k.kind = 1;
-  } else {
-    k.cur = {x, y, z};
-    k.in = {x, y, z, 1};
-    k.kind = 0;
-  }
-  if (ENTRTN(routine, kPrimitive) == 0) return;
-  set_argument(arg);
-  k.line_code = CHKINT(ilin, 0, 255);
-  PENMOV();
-}
-
-}  // namespace
-
-void LINE(float x, float y, int ilin) { LINMOV(106, false, x, y, K().cur[2], ilin, 3); }
-void LINE3(float x, float y, float z, int ilin) { LINMOV(104, false, x, y, z, ilin, 4); }
-void LINER(float dx, float dy, int ilin) { LINMOV(107, true, dx, dy, 0, ilin, 3); }
-
-void PENMOV() {
+// The body of PENMOV with the input point (X, Y, Z, W) in hand: read back from the state, it
+// would wait for the stores that have just put it there.
+void pen_move(float x, float y, float z, float w) {
   Kernel& k = K();
   if (k.mat_active != 0) {
-    Vec4 r{0, 0, 0, 0};
+    const float in[4] = {x, y, z, w};
+    float r[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
-      if (k.in[i] == 0) continue;
-      for (int j = 0; j < 4; ++j) r[j] += k.in[i] * k.m[4 * i + j];
+      if (in[i] == 0) continue;
+      for (int j = 0; j < 4; ++j) r[j] += in[i] * k.m[4 * i + j];
     }
-    k.in = r;
+    x = r[0], y = r[1], z = r[2], w = r[3];
   }
   k.clip_result = 0;
   if (k.kind > 0) {
-    for (int i = 0; i < 4; ++i) k.in[i] += k.cur_win[i];
+    x += k.cur_win[0], y += k.cur_win[1], z += k.cur_win[2], w += k.cur_win[3];
   } else if (k.kind < 0) {
     k.kind = -k.kind;
   }
+  k.in[0] = x, k.in[1] = y, k.in[2] = z, k.in[3] = w;
   if (k.line_code != 0) {
-    k.clip_end = divided(k.in);
+    if (w == 1) {
+      k.clip_end[0] = x, k.clip_end[1] = y, k.clip_end[2] = z;
+    } else {
+      k.clip_end[0] = x / w, k.clip_end[1] = y / w, k.clip_end[2] = z / w;
+    }
     if (k.pen_up != 0 || k.clipping != 0) {
       k.clip_start = divided(k.cur_win);
       if (k.clipping != 0) k.clip_result = CLPSEG();
@@ -147,8 +132,36 @@ void PENMOV() {
       if (k.kind == 3) return;  // the text up point leaves the pen where it was
     }
   }
-  k.cur_win = k.in;
+  k.cur_win[0] = x, k.cur_win[1] = y, k.cur_win[2] = z, k.cur_win[3] = w;
   k.pen_up = k.line_code == 0 || k.clip_result >= 2 ? 1 : 0;
+}
+
+void LINMOV(int routine, bool relative, float x, float y, float z, int ilin, int arg) {
+  Kernel& k = K();
+  const float w = relative ? 0.0f : 1.0f;
+  if (relative) {
+    k.cur = {k.cur[0] + x, k.cur[1] + y, k.cur[2] + z};
+    k.kind = 1;
+  } else {
+    k.cur = {x, y, z};
+    k.kind = 0;
+  }
+  k.in[0] = x, k.in[1] = y, k.in[2] = z, k.in[3] = w;
+  if (ENTRTN(routine, kPrimitive) == 0) return;
+  set_argument(arg);
+  k.line_code = CHKINT(ilin, 0, 255);
+  pen_move(x, y, z, w);
+}
+
+}  // namespace
+
+void LINE(float x, float y, int ilin) { LINMOV(106, false, x, y, K().cur[2], ilin, 3); }
+void LINE3(float x, float y, float z, int ilin) { LINMOV(104, false, x, y, z, ilin, 4); }
+void LINER(float dx, float dy, int ilin) { LINMOV(107, true, dx, dy, 0, ilin, 3); }
+
+void PENMOV() {
+  const Kernel& k = K();
+  pen_move(k.in[0], k.in[1], k.in[2], k.in[3]);
 }
 
 void CURMOV() {

@@ -85,11 +85,12 @@ void SNDPOS(int sub, float x, float y, float z) {
     r.code = k.cur_code;
   }
   const auto i = static_cast<std::size_t>(r.count++);
-  r.points[i] = RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z};
+  const RunPoint point{instruction_word(ins::kPosition, sub, 0), x, y, z};
+  r.points[i] = point;
   r.origin[i] = {k.err.routine, k.err.argument, k.err.call};
   // DRVCOM looks as after a single send of the position.
   DriverBlock& d = DRVCOM();
-  load_position(d, r.points[i]);
+  load_position(d, point);
   d.sta = 0;
   if (r.count == kRunPoints) flush_run(false);
 }
