@@ -32,7 +32,9 @@ enum class SpectrumStatus {
 // One-sided power density spectrum of X (N = x.size(), time step DT). L in/out: the request,
 // replaced by L'. S and F receive L' + 1 values (densities and frequencies from 0 to the
 // Nyquist frequency) and must hold them; otherwise the request is refused with a message and
-// nothing is changed but L. SMOOTH nonzero applies the Hamming-type window. X is not changed.
+// nothing is changed but L. SMOOTH nonzero applies the Hamming-type window. A segment short of
+// M points (the last always is) counts with the share of a full segment's power its points
+// hold, so M0 is the variance however long the tail. X is not changed.
 // A series without variation gives zero moments and TZ.
 [[nodiscard]] SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x,
                                     std::span<float> s, std::span<float> f, SpectrumMoments& mom);
