@@ -14,6 +14,7 @@
 
 #include "../results/file_writer.h"
 #include "dbdump.h"
+#include "tests/devices/cgm_decoder.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -265,7 +266,8 @@ TEST_F(Divo, SeriesNamesGeneratedAndSpecified) {
   EXPECT_TRUE(has(d, "TSR2 type 73 '' i 2")) << d;
 }
 
-// The demonstration job imports its table of three motions.
+// The demonstration job imports its table of three motions; its second run, on the same data
+// base, plots the heave into a binary metafile.
 TEST_F(Divo, DemonstrationJobImportsItsTable) {
   const std::filesystem::path demo = std::filesystem::path(MARLINEX_SOURCE_DIR) / "demo";
   std::filesystem::copy_file(demo / "MOTIONS.DAT", dir_ / "MOTIONS.DAT");
@@ -275,6 +277,16 @@ TEST_F(Divo, DemonstrationJobImportsItsTable) {
   EXPECT_TRUE(has(d, "DUVFILE type 22 'DEMO' i 0")) << d;
   EXPECT_TRUE(has(d, "SURGE type 73 'SURGE MOTION IN M' i 1")) << d;
   EXPECT_TRUE(has(d, "PITCH type 73 'PITCH MOTION IN DEG' i 3")) << d;
+
+  ASSERT_EQ(run({"/NAME=DEMO", "/STATUS=OLD", "/INTERFACE=LINE", "/PLOT-FORMAT=CGM-BINARY",
+                 "/COMMAND-FILE='" + (demo / "demo-cgm.jnl").string() + "'"},
+                ""),
+            0)
+      << read("stdout.txt");
+  const cgmtest::Decoded cgm = cgmtest::decode(read("DEMO.CGM"), 3);
+  EXPECT_TRUE(cgm.ok()) << cgm.error;
+  EXPECT_EQ(cgm.count(0, 3), 1);
+  EXPECT_GT(cgm.count(4, 1), 10);
 }
 
 }  // namespace
