@@ -16,9 +16,9 @@ namespace dev {
 
 // Installs the memory pseudo-device, the driver-record file, the plot file, the metafile driver,
 // the PostScript and HP-GL drivers, the screen and the printer. The plot file, the metafile,
-// PostScript, HP-GL and the screen take runs of positions; the memory device and the record
-// file may answer a position with DRVSTA (full memory, a failed record write), so their
-// positions go one at a time, and so do the printer's.
+// PostScript, HP-GL, the screen and the printer take runs of positions; the memory device and
+// the record file may answer a position with DRVSTA (full memory, a failed record write), so
+// their positions go one at a time.
 void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kMemoryDevice), DRVMEM);
   gfx::set_driver(gfx::driver_code_of(kRecordDevice), DRVREC);
@@ -32,7 +32,7 @@ void install_drivers() {
   gfx::set_driver(gfx::driver_code_of(kPlotter7550), DRVH44, true);
   gfx::set_driver(gfx::driver_code_of(kPlotter7440), DRVH47, true);
   gfx::set_driver(gfx::driver_code_of(kScreenDevice), DRVWSC, true);
-  gfx::set_driver(gfx::driver_code_of(kPrinterDevice), DRVWPR);
+  gfx::set_driver(gfx::driver_code_of(kPrinterDevice), DRVWPR, true);
 }
 
 }  // namespace dev

@@ -1327,6 +1327,7 @@ constexpr gfx::DriverOps kPrinter{
     .draw = wsc_draw,
     .second_point = wsc_second,
     .third_point = wsc_third,
+    .positions = wsc_positions,
     .text = wsc_text,
     .marker = wsc_marker,
     .line_type = wsc_line_type,
