@@ -76,8 +76,10 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
   s.last_written += words;
 }
 
-// The record of position instruction WORD at window point (PX, PY).
-void record_position(DisplayState& s, std::int32_t instruction, float px, float py) {
+// The record of position instruction WORD at window point (PX, PY); written into each of its
+// callers, the recording's inner loops.
+[[gnu::always_inline]] inline void record_position(DisplayState& s, std::int32_t instruction,
+                                                   float px, float py) {
   // The scaling adds one half: rounded to the nearest unit on both sides of 0.
   auto rounded = [](float v) { return to_units(v >= 0 ? v : std::floor(v)); };
   const std::int32_t x = rounded(s.sx * px + s.ox);

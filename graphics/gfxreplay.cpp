@@ -42,6 +42,41 @@ void send() { DRVDSP(kDrvDraw); }
 
 void cut_record() { ERRRPT(233, DS().end_status); }
 
+// The reading of the record stream as next_value does it, straight from the block's words
+// rather than through the reading buffer; leave() hands the position back and empties the
+// buffer, so the next read refills it from there.
+class StreamCursor {
+ public:
+  explicit StreamCursor(const DisplayState& s)
+      : words_(block_words(s.rd_block)), pos_(s.rd_pos), end_(s.rd_end), half_(s.rd_half),
+        word_(s.rd_word) {}
+  bool take(std::int32_t& value) {
+    if (!half_) {
+      value = static_cast<std::int32_t>(static_cast<std::uint32_t>(word_) >> 16);
+      half_ = true;
+      return true;
+    }
+    if (pos_ >= end_ || pos_ < 0 || pos_ >= static_cast<int>(words_.size())) return false;
+    word_ = words_[static_cast<std::size_t>(pos_)];   // block word pos_ + 1
+    pos_ += 1;
+    value = word_ & 0xFFFF;
+    half_ = false;
+    return true;
+  }
+  void leave(DisplayState& s) const {
+    s.rd_pos = pos_;
+    s.rd_half = half_;
+    s.rd_word = word_;
+    s.rd_next = s.rd_count = 0;
+  }
+
+ private:
+  std::span<const std::int32_t> words_;
+  int pos_, end_;
+  bool half_;
+  std::int32_t word_;
+};
+
 int replay_routine(int block, int pos) { return DFLRPL(block, pos); }
 
 // Redraws the windows that pass FILTER; answers whether the visit selected another window.
@@ -263,6 +298,31 @@ int DFLRPL(int block, int pos) {
         run[run_count++] = RunPoint{word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
                                     static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
         if (run_count == run.size()) send_run();
+        // The short positions that follow, read straight from the block's words.
+        auto short_position = [](std::int32_t w) {
+          return (w & (kClassMask | kLongFormBit)) == ins::kPosition && ((w >> kSubShift) & 15) <= 9;
+        };
+        if (more && short_position(value)) {
+          StreamCursor c(s);
+          while (more && short_position(value)) {
+            const std::int32_t next_word = value;
+            if (!c.take(x) || !c.take(y)) {
+              c.leave(s);
+              s.end_status = 1;
+              cut();
+            }
+            more = c.take(value);
+            run[run_count++] = RunPoint{next_word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
+                                        static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
+            if (run_count == run.size()) {
+              c.leave(s);
+              send_run();
+              c = StreamCursor(s);
+            }
+          }
+          c.leave(s);
+          s.end_status = more ? 0 : -1;
+        }
         break;
       }
       case ins::kText: {
