@@ -67,7 +67,12 @@ void BM_PrinterPolyline(benchmark::State& state) {
     gfx::ENDPIC();
     gfx::RLSDEV(dev::kPrinterDevice);
   }
-  if (!fs::exists("MARLINEX-PRINT-001.pdf")) state.SkipWithError("no document was written");
+  if (!fs::exists("MARLINEX-PRINT-001.pdf")) {
+    state.SkipWithError("no document was written");
+    return;
+  }
+  // The document's size beside the peers' shows the same drawing was written.
+  state.counters["bytes"] = static_cast<double>(fs::file_size("MARLINEX-PRINT-001.pdf"));
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
@@ -102,6 +107,7 @@ void BM_CairoPdfDirect(benchmark::State& state) {
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
   }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(file));
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
@@ -128,6 +134,8 @@ void BM_GnuplotPdfcairo(benchmark::State& state) {
     const plat::SpawnResult r = plat::run_program(gnuplot, {"gnuplot", "-e", script}, true);
     if (!r.started || r.exit_code != 0) state.SkipWithError("gnuplot failed");
   }
+  state.counters["bytes"] =
+      static_cast<double>(fs::file_size(bench::scratch_folder() / "gnuplot.pdf"));
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
