@@ -173,6 +173,43 @@ TEST_F(PrinterDriver, InquiryAnswersThePageAtItsScale) {
   end();
 }
 
+TEST_F(PrinterDriver, TextExtentIsInUnitLengthsOfThePage) {
+  open();
+  // Eight letters along x with an up vector of 0.02 units (98 pixels high).
+  gfx::DriverBlock& d = gfx::DRVCOM();
+  d.CP(1) = -8;
+  for (int i = 0; i < 8; ++i) d.w[static_cast<std::size_t>(i)] = 'H';
+  d.CP(2) = bits(0.4f);
+  d.CP(3) = bits(0.0f);
+  d.CP(4) = bits(0.0f);
+  d.CP(5) = bits(0.02f);
+  control(gfx::ctl::kTextExtent);
+  const float extent = std::bit_cast<float>(d.CP(2));
+  EXPECT_EQ(d.CP(3), 0);
+  point(gfx::pos::kMove, 0.2f, 0.5f);
+  point(gfx::pos::kSecond, 0.6f, 0.5f);
+  point(gfx::pos::kThird, 0.2f, 0.52f);
+  instruction({gfx::instruction_word(gfx::ins::kText, gfx::txt::kDevice, 8), 'H' * 256 + 'H',
+               'H' * 256 + 'H', 'H' * 256 + 'H', 'H' * 256 + 'H'});
+  end();
+  // The ink of the letters on the page, 4914 pixels a unit from x = 23 + 983.
+  const gstest::Ppm p = render("MARLINEX-PRINT-001.pdf", 900, 7016 - 23 - 2457 - 150, 1600, 150);
+  ASSERT_EQ(p.width, 1600);
+  int left = -1, right = -1;
+  for (int c = 0; c < p.width; ++c)
+    for (int r = 0; r < p.height; ++r)
+      if (p.dark(c, r)) {
+        if (left < 0) left = c;
+        right = c;
+      }
+  ASSERT_GE(left, 0) << "no text on the page";
+  const float ink = static_cast<float>(right - left + 1) / 4914.0f;
+  EXPECT_GT(extent, 0.0f);
+  EXPECT_LE(ink, extent);
+  EXPECT_GE(ink, 0.8f * extent);
+  EXPECT_NEAR(static_cast<float>(left + 900), 23 + 983 + 0.05f * extent * 4914.0f, 40.0f);
+}
+
 TEST_F(PrinterDriver, ADocumentThatCannotBeMadeOrWrittenIsPendingAndNamed) {
   svc::TELUMA(6, 5, 5);
   // Nothing can be created in /proc, not even by root.
