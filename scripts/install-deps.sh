@@ -5,7 +5,7 @@ pkgs=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcminpack-dev
       libfftw3-dev libsqlite3-dev ghostscript clang libclang-rt-14-dev libcairo2-dev pkg-config
       hershey-fonts-data hp2xx netpbm libplot-dev gnuplot-nox plotutils libreoffice-draw-nogui
       libreoffice-impress-nogui imagemagick gfortran libx11-dev fonts-liberation fontconfig
-      xvfb x11-apps x11-utils xdotool poppler-utils
+      xvfb x11-apps x11-utils xdotool xclip poppler-utils
       python3-numpy python3-scipy)
 missing=()
 for p in "${pkgs[@]}"; do

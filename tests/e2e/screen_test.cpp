@@ -230,9 +230,14 @@ class ScreenX11 : public Screen {
     ASSERT_TRUE(server_.start());
   }
   void TearDown() override {
+    if (owner_ > 0) {
+      ::kill(owner_, SIGTERM);
+      (void)mxtest::wait_process(owner_);
+    }
     Screen::TearDown();
     server_.kill();
   }
+  int owner_ = -1;  // a clipboard owner the test started
   // Limits of the waits for a state of the run or the server, generous for a busy machine.
   static constexpr int kLong = 180;
   // Waits for the "Abort command" box and clicks BUTTON ("Yes" at the left, "No" at the right
@@ -389,6 +394,35 @@ TEST_F(ScreenX11, PickAnswersAClickedAlternativeAndAValueTypedIntoThePromptWindo
             selections(e2e_test::DumpDataBase((dir_ / "TYPED.MOD").string())));
   // No pages with a display.
   EXPECT_FALSE(fs::exists(dir_ / "XPICK-W05-0001.png"));
+}
+
+// Ctrl+V in the prompt window pastes the clipboard's text as typed characters: the pasted EXIT
+// and a Return end the PICK run. (A paste whose owner a busy machine keeps from answering in
+// time pastes nothing and the Return answers an empty line, so both keys go again.)
+TEST_F(ScreenX11, ControlVPastesTheClipboardIntoThePromptWindow) {
+  if (!have("xclip")) GTEST_SKIP() << "xclip is not installed";
+  interface_ = "PICK";
+  start(server_.display());
+  std::string prompt;
+  ASSERT_TRUE(wait_for([&] { return !(prompt = server_.window("QELD-F 02")).empty(); }, kLong)) << read("stdout.txt");
+  write("clip.txt", "EXIT");
+  mxtest::ProcessSpec spec{.input = dir_ / "clip.txt", .output = "/dev/null", .error = "/dev/null",
+                           .env = {"DISPLAY=" + server_.display()}};
+  owner_ = mxtest::start_process({"/usr/bin/xclip", "-selection", "clipboard", "-quiet"}, spec);
+  ASSERT_GT(owner_, 0);
+  ASSERT_TRUE(wait_for([&] { return server_.run("xclip -o -selection clipboard") == "EXIT"; }, kLong));
+  int status = 0;
+  bool ended = false;
+  for (int attempt = 0; attempt < 10 && !ended; ++attempt) {
+    (void)server_.run("xdotool key --window " + prompt + " ctrl+v");
+    (void)server_.run("xdotool key --window " + prompt + " Return");
+    ended = wait_for([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 30);
+  }
+  ASSERT_TRUE(ended) << read("stdout.txt");
+  pid_ = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read("stdout.txt");
+  EXPECT_NE(read("stdout.txt").find("# EXIT"), std::string::npos) << read("stdout.txt");
+  EXPECT_EQ(read("stdout.txt").find("END-OF-FILE"), std::string::npos) << read("stdout.txt");
 }
 
 }  // namespace
