@@ -636,7 +636,6 @@ void wsc_highlight(int on, int colour) {
 float real_of(gfx::Words p, std::size_t i) { return i < p.size() ? std::bit_cast<float>(p[i]) : 0.0f; }
 int word_of(gfx::Words p, std::size_t i) { return i < p.size() ? p[i] : 0; }
 
-// The parent area's width and height minus one of a window of MODE with PARENT.
 // Window W's size in pixels minus one: the recorded one, or, while it must be re-read (after
 // a resize), the one it has now. The recorded size stays as it is until the next selection.
 void size_now(int w, int& W, int& H) {
@@ -649,6 +648,7 @@ void size_now(int w, int& W, int& H) {
   H = std::clamp(H, 0, kMaxSide - 1);
 }
 
+// The parent area's width and height minus one of a window of MODE with PARENT.
 void parent_area(int mode, int parent, int& W, int& H) {
   const Wsc& s = S();
   if (mode == 2 && open_window(parent)) {
