@@ -392,8 +392,32 @@ void plf_draw(gfx::Point p) { PLFPNT(PointKind::Draw, p); }
 void plf_second(gfx::Point p) { PLFPNT(PointKind::A, p); }
 void plf_third(gfx::Point p) { PLFPNT(PointKind::B, p); }
 
+// A solid draw from where the pen stands, with nothing pending: what PLFPNT and PLFLIN do for
+// it, without their calls (most points of a run).
+bool plain_draw(const gfx::RunPoint& p) {
+  PlfState& s = st();
+  if (gfx::position_sub(p.word) != gfx::pos::kDraw || !s.map.valid || s.pending || s.owed != 0 ||
+      (s.line_type >= 2 && s.line_type <= kLastDashed))
+    return false;
+  Xy q;
+  s.map.apply(gfx::Point{p.x, p.y, p.z}, q.x, q.y);
+  q.x = std::min(q.x, s.x_limit);
+  if (s.unit != 0) {
+    float y = std::min(q.y, s.height);
+    if (y < 0) y = 0;
+    PLTCAL(q.x < 0 ? 0 : q.x, y, kDown);
+  }
+  s.next = q;
+  s.cur = q;
+  s.dash_state = s.line_type;
+  return true;
+}
+
 void plf_positions(std::span<const gfx::RunPoint> run) {
-  gfx::serve_positions<plf_move, plf_draw, plf_second, plf_third>(run);
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    if (plain_draw(run[i])) continue;
+    gfx::serve_positions<plf_move, plf_draw, plf_second, plf_third>(run.subspan(i, 1));
+  }
 }
 
 void plf_text(int kind, std::string_view chars) {

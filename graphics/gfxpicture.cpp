@@ -88,10 +88,8 @@ void SNDPOS(int sub, float x, float y, float z) {
   const RunPoint point{instruction_word(ins::kPosition, sub, 0), x, y, z};
   r.points[i] = point;
   r.origin[i] = {k.err.routine, k.err.argument, k.err.call};
-  // DRVCOM looks as after a single send of the position.
-  DriverBlock& d = DRVCOM();
-  load_position(d, point);
-  d.sta = 0;
+  // As after a single send of the position (the run leaves DRVCOM holding its last one).
+  DRVCOM().sta = 0;
   if (r.count == kRunPoints) flush_run(false);
 }
 
