@@ -228,6 +228,11 @@ const gfx::DriverOps kOps{
 
 void entry(int function_code) { gfx::run_driver(kOps, function_code); }
 
+int& joined_code() {
+  static int code = kScriptCode;
+  return code;
+}
+
 }  // namespace
 
 ScriptDriver& script_driver() {
@@ -235,17 +240,19 @@ ScriptDriver& script_driver() {
   return s;
 }
 
-ScriptDriver& join_script_driver(std::string_view script) {
+ScriptDriver& join_script_driver(std::string_view script, int code) {
   ScriptDriver& s = script_driver();
   s = ScriptDriver{};
   dev::ScriptFault fault;
   EXPECT_TRUE(s.script.parse(script, "script", fault)) << fault.text();
-  gfx::set_driver(kScriptCode, entry);
+  joined_code() = code;
+  gfx::set_driver(code, entry);
   return s;
 }
 
 void leave_script_driver() {
-  gfx::set_driver(kScriptCode, nullptr);
+  gfx::set_driver(joined_code(), nullptr);
+  joined_code() = kScriptCode;
   script_driver() = ScriptDriver{};
 }
 

@@ -87,9 +87,9 @@ struct ScriptDriver {
 
 // The driver's state (tests read and set it).
 ScriptDriver& script_driver();
-// Loads SCRIPT (event-script text) and installs the driver at code 57; a refused script fails
-// the calling test with its message.
-ScriptDriver& join_script_driver(std::string_view script);
+// Loads SCRIPT (event-script text) and installs the driver at code 57 (or at CODE, so that it
+// stands for another device); a refused script fails the calling test with its message.
+ScriptDriver& join_script_driver(std::string_view script, int code = kScriptCode);
 // Puts the stub back and forgets the state.
 void leave_script_driver();
 

@@ -132,6 +132,35 @@ TEST_F(ViewTest, ClickDrawsTheCrossHairAndWaitsForASecondClick) {
   EXPECT_EQ(d.waits, 4);  // the click, then the movement, press and release of the second
 }
 
+TEST_F(ViewTest, OnAnotherDeviceEachPositionIsAClickOfItsOwn) {
+  // The scripted device standing for device 2: no rubber band, two waits for a locator.
+  gfxtest::ScriptDriver& d = gfxtest::join_script_driver(
+      "release 3 1 0.30 0.30\nmove 3 0.35 0.32\nrelease 3 1 0.40 0.35\n",
+      gfx::driver_code_of(2));
+  start(2);
+  pic::NITP3("TEST");
+  pic::GPISEL(2);
+  pic::INIDEV(2);
+  pic::GPICLR();
+  model();
+  const float scale = state().views[0].scale;
+  d.strokes.clear();
+  int status = 9;
+  pic::HAIRZM(3, status);
+  EXPECT_EQ(status, 0) << messages();
+  EXPECT_NEAR(state().views[0].scale / scale, 9.98F, 1e-4);
+  EXPECT_EQ(d.waits, 3);
+  ASSERT_GE(d.strokes.size(), 4U);
+  EXPECT_NEAR(d.strokes[0].x, 0.30F, 1e-3);
+
+  // A wait that brings nothing gives the zoom up.
+  next_script("release 3 1 0.30 0.30\nrelease 3 1 0.40 0.35\n");
+  d.no_event = 1;
+  pic::HAIRZM(3, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NEAR(state().views[0].scale / scale, 9.98F, 1e-4);
+}
+
 TEST_F(ViewTest, ZoomInTheTwoViewportLayoutZoomsItsLinkedViewports) {
   display("press 3 1 0.70 0.20\nrelease 3 1 0.80 0.25\n");
   two_viewports();
