@@ -164,6 +164,11 @@ int reposition(Unit& u, std::int64_t pos) {
   return ios;
 }
 
+void (*&read_wait())(int) {
+  static void (*wait)(int) = nullptr;
+  return wait;
+}
+
 // Makes sure at least one unread byte is buffered; false at the end of the file. ERR gets the
 // status of a failed read.
 bool fill(Unit& u, int& err) {
@@ -171,6 +176,7 @@ bool fill(Unit& u, int& err) {
   if (u.seekable && u.rbeg < u.rend && u.rbuf_off + static_cast<std::int64_t>(u.rbeg) == u.pos) return true;
   if (!u.seekable && u.rbeg < u.rend) return true;
   if (u.rbuf.size() < kBufferSize) u.rbuf.resize(kBufferSize);
+  if (!u.seekable && read_wait() != nullptr) read_wait()(u.file.fd());
   std::int64_t n = u.file.read(u.rbuf.data(), u.rbuf.size(), u.seekable ? u.pos : -1);
   if (n < 0) {
     err = map_errno(static_cast<int>(-n), kIosReadError);
@@ -682,6 +688,8 @@ int ru_endfile(int unit) {
   return kIosOk;
 }
 
+void ru_set_read_wait(void (*wait)(int fd)) { read_wait() = wait; }
+
 void ru_inject_write_error_for_tests(int unit, int records) {
   state().failing_record[unit] = std::max(records, 0);
 }
@@ -692,6 +700,7 @@ void ru_reset_for_tests() {
   for (auto& [number, u] : units) (void)close_unit(u, false);
   units.clear();
   for (int n : {0, 5, 6}) connect_standard(n);
+  read_wait() = nullptr;
 }
 
 }  // namespace plat

@@ -111,6 +111,11 @@ void ru_close_all(std::vector<CloseFailure>* failures = nullptr);
 // Writes TEXT without a line end and flushes (for prompts).
 [[nodiscard]] int ru_write_prompt(int unit, std::string_view text);
 
+// A routine run before a read of a unit that is not a regular file (standard input, a
+// terminal, a pipe) waits for its bytes: it may serve other things (the text windows' events)
+// until FD can be read. nullptr: none.
+void ru_set_read_wait(void (*wait)(int fd));
+
 // Unformatted sequential records.
 [[nodiscard]] int ru_write_record(int unit, std::span<const std::byte> data);
 [[nodiscard]] int ru_read_record(int unit, std::vector<std::byte>& data);

@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 
 #include "platform/cairodraw.h"
+#include "platform/xconn.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -53,6 +54,7 @@ struct ScreenState {
   std::deque<ScreenEvent> queue;
   std::function<void()> on_lost;
   bool protocol_error_reported = false;
+  x11::ForeignHandler foreign = nullptr;  // the events of the platform's other windows
 };
 ScreenState& st() {
   static ScreenState s;
@@ -229,6 +231,7 @@ void translate(XEvent& e) {
   ScreenState& s = st();
   ScreenEvent out;
   out.window = window_of(e.xany.window);
+  if (out.window == 0 && s.foreign != nullptr && s.foreign(e)) return;
   switch (e.type) {
     case Expose:
       if (out.window != 0 && e.xexpose.count == 0) {
@@ -755,5 +758,16 @@ void screen_reset_for_tests() {
 }
 
 void screen_force_headless(bool on) { st().force_headless = on; }
+
+namespace x11 {
+Display* display() { return st().dpy; }
+int screen_number() { return st().xscreen; }
+Atom wm_delete_window() { return st().wm_delete; }
+void set_foreign_handler(ForeignHandler handler) { st().foreign = handler; }
+void read_events() {
+  flush_windows();
+  read_x_events();
+}
+}  // namespace x11
 
 }  // namespace plat

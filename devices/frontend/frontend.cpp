@@ -5,18 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "devices/frontend/winframe.h"
 #include "devices/frontend/witextw.h"
 #include "platform/recio.h"
 #include "platform/host.h"
+#include "platform/screen.h"
 #include "platform/svcsys.h"
+#include "platform/textwin.h"
 #include "services/grenot.h"
+#include "services/pemrud.h"
 #include "services/switches.h"
+#include "services/wikora.h"
 
 namespace fe {
 namespace {
 
 struct FrontEndState {
   bool open = false;      // the console windows exist
+  bool windows = false;   // the window interface: text windows and boxes on the display
   std::string program;    // the caption of message boxes of an unknown type
 };
 
@@ -57,13 +63,50 @@ void ConnectFrontEnd() {
                          .break_key = BRKCHK});
 }
 
-int CirInitFrame(std::int64_t /*instance*/, std::string_view program, std::string_view arguments,
-                 int /*reserved*/) {
+namespace {
+
+// True when INTERFACE asks for the line interface.
+bool line_interface() {
+  if (svc::ArgGiven("INTERFACE") == 0) return false;
+  int status = 0;
+  const auto value = svc::ArgText("INTERFACE", status);
+  return value && svc::AbbrevMatch(*value, "LINE") != 0;
+}
+
+// The window interface: the main window, then the message and print windows laid out on the
+// desktop. False when the main window cannot be made.
+bool open_windows(std::int64_t instance, std::string_view program) {
+  const std::int64_t main = CirCreateMain(instance, program, 0);
+  if (main == 0) return false;
+  if (svc::StoreArg("HWND", static_cast<std::int32_t>(main)) < 0 || svc::StoreArg("HINST", 1) < 0)
+    return false;
+  ConnectTextWindows();
+  std::string prefix = std::string(program) + "  ";
+  if (auto version = svc::GetVrsText("Version_0", "Version")) prefix += *version;
+  CirMsgWinCreate(prefix, main);
+  CirPrintWinCreate(prefix, main);
+  TextWLayout();
+  // Message boxes come up on the display; the line hooks find the text windows themselves.
+  svc::FrontEndHooks hooks = svc::FrontEnd();
+  hooks.message_box = WindowMessageBox;
+  svc::SetFrontEndHooks(hooks);
+  // The windows answer the mouse while the program waits for a line of its input.
+  plat::ru_set_read_wait(plat::textwin_wait_readable);
+  return true;
+}
+
+}  // namespace
+
+int CirInitFrame(std::int64_t instance, std::string_view program, std::string_view arguments,
+                 int default_line) {
   FrontEndState& s = state();
   s.program = std::string(program);
   std::vector<std::string> args{std::string(program), std::string(arguments)};
   if (svc::ParseArgs(program, args) == svc::kSwtNoMemory) return 1;
-  if (svc::StoreArg("HWND", 0) < 0 || svc::StoreArg("HINST", 0) < 0) return 1;
+  // The window interface needs a display; LINE keeps the terminal, also with FORCED-EXIT.
+  const bool line = default_line != 0 || line_interface();
+  s.windows = !line && plat::screen_open() == plat::ScreenMode::x11 && open_windows(instance, program);
+  if (!s.windows && (svc::StoreArg("HWND", 0) < 0 || svc::StoreArg("HINST", 0) < 0)) return 1;
   plat::catch_interrupts();
   plat::catch_termination();
   s.open = true;
@@ -119,6 +162,9 @@ void CirMessageBox(int code, std::string_view text, int length) {
 
 void BRKCHK(int& flag) { flag = plat::take_interrupt() ? kAbortKey : 0; }
 
-void frontend_reset_for_tests() { state() = FrontEndState{}; }
+void frontend_reset_for_tests() {
+  state() = FrontEndState{};
+  winframe_reset_for_tests();
+}
 
 }  // namespace fe

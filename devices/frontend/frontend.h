@@ -1,7 +1,9 @@
-// The console (LINE) front end: the terminal stands in for the main window, the message window
-// and the print window. CirInitFrame reads the switches from the argument text; message and
-// print lines go to standard output, message boxes to standard error as "caption: text";
-// BRKCHK reports the abort key once after the user pressed Ctrl+C.
+// The front end. CirInitFrame reads the switches from the argument text and chooses the window
+// interface (winframe.h: main window, message and print windows and message boxes on the
+// display) when the screen has a display and INTERFACE is not LINE; otherwise the console
+// interface, where the terminal stands in for the main window, the message window and the print
+// window: message and print lines go to standard output, message boxes to standard error as
+// "caption: text". BRKCHK reports the abort key once after the user pressed Ctrl+C.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +26,11 @@ inline constexpr int kAbortKey = svc::kAbortKey;
 void ConnectFrontEnd();
 
 // Parses ARGUMENTS (switches separated by blanks; a value holding blanks is quoted) with the
-// switch parser under PROGRAM, stores the switches "HWND" and "HINST" as 0, catches Ctrl+C and
-// opens the console windows. Returns 0 when the frame is ready.
+// switch parser under PROGRAM, opens the window interface (the main window's id as "HWND",
+// "HINST" 1) or, with DEFAULT_LINE, INTERFACE=LINE or no display, the console one ("HWND" and
+// "HINST" 0), and catches Ctrl+C. Returns 0 when the frame is ready.
 [[nodiscard]] int CirInitFrame(std::int64_t instance, std::string_view program,
-                               std::string_view arguments, int reserved);
+                               std::string_view arguments, int default_line);
 // OPEN and the result: 1 when the message window exists (after CirInitFrame), else 0.
 int CirMsgWinOpen(int& open);
 // The first LENGTH characters of TEXT without trailing blanks and NULs, as one line of the
@@ -38,7 +41,8 @@ void CirPrintLine(std::string_view text, int length);
 // A prompt: TEXT without a line end on the terminal, so the answer is typed after it. Written
 // only when the prompt's own unit (UNIT) is not the terminal already.
 void CirPromptText(int unit, std::string_view text);
-// "Caption: text" on standard error; captions "Information", "Warning", "Error", "Help".
+// "Caption: text" on standard error; captions "Information", "Warning", "Error", "Help". The
+// window interface puts its own box in the table (WindowMessageBox, winframe.h).
 void CirMessageBox(int code, std::string_view text, int length);
 // FLAG = kAbortKey when Ctrl+C was pressed since the last call, else 0; the key is cleared.
 void BRKCHK(int& flag);

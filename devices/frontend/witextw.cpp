@@ -29,6 +29,7 @@ struct TextWState {
   bool stop = false;
   bool restore_on_next_line = true;
   TextWHardcopySink hardcopy = nullptr;
+  TextWSide side;
 };
 
 TextWState& state() {
@@ -95,6 +96,11 @@ void print_selected_action(TextWindow& record) {
 
 void set_title(TextWindow& record, std::string_view prefix, std::string_view suffix) {
   record.title = std::string(prefix) + std::string(suffix);
+  if (state().side.retitle != nullptr) state().side.retitle(record);
+}
+
+void changed(TextWindow& record) {
+  if (state().side.changed != nullptr && record.window.exists) state().side.changed(record);
 }
 
 }  // namespace
@@ -158,6 +164,7 @@ void TextWOpen(TextWindow& record) {
   record.edit = EditText{};
   record.edit.limit = record.text_limit;
   record.edit.visible_lines = record.rows;
+  if (state().side.open != nullptr) state().side.open(record);
 }
 
 void TextWAppend(TextWindow& record, std::string_view text) {
@@ -165,23 +172,27 @@ void TextWAppend(TextWindow& record, std::string_view text) {
   if (!record.window.exists) TextWOpen(record);
   if (record.shown == 0) TextWShow(record);
   EditAppendText(record.edit, text, limit);
-  record.window.visible = true;
+  if (!record.window.visible) TextWShow(record);
+  changed(record);
 }
 
 void TextWEmpty(TextWindow& record) {
   record.edit.text.clear();
   record.edit.sel_begin = record.edit.sel_end = 0;
   record.edit.first_visible_line = 0;
+  changed(record);
 }
 
 void TextWRestore(TextWindow& record) {
   record.window.minimised = false;
   record.window.visible = true;
+  if (state().side.show != nullptr) state().side.show(record);
 }
 
 void TextWShow(TextWindow& record) {
   record.window.visible = true;
   record.shown = 1;
+  if (state().side.show != nullptr) state().side.show(record);
 }
 
 void TextWSetKeepAll(TextWindow& record, int keep_all) { record.keep_all = keep_all; }
@@ -230,6 +241,27 @@ ChildLayout TextWLayoutChildren(const TextWindow& record, const Rect& client, in
   return out;
 }
 
+Rect TextWPlace(const TextWindow& record, int index, const Rect& desktop, int cell_w, int cell_h,
+                int vbar, int hbar, int frame_w, int frame_h) {
+  const int width = vbar + record.columns * cell_w + frame_w;
+  const int height = hbar + record.rows * cell_h + frame_h;
+  const int top = desktop.bottom - (index + 1) * height;
+  return {desktop.left, top, desktop.left + width, top + height};
+}
+
+std::vector<TextWindow*> TextWLaidOut() {
+  std::vector<TextWindow*> out;
+  const TextWState& s = state();
+  for (int i = 0; i < s.table_count; ++i) {
+    TextWindow* r = s.table[static_cast<std::size_t>(i)];
+    if (!r->window.exists) break;
+    out.push_back(r);
+  }
+  return out;
+}
+
+void set_textw_side(const TextWSide& side) { state().side = side; }
+
 void set_hardcopy_sink(TextWHardcopySink sink) { state().hardcopy = sink; }
 
 int CirWriteMsg(const char* text) {
@@ -259,6 +291,8 @@ int CirPollStop() {
   if (r == nullptr || !r->window.exists) return 0;
   for (std::size_t i = 0; i < kTextWMaxButtons && !r->labels[i].empty(); ++i) {
     if (!same_label(r->labels[i], " Stop ")) continue;
+    if (state().side.peek_press != nullptr)
+      r->window.stop_press_waiting = state().side.peek_press(*r, static_cast<int>(i));
     if (!r->window.stop_press_waiting) return 0;
     state().stop = true;
     return 1;

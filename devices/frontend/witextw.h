@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fe {
 
@@ -42,6 +43,7 @@ struct EditText {
 // What the window side knows of a record's window. exists stands for the window handle.
 struct WindowState {
   bool exists = false;
+  int handle = 0;  // the display's window number (0: none, or no display)
   bool visible = false;
   bool minimised = false;
   bool stop_press_waiting = false;  // a left-button press on " Stop " not yet dispatched
@@ -99,6 +101,29 @@ struct ChildLayout {
 };
 [[nodiscard]] ChildLayout TextWLayoutChildren(const TextWindow& record, const Rect& client,
                                               int cell_w, int cell_h);
+
+// Where a record's window is placed on the desktop DESKTOP when it is the INDEX-th (from 0) of
+// the table: columns and rows of a CELL_W x CELL_H text cell plus the scroll bars (VBAR wide,
+// HBAR high) make the client size, FRAME_W x FRAME_H the window's frame adds; the windows stack
+// upward from the desktop's bottom edge.
+[[nodiscard]] Rect TextWPlace(const TextWindow& record, int index, const Rect& desktop, int cell_w,
+                              int cell_h, int vbar, int hbar, int frame_w, int frame_h);
+// The records of the table in order, up to the first without a window.
+[[nodiscard]] std::vector<TextWindow*> TextWLaidOut();
+
+// The display side of the records' windows; an empty entry does nothing (no display).
+//   open: makes the record's window (hidden) at its saved rectangle and sets window.handle;
+//   show: shows it (also out of a minimised state); retitle: the record's title is new;
+//   changed: text, selection or scroll position changed; peek_press: a press of button SLOT
+//   waits (it is left waiting).
+struct TextWSide {
+  void (*open)(TextWindow& record) = nullptr;
+  void (*show)(TextWindow& record) = nullptr;
+  void (*retitle)(TextWindow& record) = nullptr;
+  void (*changed)(TextWindow& record) = nullptr;
+  bool (*peek_press)(TextWindow& record, int slot) = nullptr;
+};
+void set_textw_side(const TextWSide& side);
 
 // Receives the text of " Print All " and " Print Selected " (nothing is sent for an empty text).
 using TextWHardcopySink = void (*)(TextWindow& record, std::string_view text);

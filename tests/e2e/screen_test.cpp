@@ -54,7 +54,7 @@ std::string table() {
 
 std::string shell(const std::string& command) { return mxtest::shell_output(command); }
 
-bool have(const std::string& tool) { return !shell("command -v " + tool + " 2>/dev/null").empty(); }
+bool have(const std::string& tool) { return mxtest::have_tool(tool); }
 
 using mxtest::differing_pixels;
 
@@ -62,14 +62,7 @@ std::string image_size(const fs::path& png) {
   return shell("identify -format '%w %h' '" + png.string() + "' 2>/dev/null");
 }
 
-bool wait_for(const std::function<bool()>& done, int seconds = 20) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return done();
-}
+using mxtest::wait_for;
 
 class Screen : public ::testing::Test {
  protected:

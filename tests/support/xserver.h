@@ -1,5 +1,5 @@
 // An Xvfb server of its own for a test (on a free display, found with -displayfd), and the X
-// tools the checks use against it (xwininfo, xwd with ImageMagick).
+// tools the checks use against it (xwininfo, xwd with ImageMagick), and waiting for a condition.
 #pragma once
 
 #include <fcntl.h>
@@ -7,9 +7,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/images.h"
 #include "tests/support/process.h"
@@ -19,6 +22,16 @@ namespace mxtest {
 // True when the shell finds TOOL.
 inline bool have_tool(const std::string& tool) {
   return !shell_output("command -v " + tool + " 2>/dev/null").empty();
+}
+
+// Polls DONE every 50 ms until it holds, at most SECONDS long; its last answer.
+inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return done();
 }
 
 // An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display.

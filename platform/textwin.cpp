@@ -1,0 +1,652 @@
+// Text windows over Xlib and Cairo. Each window is a top-level X window with one child for the
+// text area (text, selection, scroll bar) and one child per button. A child is painted into a
+// pixmap that becomes its background, so the server repaints it on every expose by itself.
+#include "platform/textwin.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/xconn.h"
+
+namespace plat {
+namespace {
+
+constexpr std::uint32_t kFace = 0xC0C0C0;       // window and button face
+constexpr std::uint32_t kText = 0x000000;
+constexpr std::uint32_t kSelection = 0x000080;  // selected text: white on dark blue
+constexpr std::uint32_t kTrack = 0xE0E0E0;
+constexpr std::uint32_t kThumb = 0x909090;
+constexpr int kBar = 16;      // scroll bar width
+constexpr int kPad = 2;       // text inset from the area's border
+constexpr int kWheelLines = 3;
+
+struct Button {
+  ::Window xw = 0;
+  std::string label;
+  TextWinRect place;
+  bool down = false;   // pressed, release not yet seen
+};
+
+struct TextWin {
+  ::Window top = 0, area = 0;
+  TextWinRect area_place;
+  std::vector<Button> buttons;
+  int width = 1, height = 1;         // client size as last configured
+  bool shown = false;                // mapped by us
+  bool minimised = false;
+  // The mouse in the text area: a selection drag from ANCHOR, or a scroll-bar drag.
+  bool selecting = false, thumb_drag = false;
+  std::size_t anchor = 0;
+  int drag_offset = 0;
+};
+
+struct TextWinState {
+  std::vector<std::unique_ptr<TextWin>> wins;  // index + 1 is the number
+  TextWinHooks hooks;
+  std::vector<::Window> main_windows;
+};
+TextWinState& st() {
+  static TextWinState s;
+  return s;
+}
+
+TextWin* win(int id) {
+  auto& w = st().wins;
+  if (id < 1 || id > static_cast<int>(w.size())) return nullptr;
+  return w[static_cast<std::size_t>(id - 1)].get();
+}
+
+void set_source(cairo_t* cr, std::uint32_t c) {
+  cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
+}
+
+std::string utf8(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (unsigned char c : latin1) {
+    if (c < 128) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 63));
+    }
+  }
+  return out;
+}
+
+// The fonts: a fixed pitch one for the text, a proportional one for the buttons; 8 points at
+// the screen's resolution.
+double pixel_size() {
+  Display* d = x11::display();
+  double dpi = 96.0;
+  if (d != nullptr) {
+    const int mm = DisplayHeightMM(d, x11::screen_number());
+    if (mm > 0) dpi = DisplayHeight(d, x11::screen_number()) * 25.4 / mm;
+  }
+  return std::round(8.0 * dpi / 72.0);
+}
+
+void select_font(cairo_t* cr, bool fixed) {
+  cairo_select_font_face(cr, fixed ? "Courier New" : "Arial", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_options_t* o = cairo_font_options_create();
+  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+  cairo_set_font_options(cr, o);
+  cairo_font_options_destroy(o);
+  cairo_set_font_size(cr, pixel_size());
+}
+
+struct Cell {
+  int w = 7, h = 13;
+  double ascent = 10;
+};
+Cell cell_of(bool fixed) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(s);
+  select_font(cr, fixed);
+  cairo_text_extents_t te;
+  cairo_text_extents(cr, "abcdefghIJKLMNOP", &te);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
+  Cell c;
+  c.w = std::max(1, static_cast<int>(te.x_advance / 16));
+  c.h = std::max(1, static_cast<int>(std::ceil(fe.height)));
+  c.ascent = fe.ascent;
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return c;
+}
+const Cell& text_cell() {
+  static const Cell c = cell_of(true);
+  return c;
+}
+// The fixed font's advance, which places the columns of the text.
+double text_advance() {
+  static const double a = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    select_font(cr, true);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, "MMMMMMMMMM", &te);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return std::max(1.0, te.x_advance / 10);
+  }();
+  return a;
+}
+
+// Paints child XW (WIDTH x HEIGHT) with PAINT into a new background pixmap.
+template <class Paint>
+void paint_child(::Window xw, int width, int height, Paint paint) {
+  Display* d = x11::display();
+  if (d == nullptr || xw == 0 || width < 1 || height < 1) return;
+  const int scr = x11::screen_number();
+  const Pixmap pm = XCreatePixmap(d, xw, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  static_cast<unsigned>(DefaultDepth(d, scr)));
+  cairo_surface_t* s = cairo_xlib_surface_create(d, pm, DefaultVisual(d, scr), width, height);
+  cairo_t* cr = cairo_create(s);
+  paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  cairo_surface_destroy(s);
+  XSetWindowBackgroundPixmap(d, xw, pm);
+  XFreePixmap(d, pm);  // the window keeps it
+  XClearWindow(d, xw);
+}
+
+// The starts of the lines of TEXT (a last line without its end counts).
+std::vector<std::size_t> line_starts(std::string_view text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+  return starts;
+}
+// Line K of TEXT without its line end.
+std::string_view line_at(std::string_view text, const std::vector<std::size_t>& starts, std::size_t k) {
+  const std::size_t b = starts[k];
+  std::size_t e = k + 1 < starts.size() ? starts[k + 1] : text.size();
+  while (e > b && (text[e - 1] == '\n' || text[e - 1] == '\r')) --e;
+  return text.substr(b, e - b);
+}
+
+TextWinView view_of(int id) {
+  return st().hooks.view != nullptr ? st().hooks.view(id) : TextWinView{};
+}
+
+int area_width(const TextWin& w) { return w.area_place.right - w.area_place.left; }
+int area_height(const TextWin& w) { return w.area_place.bottom - w.area_place.top; }
+int lines_shown(const TextWin& w) {
+  return std::max(1, (area_height(w) - 2 * kPad) / text_cell().h);
+}
+
+// The scroll bar's thumb: its top and height in the area's pixels.
+void thumb(const TextWin& w, int lines, int first, int& top, int& height) {
+  const int track = std::max(1, area_height(w) - 2);
+  const int shown = lines_shown(w);
+  if (lines <= shown) {
+    top = 1;
+    height = track;
+    return;
+  }
+  height = std::max(8, track * shown / lines);
+  top = 1 + static_cast<int>(static_cast<long long>(track - height) * first / (lines - shown));
+}
+
+void paint_area(int id) {
+  TextWin* w = win(id);
+  if (w == nullptr || w->area == 0) return;
+  const TextWinView v = view_of(id);
+  const Cell& c = text_cell();
+  const double adv = text_advance();
+  const int aw = std::max(1, area_width(*w)), ah = std::max(1, area_height(*w));
+  const auto starts = line_starts(v.text);
+  const int lines = v.text.empty() ? 0 : static_cast<int>(starts.size());
+  paint_child(w->area, aw, ah, [&](cairo_t* cr) {
+    set_source(cr, kFace);
+    cairo_paint(cr);
+    set_source(cr, 0x808080);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, aw - 1, ah - 1);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_rectangle(cr, 1, 1, aw - kBar - 2, ah - 2);
+    cairo_clip(cr);
+    select_font(cr, true);
+    const int shown = lines_shown(*w);
+    for (int row = 0; row <= shown; ++row) {
+      const int k = v.first_line + row;
+      if (k < 0 || k >= lines) continue;
+      const std::string_view line = line_at(v.text, starts, static_cast<std::size_t>(k));
+      const double y = kPad + row * c.h;
+      const std::size_t b = starts[static_cast<std::size_t>(k)], e = b + line.size();
+      const std::size_t sb = std::clamp(v.sel_begin, b, e), se = std::clamp(v.sel_end, b, e);
+      set_source(cr, kText);
+      cairo_move_to(cr, kPad, y + c.ascent);
+      cairo_show_text(cr, utf8(line).c_str());
+      // The selection: its line end shows as one cell when it is selected too.
+      const bool end_selected = v.sel_begin <= e && v.sel_end > e;
+      if (se > sb || end_selected) {
+        const double x0 = kPad + static_cast<double>(sb - b) * adv;
+        const double x1 = kPad + static_cast<double>(se - b) * adv + (end_selected ? adv : 0);
+        set_source(cr, kSelection);
+        cairo_rectangle(cr, x0, y, x1 - x0, c.h);
+        cairo_fill(cr);
+        set_source(cr, 0xFFFFFF);
+        cairo_move_to(cr, x0, y + c.ascent);
+        cairo_show_text(cr, utf8(line.substr(sb - b, se - sb)).c_str());
+      }
+    }
+    cairo_restore(cr);
+    // The scroll bar.
+    set_source(cr, kTrack);
+    cairo_rectangle(cr, aw - kBar - 1, 1, kBar, ah - 2);
+    cairo_fill(cr);
+    int top = 0, height = 0;
+    thumb(*w, lines, v.first_line, top, height);
+    set_source(cr, kThumb);
+    cairo_rectangle(cr, aw - kBar, top, kBar - 2, height);
+    cairo_fill(cr);
+  });
+}
+
+void paint_button(Button& b) {
+  const int bw = b.place.right - b.place.left, bh = b.place.bottom - b.place.top;
+  paint_child(b.xw, bw, bh, [&](cairo_t* cr) {
+    set_source(cr, kFace);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1);
+    set_source(cr, b.down ? 0x404040 : 0xFFFFFF);
+    cairo_move_to(cr, 0.5, bh - 0.5);
+    cairo_line_to(cr, 0.5, 0.5);
+    cairo_line_to(cr, bw - 0.5, 0.5);
+    cairo_stroke(cr);
+    set_source(cr, b.down ? 0xFFFFFF : 0x404040);
+    cairo_move_to(cr, bw - 0.5, 0.5);
+    cairo_line_to(cr, bw - 0.5, bh - 0.5);
+    cairo_line_to(cr, 0.5, bh - 0.5);
+    cairo_stroke(cr);
+    select_font(cr, false);
+    const std::string t = utf8(b.label);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, t.c_str(), &te);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    set_source(cr, kText);
+    cairo_move_to(cr, (bw - te.x_advance) / 2, (bh - fe.height) / 2 + fe.ascent);
+    cairo_show_text(cr, t.c_str());
+  });
+}
+
+void flush() {
+  if (Display* d = x11::display()) XFlush(d);
+}
+
+// The character offset under (X, Y) of the text area.
+std::size_t offset_at(int id, int x, int y) {
+  TextWin* w = win(id);
+  const TextWinView v = view_of(id);
+  if (w == nullptr || v.text.empty()) return 0;
+  const auto starts = line_starts(v.text);
+  const int row = y < kPad ? -1 : (y - kPad) / text_cell().h;
+  const long long k = std::clamp<long long>(v.first_line + row, 0,
+                                            static_cast<long long>(starts.size()) - 1);
+  const std::string_view line = line_at(v.text, starts, static_cast<std::size_t>(k));
+  const double col = std::max(0.0, std::round((x - kPad) / text_advance()));
+  return starts[static_cast<std::size_t>(k)] + std::min(line.size(), static_cast<std::size_t>(col));
+}
+
+void scroll_to(int id, int first) {
+  TextWin* w = win(id);
+  const TextWinView v = view_of(id);
+  if (w == nullptr) return;
+  const int lines = v.text.empty() ? 0 : static_cast<int>(line_starts(v.text).size());
+  first = std::clamp(first, 0, std::max(0, lines - lines_shown(*w)));
+  if (first != v.first_line && st().hooks.scroll != nullptr) st().hooks.scroll(id, first);
+  paint_area(id);
+}
+
+void area_event(int id, TextWin& w, XEvent& e) {
+  const TextWinView v = view_of(id);
+  const int lines = v.text.empty() ? 0 : static_cast<int>(line_starts(v.text).size());
+  const int bar_x = area_width(w) - kBar - 1;
+  switch (e.type) {
+    case ButtonPress: {
+      const int x = e.xbutton.x, y = e.xbutton.y;
+      if (e.xbutton.button == 4 || e.xbutton.button == 5) {
+        scroll_to(id, v.first_line + (e.xbutton.button == 4 ? -kWheelLines : kWheelLines));
+      } else if (e.xbutton.button == 1 && x >= bar_x) {
+        int top = 0, height = 0;
+        thumb(w, lines, v.first_line, top, height);
+        if (y < top) {
+          scroll_to(id, v.first_line - lines_shown(w));
+        } else if (y >= top + height) {
+          scroll_to(id, v.first_line + lines_shown(w));
+        } else {
+          w.thumb_drag = true;
+          w.drag_offset = y - top;
+        }
+      } else if (e.xbutton.button == 1) {
+        w.selecting = true;
+        w.anchor = offset_at(id, x, y);
+        if (st().hooks.select != nullptr) st().hooks.select(id, w.anchor, w.anchor);
+        paint_area(id);
+      }
+      break;
+    }
+    case MotionNotify:
+    case ButtonRelease: {
+      const int x = e.type == MotionNotify ? e.xmotion.x : e.xbutton.x;
+      const int y = e.type == MotionNotify ? e.xmotion.y : e.xbutton.y;
+      if (w.selecting) {
+        const std::size_t at = offset_at(id, x, y);
+        if (st().hooks.select != nullptr)
+          st().hooks.select(id, std::min(at, w.anchor), std::max(at, w.anchor));
+        paint_area(id);
+      } else if (w.thumb_drag) {
+        const int track = std::max(1, area_height(w) - 2);
+        int top = 0, height = 0;
+        thumb(w, lines, v.first_line, top, height);
+        const int room = std::max(1, track - height);
+        const int span = std::max(0, lines - lines_shown(w));
+        scroll_to(id, static_cast<int>(static_cast<long long>(y - w.drag_offset - 1) * span / room));
+      }
+      if (e.type == ButtonRelease && e.xbutton.button == 1) w.selecting = w.thumb_drag = false;
+      break;
+    }
+    default: break;
+  }
+}
+
+void button_event(int id, Button& b, int slot, XEvent& e) {
+  if (e.type == ButtonPress && e.xbutton.button == 1) {
+    b.down = true;
+    paint_button(b);
+  } else if (e.type == ButtonRelease && e.xbutton.button == 1 && b.down) {
+    b.down = false;
+    paint_button(b);
+    const int bw = b.place.right - b.place.left, bh = b.place.bottom - b.place.top;
+    const bool inside = e.xbutton.x >= 0 && e.xbutton.y >= 0 && e.xbutton.x < bw && e.xbutton.y < bh;
+    if (inside && st().hooks.button != nullptr) st().hooks.button(id, slot);
+  }
+}
+
+bool take_event(XEvent& e) {
+  TextWinState& s = st();
+  const ::Window xw = e.xany.window;
+  for (::Window m : s.main_windows)
+    if (m == xw) return true;
+  for (std::size_t i = 0; i < s.wins.size(); ++i) {
+    TextWin* w = s.wins[i].get();
+    if (w == nullptr) continue;
+    const int id = static_cast<int>(i) + 1;
+    if (xw == w->top) {
+      switch (e.type) {
+        case ConfigureNotify:
+          if (e.xconfigure.width != w->width || e.xconfigure.height != w->height) {
+            w->width = std::max(1, e.xconfigure.width);
+            w->height = std::max(1, e.xconfigure.height);
+            if (s.hooks.resized != nullptr) s.hooks.resized(id, w->width, w->height);
+          }
+          break;
+        case UnmapNotify:
+          if (w->shown && !w->minimised) {
+            w->minimised = true;
+            if (s.hooks.minimised != nullptr) s.hooks.minimised(id, true);
+          }
+          break;
+        case MapNotify:
+          if (w->minimised) {
+            w->minimised = false;
+            if (s.hooks.minimised != nullptr) s.hooks.minimised(id, false);
+          }
+          break;
+        case ClientMessage:
+          if (static_cast<Atom>(e.xclient.data.l[0]) == x11::wm_delete_window()) {
+            const TextWinRect outer = textwin_outer(id);
+            textwin_destroy(id);
+            if (s.hooks.closed != nullptr) s.hooks.closed(id, outer);
+          }
+          break;
+        default: break;
+      }
+      return true;
+    }
+    if (xw == w->area) {
+      area_event(id, *w, e);
+      return true;
+    }
+    for (std::size_t b = 0; b < w->buttons.size(); ++b) {
+      if (xw != w->buttons[b].xw) continue;
+      button_event(id, w->buttons[b], static_cast<int>(b), e);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ensure_handler() { x11::set_foreign_handler(take_event); }
+
+}  // namespace
+
+void textwin_set_hooks(const TextWinHooks& hooks) { st().hooks = hooks; }
+
+void textwin_cell(bool fixed, int& width, int& height) {
+  const Cell c = fixed ? text_cell() : cell_of(false);
+  width = c.w;
+  height = c.h;
+}
+
+TextWinRect textwin_desktop() {
+  Display* d = x11::display();
+  if (d == nullptr) return {0, 0, 1024, 768};
+  return {0, 0, DisplayWidth(d, x11::screen_number()), DisplayHeight(d, x11::screen_number())};
+}
+
+int textwin_create(std::string_view title, const TextWinRect& outer) {
+  Display* d = x11::display();
+  if (d == nullptr) return 0;
+  ensure_handler();
+  const int scr = x11::screen_number();
+  auto w = std::make_unique<TextWin>();
+  w->width = std::max(1, outer.right - outer.left);
+  w->height = std::max(1, outer.bottom - outer.top);
+  w->top = XCreateSimpleWindow(d, RootWindow(d, scr), outer.left, outer.top,
+                               static_cast<unsigned>(w->width), static_cast<unsigned>(w->height), 0,
+                               BlackPixel(d, scr), kFace);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = outer.left;
+  hints.y = outer.top;
+  hints.width = w->width;
+  hints.height = w->height;
+  XSetWMNormalHints(d, w->top, &hints);
+  Atom del = x11::wm_delete_window();
+  XSetWMProtocols(d, w->top, &del, 1);
+  XSelectInput(d, w->top, StructureNotifyMask);
+  w->area = XCreateSimpleWindow(d, w->top, 0, 0, 1, 1, 0, BlackPixel(d, scr), kFace);
+  XSelectInput(d, w->area, ButtonPressMask | ButtonReleaseMask | Button1MotionMask);
+  XMapWindow(d, w->area);
+  st().wins.push_back(std::move(w));
+  const int id = static_cast<int>(st().wins.size());
+  textwin_title(id, title);
+  return id;
+}
+
+void textwin_destroy(int id) {
+  TextWin* w = win(id);
+  if (w == nullptr) return;
+  if (Display* d = x11::display()) {
+    XDestroyWindow(d, w->top);
+    XFlush(d);
+  }
+  st().wins[static_cast<std::size_t>(id - 1)].reset();
+}
+
+bool textwin_exists(int id) { return win(id) != nullptr; }
+
+void textwin_title(int id, std::string_view title) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr) return;
+  const std::string t(title);
+  XStoreName(d, w->top, t.c_str());
+  const std::string u = utf8(title);
+  XChangeProperty(d, w->top, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False),
+                  8, PropModeReplace, reinterpret_cast<const unsigned char*>(u.data()),
+                  static_cast<int>(u.size()));
+  flush();
+}
+
+void textwin_show(int id) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr) return;
+  XMapRaised(d, w->top);
+  w->shown = true;
+  w->minimised = false;
+  flush();
+}
+
+void textwin_place(int id, const TextWinRect& outer) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr) return;
+  w->width = std::max(1, outer.right - outer.left);
+  w->height = std::max(1, outer.bottom - outer.top);
+  XMoveResizeWindow(d, w->top, outer.left, outer.top, static_cast<unsigned>(w->width),
+                    static_cast<unsigned>(w->height));
+  flush();
+}
+
+TextWinRect textwin_outer(int id) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr) return {};
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, w->top, &a);
+  int x = 0, y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(d, w->top, RootWindow(d, x11::screen_number()), 0, 0, &x, &y, &child);
+  return {x, y, x + a.width, y + a.height};
+}
+
+TextWinRect textwin_client(int id) {
+  TextWin* w = win(id);
+  if (w == nullptr) return {};
+  return {0, 0, w->width, w->height};
+}
+
+void textwin_layout(int id, const TextWinRect& text, std::span<const std::string> labels,
+                    std::span<const TextWinRect> buttons) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr) return;
+  const int scr = x11::screen_number();
+  w->area_place = text;
+  XMoveResizeWindow(d, w->area, text.left, text.top,
+                    static_cast<unsigned>(std::max(1, text.right - text.left)),
+                    static_cast<unsigned>(std::max(1, text.bottom - text.top)));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i >= w->buttons.size()) {
+      Button b;
+      b.xw = XCreateSimpleWindow(d, w->top, 0, 0, 1, 1, 0, BlackPixel(d, scr), kFace);
+      XSelectInput(d, b.xw, ButtonPressMask | ButtonReleaseMask);
+      w->buttons.push_back(b);
+    }
+    Button& b = w->buttons[i];
+    if (b.label != labels[i]) {
+      b.label = labels[i];
+      XStoreName(d, b.xw, b.label.c_str());
+    }
+    if (i >= buttons.size()) continue;  // not moved
+    const TextWinRect& r = buttons[i];
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    b.place = r;
+    XMoveResizeWindow(d, b.xw, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                      static_cast<unsigned>(r.bottom - r.top));
+    XMapWindow(d, b.xw);
+    paint_button(b);
+  }
+  paint_area(id);
+  flush();
+}
+
+int textwin_visible_lines(int id) {
+  TextWin* w = win(id);
+  return w == nullptr ? 1 : lines_shown(*w);
+}
+
+void textwin_redraw(int id) {
+  paint_area(id);
+  flush();
+}
+
+bool textwin_peek_press(int id, int slot) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr || slot < 0 || slot >= static_cast<int>(w->buttons.size()))
+    return false;
+  const Button& b = w->buttons[static_cast<std::size_t>(slot)];
+  if (b.down) return true;
+  (void)XEventsQueued(d, QueuedAfterReading);  // into the queue, nothing handled
+  struct Look {
+    ::Window target;
+    bool found;
+  } look{b.xw, false};
+  XEvent e;
+  (void)XCheckIfEvent(
+      d, &e,
+      [](Display*, XEvent* ev, XPointer arg) -> Bool {
+        auto* l = reinterpret_cast<Look*>(arg);
+        if (ev->type == ButtonPress && ev->xbutton.window == l->target && ev->xbutton.button == 1)
+          l->found = true;
+        return False;  // nothing is taken from the queue
+      },
+      reinterpret_cast<XPointer>(&look));
+  return look.found;
+}
+
+std::int64_t main_window_create(std::string_view title, int x, int y, int width, int height) {
+  Display* d = x11::display();
+  if (d == nullptr) return 0;
+  ensure_handler();
+  const int scr = x11::screen_number();
+  const ::Window w = XCreateSimpleWindow(d, RootWindow(d, scr), x, y, static_cast<unsigned>(width),
+                                         static_cast<unsigned>(height), 0, BlackPixel(d, scr),
+                                         WhitePixel(d, scr));
+  const std::string t(title);
+  XStoreName(d, w, t.c_str());
+  XFlush(d);
+  st().main_windows.push_back(w);
+  return static_cast<std::int64_t>(w);
+}
+
+void textwin_read_events() { x11::read_events(); }
+
+void textwin_wait_readable(int fd) {
+  for (;;) {
+    Display* d = x11::display();
+    if (d == nullptr) return;
+    x11::read_events();
+    pollfd p[2] = {{fd, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
+    if (poll(p, 2, -1) < 0) return;
+    if ((p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return;
+  }
+}
+
+void textwin_reset_for_tests() {
+  for (std::size_t i = 0; i < st().wins.size(); ++i) textwin_destroy(static_cast<int>(i) + 1);
+  st() = TextWinState{};
+}
+
+}  // namespace plat

@@ -1,0 +1,21 @@
+// The screen's X connection as the platform's other X11 windows (the text windows and the
+// main window) share it. Only platform/ includes this header.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace plat::x11 {
+
+// The open connection (nullptr while the screen has none: headless, failed or not opened).
+[[nodiscard]] Display* display();
+[[nodiscard]] int screen_number();
+[[nodiscard]] Atom wm_delete_window();
+// A handler that takes the events of X windows that are not the screen's device windows: it
+// answers true when the event was for one of its windows. The screen offers it every such
+// event it reads (also inside its modal box).
+using ForeignHandler = bool (*)(XEvent& event);
+void set_foreign_handler(ForeignHandler handler);
+// Reads every event waiting on the connection, as the screen's own reads do.
+void read_events();
+
+}  // namespace plat::x11
