@@ -1,0 +1,95 @@
+// The window interface without a display: the desktop placement of the text windows, what the
+// text-window unit asks of its display side, and the console kept when there is no display.
+#include "devices/frontend/winframe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/frontend/frontend.h"
+#include "devices/frontend/witextw.h"
+#include "services/switches.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class WindowFrame : public ::testing::Test {
+ protected:
+  void SetUp() override { mxtest::reset_all_modules(); }
+};
+
+TEST_F(WindowFrame, WindowsStackUpFromTheDesktopsBottomEdge) {
+  ASSERT_EQ(fe::CirMsgWinCreate("P", 77), 1);
+  ASSERT_EQ(fe::CirPrintWinCreate("P", 77), 1);
+  const fe::Rect desktop{0, 0, 1024, 768};
+  // A 7 x 12 cell, scroll bars of 17 and 21, no frame: 8 and 24 rows over 80 columns.
+  const fe::Rect msg = fe::TextWPlace(*fe::message_window(), 0, desktop, 7, 12, 17, 21, 0, 0);
+  const fe::Rect prt = fe::TextWPlace(*fe::print_window(), 1, desktop, 7, 12, 17, 21, 0, 0);
+  EXPECT_EQ(msg, (fe::Rect{0, 768 - 117, 577, 768}));
+  // The print window's bottom lies one print-window height above the desktop's bottom.
+  EXPECT_EQ(prt, (fe::Rect{0, 768 - 2 * 309, 577, 768 - 309}));
+  // A frame adds to the outer size, and a desktop not at the origin moves both.
+  const fe::Rect framed = fe::TextWPlace(*fe::message_window(), 0, {100, 50, 900, 650}, 7, 12, 17, 21, 8, 30);
+  EXPECT_EQ(framed, (fe::Rect{100, 650 - 147, 100 + 585, 650}));
+  // Only records with a window are laid out, in table order.
+  EXPECT_EQ(fe::TextWLaidOut(), (std::vector<fe::TextWindow*>{fe::message_window(), fe::print_window()}));
+  fe::TextWDestroyed(*fe::message_window(), {});
+  EXPECT_TRUE(fe::TextWLaidOut().empty());
+}
+
+// A display side that records what the unit asks of it.
+struct Recorder {
+  std::vector<std::string> calls;
+  bool stop_pressed = false;
+};
+Recorder& rec() {
+  static Recorder r;
+  return r;
+}
+
+TEST_F(WindowFrame, TheUnitOpensShowsRepaintsAndPeeksThroughItsDisplaySide) {
+  rec() = {};
+  fe::set_textw_side({.open = [](fe::TextWindow& r) { rec().calls.push_back("open " + r.name); },
+                      .show = [](fe::TextWindow& r) { rec().calls.push_back("show " + r.name); },
+                      .retitle = [](fe::TextWindow& r) { rec().calls.push_back("title " + r.title); },
+                      .changed = [](fe::TextWindow& r) { rec().calls.push_back("paint " + r.name); },
+                      .peek_press = [](fe::TextWindow&, int slot) {
+                        rec().calls.push_back("peek " + std::to_string(slot));
+                        return rec().stop_pressed;
+                      }});
+  ASSERT_EQ(fe::CirMsgWinCreate("P", 77), 1);
+  ASSERT_EQ(fe::CirPrintWinCreate("P", 77), 1);
+  ASSERT_EQ(fe::CirMsgWinCreate("Q", 77), 1);  // an existing record is only retitled
+  EXPECT_EQ(rec().calls, (std::vector<std::string>{"open Message", "open Print", "title Q    Message"}));
+
+  rec().calls.clear();
+  EXPECT_EQ(fe::CirWritePrint("one"), fe::kLineShown);
+  EXPECT_EQ(fe::CirWritePrint("two"), fe::kLineShown);
+  // The first line shows the window; " Stop " is slot 1, peeked before every line.
+  EXPECT_EQ(rec().calls, (std::vector<std::string>{"peek 1", "show Print", "paint Print", "peek 1", "paint Print"}));
+
+  rec().calls.clear();
+  rec().stop_pressed = true;
+  EXPECT_EQ(fe::CirWritePrint("three"), fe::kLineStopped);
+  EXPECT_TRUE(fe::print_stopped());
+  EXPECT_EQ(fe::print_window()->edit.text, "one\r\ntwo\r\n");
+  EXPECT_EQ(rec().calls, (std::vector<std::string>{"peek 1"}));
+}
+
+TEST_F(WindowFrame, WithoutADisplayTheConsoleStays) {
+  // The tests' screen is headless: WINDOWS and PICK keep the console front end.
+  for (const char* interface : {"/INTERFACE=WINDOWS", "/INTERFACE=PICK"}) {
+    SCOPED_TRACE(interface);
+    mxtest::reset_all_modules();
+    ASSERT_EQ(fe::CirInitFrame(0, "MARLINEX", interface, 0), 0);
+    int status = 0;
+    EXPECT_EQ(svc::ArgInt("HWND", status), 0);
+    EXPECT_EQ(svc::ArgInt("HINST", status), 0);
+    EXPECT_EQ(fe::message_window(), nullptr);
+    EXPECT_EQ(fe::print_window(), nullptr);
+    EXPECT_EQ(fe::CirCreateMain(1, "MARLINEX", 0), 0);
+  }
+}
+
+}  // namespace
