@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/cairodraw.h"
 #include "platform/xconn.h"
 
 namespace plat {
@@ -65,23 +66,9 @@ TextWin* win(int id) {
   return w[static_cast<std::size_t>(id - 1)].get();
 }
 
-void set_source(cairo_t* cr, std::uint32_t c) {
-  cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0);
-}
+using draw::set_source;
 
-std::string utf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size());
-  for (unsigned char c : latin1) {
-    if (c < 128) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 63));
-    }
-  }
-  return out;
-}
+std::string utf8(std::string_view latin1) { return draw::utf8_of_latin1(latin1); }
 
 // The fonts: a fixed pitch one for the text, a proportional one for the buttons; 8 points at
 // the screen's resolution.

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "devices/frontend/witextw.h"
+#include "platform/pdfdoc.h"
+#include "platform/process.h"
 #include "platform/recio.h"
 #include "platform/screen.h"
 #include "platform/textwin.h"
 #include "services/frontend_hooks.h"
+#include "services/teluma.h"
 #include "services/switches.h"
 
 namespace fe {
@@ -17,6 +20,7 @@ namespace {
 
 constexpr int kScrollBar = 17;     // the vertical scroll bar's width
 constexpr int kScrollArrow = 21;   // the horizontal scroll arrow's width
+constexpr int kHardcopyLine = 100; // the line height of a hardcopy, page pixels (12 points)
 
 TextWindow* record_of(int id) {
   if (id <= 0) return nullptr;
@@ -155,7 +159,37 @@ void WindowMessageBox(int code, std::string_view text, int length) {
   (void)plat::screen_box(caption, t, false);
 }
 
-void TextWHardcopy(std::string_view /*name*/, std::string_view /*text*/) {}
+void TextWHardcopy(std::string_view name, std::string_view text) {
+  (void)name;  // the document's name: a PDF file is named by the run instead
+  if (text.empty()) return;
+  int status = 0;
+  const std::string stem = svc::ArgText("NAME", status).value_or("MARLINEX") + "-HARDCOPY";
+  int err = 0;
+  plat::PdfDocument doc = plat::PdfDocument::create(stem, err);
+  if (err == 0) {
+    // Lines from the top-left corner, one line height apart, pages as full as they hold.
+    const plat::ScreenFont font{"Courier New", false, false, kHardcopyLine};
+    const double ascent = plat::PdfDocument::font_ascent(font);
+    const int per_page = plat::kPageHeightPx / kHardcopyLine;
+    int on_page = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t cr = std::min(text.find('\r', at), text.size());
+      if (cr > at)
+        (void)doc.text(font, text.substr(at, cr - at), 0, on_page * kHardcopyLine + ascent, 0, 0, true);
+      at = cr + 2;  // past the CR LF
+      if (++on_page == per_page && at < text.size()) {
+        doc.end_page();
+        on_page = 0;
+      }
+    }
+    err = doc.finish();
+  }
+  if (err != 0) {
+    const std::string file = doc.path().empty() ? plat::next_document_name(stem) : doc.path();
+    svc::MSGPUT("NO HARDCOPY MADE: " + file + ": " + plat::error_text(err));
+    svc::MSGUSE(1);
+  }
+}
 
 void winframe_reset_for_tests() {
   set_textw_side({});

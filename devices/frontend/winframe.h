@@ -20,7 +20,10 @@ void TextWLayout();
 // A modal box with OK: the caption of CODE ("Information", "Warning", "Error" after the bell
 // for kBoxError, "Help"; another code none) and TEXT without its trailing blanks.
 void WindowMessageBox(int code, std::string_view text, int length);
-// The hardcopy of a text window: TEXT's lines on A4 pages of "<NAME>-HARDCOPY-<nnn>.pdf".
+// The hardcopy of the text window NAME: TEXT's lines (CR LF ends) on the A4 pages of the next
+// "<NAME switch>-HARDCOPY-<nnn>.pdf" in the working folder, 70 lines a page; an empty line
+// moves one line down. Nothing for an empty TEXT; a document that cannot be made or written
+// is told in a severity-1 line naming it.
 void TextWHardcopy(std::string_view name, std::string_view text);
 
 // Back to the start (tests).

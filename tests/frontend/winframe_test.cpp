@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "devices/frontend/frontend.h"
 #include "devices/frontend/witextw.h"
 #include "services/switches.h"
+#include "services/teluma.h"
 #include "tests/support/test_support.h"
+#include "tests/support/xserver.h"
 
 namespace {
 
@@ -90,6 +94,74 @@ TEST_F(WindowFrame, WithoutADisplayTheConsoleStays) {
     EXPECT_EQ(fe::print_window(), nullptr);
     EXPECT_EQ(fe::CirCreateMain(1, "MARLINEX", 0), 0);
   }
+}
+
+// The hardcopies are written in a scratch folder and read back with the PDF tools.
+class Hardcopy : public WindowFrame {
+ protected:
+  void SetUp() override {
+    WindowFrame::SetUp();
+    if (!mxtest::have_tool("pdfinfo") || !mxtest::have_tool("pdftotext")) GTEST_SKIP() << "no PDF tools";
+    dir_ = mxtest::make_scratch_dir("mlx_hardcopy");
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  int pages(const std::string& pdf) {
+    const std::string info = mxtest::shell_output("pdfinfo '" + (dir_ / pdf).string() + "' 2>/dev/null");
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  }
+  std::string words(const std::string& pdf) {
+    return mxtest::shell_output("pdftotext -layout '" + (dir_ / pdf).string() + "' - 2>/dev/null");
+  }
+  std::filesystem::path dir_, old_;
+};
+
+// Lines "L1" ... "LN" with CR LF ends.
+std::string numbered_lines(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "L" + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST_F(Hardcopy, SeventyLinesAPageInNumberedDocuments) {
+  struct Case {
+    int lines, pages;
+  };
+  int number = 0;
+  for (const Case c : {Case{1, 1}, Case{70, 1}, Case{71, 2}, Case{150, 3}}) {
+    SCOPED_TRACE(c.lines);
+    fe::TextWHardcopy("Print", numbered_lines(c.lines));
+    char name[64];
+    std::snprintf(name, sizeof name, "MARLINEX-HARDCOPY-%03d.pdf", ++number);
+    ASSERT_TRUE(std::filesystem::exists(dir_ / name)) << name;
+    EXPECT_EQ(pages(name), c.pages);
+    const std::string text = words(name);
+    EXPECT_NE(text.find("L" + std::to_string(c.lines) + "\n"), std::string::npos) << text;
+  }
+  // Page 2 of the 71 lines begins with line 71; an empty line keeps its place; one-character
+  // lines each print; nothing for an empty text.
+  EXPECT_NE(words("MARLINEX-HARDCOPY-003.pdf").find("L70\n\f"), std::string::npos);
+  fe::TextWHardcopy("Print", "A\r\n\r\nB\r\nC");
+  EXPECT_NE(words("MARLINEX-HARDCOPY-005.pdf").find("A\n\nB\nC"), std::string::npos)
+      << words("MARLINEX-HARDCOPY-005.pdf");
+  fe::TextWHardcopy("Print", "");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "MARLINEX-HARDCOPY-006.pdf"));
+}
+
+TEST_F(Hardcopy, ADocumentThatCannotBeMadeIsToldInALine) {
+  svc::TELUMA(6, 5, 4);  // messages on standard output
+  std::filesystem::current_path("/proc");
+  ::testing::internal::CaptureStdout();
+  fe::TextWHardcopy("Print", "LINE\r\n");
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(dir_);
+  EXPECT_NE(out.find("* NO HARDCOPY MADE: MARLINEX-HARDCOPY-001.pdf: "), std::string::npos) << out;
 }
 
 }  // namespace

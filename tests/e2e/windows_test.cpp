@@ -1,0 +1,262 @@
+// The window interface through the real marlinex on an Xvfb server of its own: the message and
+// print windows (xwininfo, xwd screenshots), their buttons clicked with xdotool (Stop, Print
+// All, Print Selected with and without a selection, the hardcopies read with pdfinfo,
+// pdftotext and pdftoppm), the LINE interface without windows, and an error box closed with
+// the Return key.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/images.h"
+#include "tests/support/process.h"
+#include "tests/support/test_support.h"
+#include "tests/support/xserver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kMessageTitle = "MARLINEX  6.1-10    Message";
+constexpr const char* kPrintTitle = "MARLINEX  6.1-10    Print";
+
+// A table of 50 series over three steps: listing them all prints 150 lines.
+std::string wide_table() {
+  std::string t = "HEADING\nTIME";
+  for (int c = 1; c <= 50; ++c) t += " C" + std::to_string(c);
+  t += '\n';
+  for (int step = 0; step < 3; ++step) {
+    t += std::to_string(0.5 * step);
+    for (int c = 1; c <= 50; ++c) t += ' ' + std::to_string(step + c);
+    t += '\n';
+  }
+  return t;
+}
+constexpr const char* kImport = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nw\n\n\nGenerate\nS\n\n\nEND\n\n";
+// Reports to the print window, without paging.
+constexpr const char* kToScreen = "SET\nPRINT\nDESTINATION\nSCREEN\nPAGESIZE\nSCREEN\n-5\nEND\nEND\n";
+constexpr const char* kListAll = "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\n";
+
+std::string shell(const std::string& command) { return mxtest::shell_output(command); }
+
+// Dark pixels (below half grey) of PNG in the rectangle W x H at (X, Y).
+long dark_pixels(const fs::path& png, int x, int y, int w, int h) {
+  const std::string out = shell("convert '" + png.string() + "' -crop " + std::to_string(w) + "x" +
+                                std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                " +repage -colorspace Gray -threshold 50% -format '%[fx:w*h*(1-mean)]' info: 2>/dev/null");
+  try {
+    return std::lround(std::stod(out));
+  } catch (...) {
+    return -1;
+  }
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwininfo", "xwd", "xdotool", "convert", "pdfinfo", "pdftotext", "pdftoppm"})
+      if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    mxtest::reset_all_modules();
+    dir_ = mxtest::make_scratch_dir("mlx_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ASSERT_TRUE(server_.start());
+  }
+  void TearDown() override {
+    if (input_ >= 0) ::close(input_);
+    // A run a failed check left behind (in a box, say) must not outlive the test.
+    if (pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      (void)mxtest::wait_process(pid_);
+    }
+    server_.kill();
+    if (!dir_.empty()) {
+      fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+      fs::remove_all(dir_);
+    }
+  }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  std::string read(const std::string& name) { return mxtest::read_file(dir_ / name); }
+  // A run with ARGS whose standard input the test writes piece by piece (send); as user nobody
+  // when AS_NOBODY (and the test runs as root).
+  void start(const std::vector<std::string>& args, bool as_nobody = false) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    mxtest::ProcessSpec spec;
+    spec.folder = dir_;
+    spec.output = dir_ / "stdout.txt";
+    spec.error = dir_ / "stderr.txt";
+    spec.env = {"DISPLAY=" + server_.display()};
+    std::vector<std::string> argv = {MARLINEX_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (as_nobody && geteuid() == 0)
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                 "/usr/bin/env", "TMPDIR=/tmp"});
+    pid_ = mxtest::start_process(argv, spec, fds[0]);
+    ::close(fds[0]);
+    input_ = fds[1];
+    ASSERT_GT(pid_, 0);
+  }
+  void send(const std::string& text) { (void)!::write(input_, text.data(), text.size()); }
+  int finish() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    const int code = mxtest::wait_process(pid_);
+    pid_ = -1;
+    return code;
+  }
+  // Sends the unknown command MARK and waits until the run answered it in its output log (the
+  // message window's lines are not on the terminal): every command before it has run.
+  bool mark(const std::string& mark) {
+    send(mark + "\n");
+    return mxtest::wait_for([&] { return read("MARLINEX.MLG").find("?" + mark + "?") != std::string::npos; });
+  }
+  void click(const std::string& window, int x = 5, int y = 5) {
+    (void)server_.run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
+                      std::to_string(y) + " click 1");
+  }
+  // The page count of a finished hardcopy, or -1 while there is none.
+  int pages(const std::string& pdf) {
+    const std::string info = shell("pdfinfo '" + (dir_ / pdf).string() + "' 2>/dev/null");
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  }
+  std::string text_of(const std::string& pdf) {
+    return shell("pdftotext -layout '" + (dir_ / pdf).string() + "' - 2>/dev/null");
+  }
+
+  mxtest::XServer server_;
+  fs::path dir_;
+  int input_ = -1;
+  int pid_ = -1;
+};
+
+TEST_F(Windows, BothTextWindowsShowAndMessagesFillTheFirstRows) {
+  start({"/INTERFACE=WINDOWS", "/STATUS=NEW"});
+  ASSERT_TRUE(mark("MARK1"));
+  const std::string message = server_.window(kMessageTitle);
+  ASSERT_FALSE(message.empty()) << server_.run("xwininfo -root -tree");
+  EXPECT_FALSE(server_.window(kPrintTitle).empty());
+  // The main window exists and is never shown.
+  const std::string main = server_.window("MARLINEX: System window");
+  ASSERT_FALSE(main.empty());
+  EXPECT_NE(server_.run("xwininfo -id " + main).find("IsUnMapped"), std::string::npos);
+  // The banner and the refused command are the message window's first rows.
+  const fs::path shot = dir_ / "message.png";
+  ASSERT_TRUE(mxtest::wait_for([&] { return server_.screenshot(message, shot); }));
+  EXPECT_GT(dark_pixels(shot, 0, 0, 400, 40), 50);
+  EXPECT_EQ(read("stdout.txt").find("ILLEGAL COMMAND"), std::string::npos);  // in the window only
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+TEST_F(Windows, PrintWindowButtonsMakeHardcopiesAndStopEndsTheLines) {
+  write("w.DAT", wide_table());
+  start({"/INTERFACE=WINDOWS", "/STATUS=NEW"});
+  send(std::string(kImport) + kToScreen + kListAll);
+  ASSERT_TRUE(mark("MARK1"));
+  const std::string all = server_.window(" Print All ");
+  const std::string selected = server_.window(" Print Selected ");
+  const std::string print = server_.window(kPrintTitle);
+  ASSERT_FALSE(all.empty() || selected.empty() || print.empty()) << server_.run("xwininfo -root -tree");
+
+  // Nothing selected prints nothing: the Print All after it makes the first file.
+  click(selected);
+  click(all);
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-001.pdf") > 0; }));
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-HARDCOPY-002.pdf"));
+  // 150 lines and more of the listing at 70 lines a page.
+  EXPECT_GE(pages("MARLINEX-HARDCOPY-001.pdf"), 3);
+  const std::string first = text_of("MARLINEX-HARDCOPY-001.pdf");
+  EXPECT_NE(first.find("NAME: S1\n"), std::string::npos) << first.substr(0, 2000);
+  EXPECT_NE(first.find("NAME: S50\n"), std::string::npos);
+  // Page 1 has dark pixels in its first line rows (a line is 1/70 of the page).
+  (void)shell("pdftoppm -r 50 -f 1 -l 1 -singlefile -png '" + (dir_ / "MARLINEX-HARDCOPY-001.pdf").string() +
+              "' '" + (dir_ / "page").string() + "'");
+  EXPECT_GT(dark_pixels(dir_ / "page.png", 0, 0, 400, 17), 20);
+
+  // After Stop the listing adds nothing: the next Print All holds the same text.
+  click(server_.window(" Stop "));
+  send(kListAll);
+  ASSERT_TRUE(mark("MARK2"));
+  click(all);
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-002.pdf") > 0; }));
+  EXPECT_EQ(text_of("MARLINEX-HARDCOPY-002.pdf"), first);
+
+  // A selection dragged with the mouse prints only the selected characters.
+  (void)server_.run("xdotool mousemove --window " + print + " 30 20 mousedown 1 mousemove --window " + print +
+                    " 120 60 mouseup 1");
+  click(selected);
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-003.pdf") > 0; }));
+  EXPECT_EQ(pages("MARLINEX-HARDCOPY-003.pdf"), 1);
+  std::istringstream part(text_of("MARLINEX-HARDCOPY-003.pdf"));
+  int lines = 0;
+  for (std::string line; std::getline(part, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_NE(first.find(line), std::string::npos) << line;
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_LT(lines, 10);
+
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+TEST_F(Windows, TheLineInterfaceOpensNoWindow) {
+  start({"/INTERFACE=LINE", "/STATUS=NEW"});
+  ASSERT_TRUE(mark("MARK1"));
+  const std::string tree = server_.run("xwininfo -root -tree");
+  for (const char* title : {kMessageTitle, kPrintTitle, "MARLINEX: System window"})
+    EXPECT_EQ(tree.find(title), std::string::npos) << tree;
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(Windows, AnErrorComesUpInABoxClosedWithReturn) {
+  // A folder the run may not write in: the output log cannot be opened, which ends the run
+  // after its error boxes (the file's name, then the reason).
+  if (geteuid() == 0) {
+    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
+  }
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  // Its output goes where it may write.
+  const fs::path out = mxtest::make_scratch_dir("mlx_windows_box_out");
+  fs::permissions(out, fs::perms::all);
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  mxtest::ProcessSpec spec;
+  spec.folder = dir_;
+  spec.output = out / "stdout.txt";
+  spec.error = out / "stderr.txt";
+  spec.env = {"DISPLAY=" + server_.display()};
+  std::vector<std::string> argv = {MARLINEX_BINARY, "/INTERFACE=WINDOWS", "/STATUS=NEW"};
+  if (geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                               "/usr/bin/env", "TMPDIR=/tmp"});
+  pid_ = mxtest::start_process(argv, spec, fds[0]);
+  ::close(fds[0]);
+  input_ = fds[1];
+  ASSERT_GT(pid_, 0);
+  int boxes = 0;
+  for (std::string box; mxtest::wait_for([&] { return !(box = server_.window("Error\"")).empty(); }, 10);) {
+    ++boxes;
+    (void)server_.run("xdotool key --window " + box + " Return");
+    ASSERT_TRUE(mxtest::wait_for([&] { return server_.window("Error\"") != box; })) << box;
+    if (boxes == 5) break;
+  }
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(finish(), 1);
+  // The boxes stood in place of the console's lines.
+  EXPECT_EQ(mxtest::read_file(out / "stderr.txt").find("Error: "), std::string::npos);
+  fs::remove_all(out);
+}
+
+}  // namespace
