@@ -153,17 +153,10 @@ void read_script() {
   }
 }
 
-// The X server went away: Xlib cannot go on, so the run ends through the one wind-up.
-[[noreturn]] void connection_lost() {
-  svc::MSGPUT("DISPLAY CONNECTION LOST");
-  svc::MSGUSE(3);
-  if (auto windup = svc::ServiceHooks().windup) windup();
-  svc::PGEXIT(1);
-}
-
 DisplayInfo open_display(int palette, int background) {
   SideState& s = ss();
-  plat::screen_on_lost(connection_lost);
+  // The X server went away: Xlib cannot go on, so the run ends through the one wind-up.
+  plat::screen_on_lost(svc::DisplayLost);
   plat::screen_open();
   read_script();
   const plat::ScreenSize z = plat::screen_size();

@@ -548,6 +548,13 @@ void MSGILL(std::string_view routine, std::string_view text, std::int64_t value)
   wind_up_and_exit();
 }
 
+void DisplayLost() {
+  MSGPUT("DISPLAY CONNECTION LOST");
+  MSGUSE(3);
+  if (state().hooks.windup) state().hooks.windup();
+  PGEXIT(1);
+}
+
 void WALK() {
   int in = 0, out = 0;
   STDUNI(2, in, out);

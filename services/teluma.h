@@ -92,6 +92,9 @@ void MSGCLR();
 void MSGILL(std::string_view routine, std::string_view text, std::int64_t value);
 // The six records of the walkback notice on the output unit.
 void WALK();
+// The display's X server went away: "DISPLAY CONNECTION LOST" with severity 3, the wind-up and
+// exit code 1 (no walkback: nothing in the program failed).
+[[noreturn]] void DisplayLost();
 // The wind-up flag: 0 at start-up, 1 once the wind-up has begun.
 void FLGGET(int& value);
 void FLGSET();

@@ -15,6 +15,7 @@
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/switches.h"
+#include "services/teluma.h"
 #include "services/wikora.h"
 
 namespace fe {
@@ -76,6 +77,7 @@ bool line_interface() {
 // The window interface: the main window, then the message and print windows laid out on the
 // desktop. False when the main window cannot be made.
 bool open_windows(std::int64_t instance, std::string_view program) {
+  plat::screen_on_lost(svc::DisplayLost);  // Xlib cannot go on without its server
   const std::int64_t main = CirCreateMain(instance, program, 0);
   if (main == 0) return false;
   if (svc::StoreArg("HWND", static_cast<std::int32_t>(main)) < 0 || svc::StoreArg("HINST", 1) < 0)

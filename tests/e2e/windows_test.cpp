@@ -4,6 +4,7 @@
 // pdftotext and pdftoppm), the LINE interface without windows, and an error box closed with
 // the Return key.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ class Windows : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xwininfo", "xwd", "xdotool", "convert", "pdfinfo", "pdftotext", "pdftoppm"})
       if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
     mxtest::reset_all_modules();
+    ::signal(SIGPIPE, SIG_IGN);  // a run that ended takes no more input
     dir_ = mxtest::make_scratch_dir("mlx_windows_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     ASSERT_TRUE(server_.start());
   }
@@ -207,6 +209,17 @@ TEST_F(Windows, PrintWindowButtonsMakeHardcopiesAndStopEndsTheLines) {
 
   send("EXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+TEST_F(Windows, AServerThatGoesAwayEndsTheRunThroughTheWindUp) {
+  start({"/INTERFACE=WINDOWS", "/STATUS=NEW"});
+  ASSERT_TRUE(mark("MARK1"));
+  server_.kill();  // while the run waits for its next line
+  send("MARK2\nEXIT\n");
+  EXPECT_EQ(finish(), 1);
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_NE(log.find("DISPLAY CONNECTION LOST"), std::string::npos) << log;
+  EXPECT_NE(read("stdout.txt").find("FILES SAVED BY"), std::string::npos) << read("stdout.txt");
 }
 
 TEST_F(Windows, TheLineInterfaceOpensNoWindow) {
