@@ -219,7 +219,7 @@ TEST_F(Windows, AServerThatGoesAwayEndsTheRunThroughTheWindUp) {
   EXPECT_EQ(finish(), 1);
   const std::string log = read("MARLINEX.MLG");
   EXPECT_NE(log.find("DISPLAY CONNECTION LOST"), std::string::npos) << log;
-  EXPECT_NE(read("stdout.txt").find("FILES SAVED BY"), std::string::npos) << read("stdout.txt");
+  EXPECT_NE(log.find("FILES SAVED BY"), std::string::npos) << log;
 }
 
 TEST_F(Windows, TheLineInterfaceOpensNoWindow) {
