@@ -498,7 +498,8 @@ void textwin_show(int id) {
   TextWin* w = win(id);
   Display* d = x11::display();
   if (w == nullptr || d == nullptr) return;
-  XMapRaised(d, w->top);
+  // Mapped where it stands in the stacking order: it does not cover windows made after it.
+  XMapWindow(d, w->top);
   w->shown = true;
   w->minimised = false;
   flush();

@@ -57,7 +57,7 @@ void textwin_cell(bool fixed, int& width, int& height);
 void textwin_destroy(int id);
 [[nodiscard]] bool textwin_exists(int id);
 void textwin_title(int id, std::string_view title);
-// Maps the window (shown, not minimised) and raises it.
+// Maps the window (shown, not minimised), not raised above the windows made after it.
 void textwin_show(int id);
 void textwin_place(int id, const TextWinRect& outer);
 [[nodiscard]] TextWinRect textwin_outer(int id);
