@@ -414,7 +414,9 @@ TEST_F(ScreenX11, ControlVPastesTheClipboardIntoThePromptWindow) {
   ASSERT_TRUE(ended) << read("stdout.txt");
   pid_ = -1;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read("stdout.txt");
-  EXPECT_NE(read("stdout.txt").find("# EXIT"), std::string::npos) << read("stdout.txt");
+  // On a display the answer's echo is a line of the message window and the output log.
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_NE(log.find(" EXIT\n", log.rfind(" # ")), std::string::npos) << log;
   EXPECT_EQ(read("stdout.txt").find("END-OF-FILE"), std::string::npos) << read("stdout.txt");
 }
 
