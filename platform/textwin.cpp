@@ -26,7 +26,7 @@ constexpr std::uint32_t kText = 0x000000;
 constexpr std::uint32_t kSelection = 0x000080;  // selected text: white on dark blue
 constexpr std::uint32_t kTrack = 0xE0E0E0;
 constexpr std::uint32_t kThumb = 0x909090;
-constexpr int kBar = 16;      // scroll bar width
+constexpr int kBar = 16;      // scroll bar width (and the horizontal one's height)
 constexpr int kPad = 2;       // text inset from the area's border
 constexpr int kWheelLines = 3;
 
@@ -45,7 +45,8 @@ struct TextWin {
   bool shown = false;                // mapped by us
   bool minimised = false;
   // The mouse in the text area: a selection drag from ANCHOR, or a scroll-bar drag.
-  bool selecting = false, thumb_drag = false;
+  bool selecting = false, thumb_drag = false, column_drag = false;
+  int first_col = 0;                 // the first column in view (the horizontal scroll bar)
   std::size_t anchor = 0;
   int drag_offset = 0;
 };
@@ -172,21 +173,35 @@ TextWinView view_of(int id) {
 
 int area_width(const TextWin& w) { return w.area_place.right - w.area_place.left; }
 int area_height(const TextWin& w) { return w.area_place.bottom - w.area_place.top; }
-int lines_shown(const TextWin& w) {
-  return std::max(1, (area_height(w) - 2 * kPad) / text_cell().h);
+// The text's part of the area: inside the border, left of and above the scroll bars.
+int text_width(const TextWin& w) { return std::max(1, area_width(w) - kBar - 2); }
+int text_height(const TextWin& w) { return std::max(1, area_height(w) - kBar - 2); }
+int lines_shown(const TextWin& w) { return std::max(1, (text_height(w) - kPad) / text_cell().h); }
+int columns_shown(const TextWin& w) {
+  return std::max(1, static_cast<int>((text_width(w) - kPad) / text_advance()));
 }
 
-// The scroll bar's thumb: its top and height in the area's pixels.
-void thumb(const TextWin& w, int lines, int first, int& top, int& height) {
-  const int track = std::max(1, area_height(w) - 2);
-  const int shown = lines_shown(w);
-  if (lines <= shown) {
-    top = 1;
-    height = track;
+int longest_line(std::string_view text, const std::vector<std::size_t>& starts) {
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < starts.size(); ++k) longest = std::max(longest, line_at(text, starts, k).size());
+  return static_cast<int>(longest);
+}
+
+// A scroll bar's thumb on a track of TRACK pixels for COUNT items, SHOWN of them in view from
+// FIRST: its START on the track and its LENGTH.
+void thumb(int track, int count, int shown, int first, int& start, int& length) {
+  if (count <= shown) {
+    start = 0;
+    length = track;
     return;
   }
-  height = std::max(8, track * shown / lines);
-  top = 1 + static_cast<int>(static_cast<long long>(track - height) * first / (lines - shown));
+  length = std::min(track, std::max(8, track * shown / count));
+  start = static_cast<int>(static_cast<long long>(track - length) * first / (count - shown));
+}
+// The first item in view when the thumb of LENGTH starts at START.
+int first_at(int track, int count, int shown, int length, int start) {
+  const int room = std::max(1, track - length);
+  return static_cast<int>(static_cast<long long>(start) * std::max(0, count - shown) / room);
 }
 
 void paint_area(int id) {
@@ -196,8 +211,12 @@ void paint_area(int id) {
   const Cell& c = text_cell();
   const double adv = text_advance();
   const int aw = std::max(1, area_width(*w)), ah = std::max(1, area_height(*w));
+  const int tw = text_width(*w), th = text_height(*w);
   const auto starts = line_starts(v.text);
   const int lines = v.text.empty() ? 0 : static_cast<int>(starts.size());
+  const int longest = longest_line(v.text, starts);
+  w->first_col = std::clamp(w->first_col, 0, std::max(0, longest - columns_shown(*w)));
+  const double x_text = kPad - w->first_col * adv;
   paint_child(w->area, aw, ah, [&](cairo_t* cr) {
     set_source(cr, kFace);
     cairo_paint(cr);
@@ -206,7 +225,7 @@ void paint_area(int id) {
     cairo_rectangle(cr, 0.5, 0.5, aw - 1, ah - 1);
     cairo_stroke(cr);
     cairo_save(cr);
-    cairo_rectangle(cr, 1, 1, aw - kBar - 2, ah - 2);
+    cairo_rectangle(cr, 1, 1, tw, th);
     cairo_clip(cr);
     select_font(cr, true);
     const int shown = lines_shown(*w);
@@ -218,13 +237,13 @@ void paint_area(int id) {
       const std::size_t b = starts[static_cast<std::size_t>(k)], e = b + line.size();
       const std::size_t sb = std::clamp(v.sel_begin, b, e), se = std::clamp(v.sel_end, b, e);
       set_source(cr, kText);
-      cairo_move_to(cr, kPad, y + c.ascent);
+      cairo_move_to(cr, x_text, y + c.ascent);
       cairo_show_text(cr, utf8(line).c_str());
       // The selection: its line end shows as one cell when it is selected too.
       const bool end_selected = v.sel_begin <= e && v.sel_end > e;
       if (se > sb || end_selected) {
-        const double x0 = kPad + static_cast<double>(sb - b) * adv;
-        const double x1 = kPad + static_cast<double>(se - b) * adv + (end_selected ? adv : 0);
+        const double x0 = x_text + static_cast<double>(sb - b) * adv;
+        const double x1 = x_text + static_cast<double>(se - b) * adv + (end_selected ? adv : 0);
         set_source(cr, kSelection);
         cairo_rectangle(cr, x0, y, x1 - x0, c.h);
         cairo_fill(cr);
@@ -234,14 +253,17 @@ void paint_area(int id) {
       }
     }
     cairo_restore(cr);
-    // The scroll bar.
+    // The scroll bars: vertical at the right, horizontal at the bottom.
     set_source(cr, kTrack);
-    cairo_rectangle(cr, aw - kBar - 1, 1, kBar, ah - 2);
+    cairo_rectangle(cr, 1 + tw, 1, kBar, th);
+    cairo_rectangle(cr, 1, 1 + th, tw, kBar);
     cairo_fill(cr);
-    int top = 0, height = 0;
-    thumb(*w, lines, v.first_line, top, height);
+    int start = 0, length = 0;
     set_source(cr, kThumb);
-    cairo_rectangle(cr, aw - kBar, top, kBar - 2, height);
+    thumb(th, lines, shown, v.first_line, start, length);
+    cairo_rectangle(cr, 2 + tw, 1 + start, kBar - 2, length);
+    thumb(tw, longest, columns_shown(*w), w->first_col, start, length);
+    cairo_rectangle(cr, 1 + start, 2 + th, length, kBar - 2);
     cairo_fill(cr);
   });
 }
@@ -288,7 +310,7 @@ std::size_t offset_at(int id, int x, int y) {
   const long long k = std::clamp<long long>(v.first_line + row, 0,
                                             static_cast<long long>(starts.size()) - 1);
   const std::string_view line = line_at(v.text, starts, static_cast<std::size_t>(k));
-  const double col = std::max(0.0, std::round((x - kPad) / text_advance()));
+  const double col = std::max(0.0, std::round((x - kPad) / text_advance()) + w->first_col);
   return starts[static_cast<std::size_t>(k)] + std::min(line.size(), static_cast<std::size_t>(col));
 }
 
@@ -302,27 +324,48 @@ void scroll_to(int id, int first) {
   paint_area(id);
 }
 
+void scroll_columns_to(int id, int first) {
+  if (TextWin* w = win(id)) {
+    w->first_col = std::max(0, first);  // held to the longest line when painted
+    paint_area(id);
+  }
+}
+
 void area_event(int id, TextWin& w, XEvent& e) {
   const TextWinView v = view_of(id);
-  const int lines = v.text.empty() ? 0 : static_cast<int>(line_starts(v.text).size());
-  const int bar_x = area_width(w) - kBar - 1;
+  const auto starts = line_starts(v.text);
+  const int lines = v.text.empty() ? 0 : static_cast<int>(starts.size());
+  const int longest = longest_line(v.text, starts);
+  const int tw = text_width(w), th = text_height(w);
   switch (e.type) {
     case ButtonPress: {
       const int x = e.xbutton.x, y = e.xbutton.y;
+      int start = 0, length = 0;
       if (e.xbutton.button == 4 || e.xbutton.button == 5) {
         scroll_to(id, v.first_line + (e.xbutton.button == 4 ? -kWheelLines : kWheelLines));
-      } else if (e.xbutton.button == 1 && x >= bar_x) {
-        int top = 0, height = 0;
-        thumb(w, lines, v.first_line, top, height);
-        if (y < top) {
+      } else if (e.xbutton.button != 1 || (x > tw && y > th)) {
+        // other buttons, the corner
+      } else if (x > tw) {
+        thumb(th, lines, lines_shown(w), v.first_line, start, length);
+        if (y - 1 < start) {
           scroll_to(id, v.first_line - lines_shown(w));
-        } else if (y >= top + height) {
+        } else if (y - 1 >= start + length) {
           scroll_to(id, v.first_line + lines_shown(w));
         } else {
           w.thumb_drag = true;
-          w.drag_offset = y - top;
+          w.drag_offset = y - 1 - start;
         }
-      } else if (e.xbutton.button == 1) {
+      } else if (y > th) {
+        thumb(tw, longest, columns_shown(w), w.first_col, start, length);
+        if (x - 1 < start) {
+          scroll_columns_to(id, w.first_col - columns_shown(w));
+        } else if (x - 1 >= start + length) {
+          scroll_columns_to(id, w.first_col + columns_shown(w));
+        } else {
+          w.column_drag = true;
+          w.drag_offset = x - 1 - start;
+        }
+      } else {
         w.selecting = true;
         w.anchor = offset_at(id, x, y);
         if (st().hooks.select != nullptr) st().hooks.select(id, w.anchor, w.anchor);
@@ -334,20 +377,20 @@ void area_event(int id, TextWin& w, XEvent& e) {
     case ButtonRelease: {
       const int x = e.type == MotionNotify ? e.xmotion.x : e.xbutton.x;
       const int y = e.type == MotionNotify ? e.xmotion.y : e.xbutton.y;
+      int start = 0, length = 0;
       if (w.selecting) {
         const std::size_t at = offset_at(id, x, y);
         if (st().hooks.select != nullptr)
           st().hooks.select(id, std::min(at, w.anchor), std::max(at, w.anchor));
         paint_area(id);
       } else if (w.thumb_drag) {
-        const int track = std::max(1, area_height(w) - 2);
-        int top = 0, height = 0;
-        thumb(w, lines, v.first_line, top, height);
-        const int room = std::max(1, track - height);
-        const int span = std::max(0, lines - lines_shown(w));
-        scroll_to(id, static_cast<int>(static_cast<long long>(y - w.drag_offset - 1) * span / room));
+        thumb(th, lines, lines_shown(w), v.first_line, start, length);
+        scroll_to(id, first_at(th, lines, lines_shown(w), length, y - 1 - w.drag_offset));
+      } else if (w.column_drag) {
+        thumb(tw, longest, columns_shown(w), w.first_col, start, length);
+        scroll_columns_to(id, first_at(tw, longest, columns_shown(w), length, x - 1 - w.drag_offset));
       }
-      if (e.type == ButtonRelease && e.xbutton.button == 1) w.selecting = w.thumb_drag = false;
+      if (e.type == ButtonRelease && e.xbutton.button == 1) w.selecting = w.thumb_drag = w.column_drag = false;
       break;
     }
     default: break;

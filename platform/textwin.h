@@ -1,5 +1,5 @@
 // Text windows on the X server of the screen (platform/screen.h): a top-level window holding a
-// read-only text area with a vertical scroll bar and a row of push buttons, drawn with Cairo.
+// read-only text area with scroll bars and a row of push buttons, drawn with Cairo.
 // The text, its selection and its scroll position belong to the caller: the window asks for
 // them (TextWinHooks::view) whenever it paints and reports what the user does (a click on a
 // button, a selection dragged with the mouse, the scroll bar, a new size, a close, a minimise)
