@@ -152,11 +152,12 @@ void paint_child(::Window xw, int width, int height, Paint paint) {
   XClearWindow(d, xw);
 }
 
-// The starts of the lines of TEXT (a last line without its end counts).
+// The starts of the lines of TEXT; as in an edit control, the empty line after the last line
+// end is a line too.
 std::vector<std::size_t> line_starts(std::string_view text) {
   std::vector<std::size_t> starts{0};
   for (std::size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n' && i + 1 < text.size()) starts.push_back(i + 1);
+    if (text[i] == '\n') starts.push_back(i + 1);
   return starts;
 }
 // Line K of TEXT without its line end.
