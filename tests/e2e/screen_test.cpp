@@ -186,6 +186,23 @@ TEST_F(Screen, WithoutADisplayEachDiagramIsAPageInTheWorkingFolder) {
   EXPECT_LE(d, 50) << "against " << golden;
 }
 
+// SET GRAPHICS DEVICE takes the screen by its number: a diagram on DUMMY leaves no page, the
+// one after the screen is chosen again is the first page.
+TEST_F(Screen, SetGraphicsDevice72TakesTheScreenAgain) {
+  const std::string to = "SET\nGRAPHICS\nDEVICE\n";
+  ASSERT_EQ(run(std::string(kImport) + to + "DUMMY\nEND\nEND\n" + kDisplay + to + "72\nEND\nEND\n" + kDisplay + "EXIT\n"), 0)
+      << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_NE(out.find("SET GRAPHICS DEVICE 72"), std::string::npos) << out;
+  EXPECT_EQ(out.find("IS NOT A DISPLAY DEVICE"), std::string::npos) << out;
+  ASSERT_TRUE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0002.png"));
+  const fs::path golden = fs::path(MARLINEX_SOURCE_DIR) / "tests/e2e/data/screen_time_series.png";
+  const long d = differing_pixels(dir_ / "MARLINEX-W01-0001.png", golden);
+  EXPECT_GE(d, 0);
+  EXPECT_LE(d, 50) << "against " << golden;
+}
+
 TEST_F(Screen, APageThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(run(std::string(kImport) + "EXIT\n"), 0) << read("stdout.txt");
   fs::remove(dir_ / "MARLINEX.MLG");
