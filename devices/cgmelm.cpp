@@ -6,7 +6,9 @@
 // length word but the last with bit 15 set. A parameter list of odd length is padded by a zero.
 // Character: opcodes of one or two bytes, integers and reals in the basic format of 5-bit groups
 // (reals as value x 65536), strings between ESC X and ESC \, a line feed after each element.
-// Clear text: one line an item, the element name first and " ;" last.
+// Clear text: one line an item, the element name first and " ;" last. The lines of an element
+// are gathered and written together at its end (and in pieces of the buffer's size within a long
+// one), so a file holds whole elements after each one.
 //
 // Rules that always hold:
 //  1. The buffer is written only between elements, or inside an element whose header is final
@@ -20,6 +22,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "graphics/drvcom.h"
@@ -47,6 +50,7 @@ struct Writer {
   int output = -1;
   bool failed = false;
   std::vector<std::int32_t> buf;           // one byte a word
+  std::string text;                        // clear text: whole lines, each with its line feed
   void (*before_element)() = nullptr;
   bool in_hook = false;
 
@@ -121,11 +125,35 @@ double clamp_real(float v) {
   return std::clamp(static_cast<double>(v), -kMostReal, kMostReal);
 }
 
-// Writes a line of clear text.
-void put_line(const std::string& line) {
+// Writes the gathered lines of clear text (the unit adds the last line feed).
+void write_text() {
   Writer& w = wr();
-  if (w.failed || w.output < 0) return;
-  if (plat::ru_write_line(w.output, line) != plat::kIosOk) w.failed = true;
+  if (w.text.empty()) return;
+  if (!w.failed && w.output >= 0) {
+    const std::string_view lines(w.text.data(), w.text.size() - 1);
+    if (plat::ru_write_line(w.output, lines) != plat::kIosOk) w.failed = true;
+  }
+  w.text.clear();
+}
+
+// Whether clear text can still reach the output.
+bool text_open() {
+  const Writer& w = wr();
+  return !w.failed && w.output >= 0;
+}
+
+// A line of clear text has been gathered in the buffer.
+void line_done() {
+  Writer& w = wr();
+  w.text += '\n';
+  if (w.text.size() >= kCapacity) write_text();
+}
+
+// Gathers a line of clear text.
+void put_line(std::string_view line) {
+  if (!text_open()) return;
+  wr().text += line;
+  line_done();
 }
 
 // Appends one byte of parameter data; a binary element of many partitions gets the length word
@@ -193,7 +221,76 @@ void put_binary_real(Writer& w, float value) {
   put(w, static_cast<int>(bits));
 }
 
-std::string clear_real(float value) { return plat::edit_e(clamp_real(value), 11, 5); }
+// Powers of ten as exact 128-bit integers, 10^0 to 10^30.
+constexpr std::array<unsigned __int128, 31> kTens = [] {
+  std::array<unsigned __int128, 31> t{};
+  t[0] = 1;
+  for (std::size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+  return t;
+}();
+
+// The digits of a real in clear text, the edit module's E11.5: "0.dddddE+xx", a negative value
+// "-.dddddE+xx". A value that a float holds exactly is rounded here in integers (to nearest,
+// ties to even, as the edit module rounds the exact binary value): M x 2^E x 10^(5-X) for the
+// decade X that leaves five digits. Any other value goes to the edit module.
+void append_clear_real(std::string& out, float value) {
+  const double v = clamp_real(value);
+  if (v == 0) {
+    out += "0.00000E+00";
+    return;
+  }
+  int e = 0;
+  const double f = std::frexp(std::fabs(v), &e);   // |v| = f x 2^e, 0.5 <= f < 1
+  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 24));
+  const int shift = 24 - e;                        // |v| = mantissa / 2^shift
+  const bool exact = static_cast<double>(static_cast<float>(v)) == v &&
+                     static_cast<double>(mantissa) == std::ldexp(f, 24);
+  // 10^(x-1) <= |v| < 10^x: a first guess from the binary exponent, set right below.
+  int x = static_cast<int>(std::floor((e - 1) * 0.30102999566398120)) + 1;
+  std::uint64_t digits = 0;
+  bool done = false;
+  for (int tries = 0; exact && tries < 4 && !done; ++tries) {
+    const int p = 5 - x;
+    if (p < 0 || p >= static_cast<int>(kTens.size()) || shift >= 127 || shift < -64) break;
+    const unsigned __int128 n = mantissa * kTens[static_cast<std::size_t>(p)];
+    unsigned __int128 q = 0;
+    if (shift <= 0) {
+      q = n << -shift;
+    } else {
+      q = n >> shift;
+      const unsigned __int128 rest = n - (q << shift);
+      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+    }
+    if (q >= 100000) {
+      x += 1;
+    } else if (q < 10000) {
+      x -= 1;
+    } else {
+      digits = static_cast<std::uint64_t>(q);
+      done = true;
+    }
+  }
+  if (!done || x < -99 || x > 99) {
+    out += plat::edit_e(v, 11, 5);
+    return;
+  }
+  char field[11];
+  char* p = field;
+  *p++ = v < 0 ? '-' : '0';
+  *p++ = '.';
+  for (int k = 4; k >= 0; --k) {
+    p[k] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  p += 5;
+  *p++ = 'E';
+  *p++ = x < 0 ? '-' : '+';
+  const int mag = x < 0 ? -x : x;
+  *p++ = static_cast<char>('0' + mag / 10);
+  *p++ = static_cast<char>('0' + mag % 10);
+  out.append(field, sizeof field);
+}
 
 void binary_header(int cls, int id, int length, bool long_form) {
   Writer& w = wr();
@@ -328,8 +425,11 @@ void CGMELM(int cls, int id) {
       break;
     case cgm::kCharacter: character_opcode(cls, id); break;
     default: {
-      const std::string_view name = element_name(cls, id);
-      put_line(" " + std::string(name));
+      if (text_open()) {
+        w.text += ' ';
+        w.text += element_name(cls, id);
+        line_done();
+      }
       break;
     }
   }
@@ -356,6 +456,7 @@ void CGMEND() {
       break;
     default:
       put_line(" ;");
+      write_text();
       return;
   }
   w.length_set = false;
@@ -411,7 +512,13 @@ void CGMREA(float value) {
   switch (wr().encoding) {
     case cgm::kBinary: put_binary_real(wr(), value); break;
     case cgm::kCharacter: put_basic_signed(fixed_of(value)); break;
-    default: put_line("    " + clear_real(value)); return;
+    default:
+      if (text_open()) {
+        wr().text += "    ";
+        append_clear_real(wr().text, value);
+        line_done();
+      }
+      return;
   }
   piece_done();
 }
@@ -449,15 +556,16 @@ void CGMPNT(float x, float y) {
       w.list_points += 1;
       break;
     }
-    default: {
-      std::string line = "    (";
-      line += clear_real(x);
-      line += ',';
-      line += clear_real(y);
-      line += ')';
-      put_line(line);
+    default:
+      if (text_open()) {
+        w.text += "    (";
+        append_clear_real(w.text, x);
+        w.text += ',';
+        append_clear_real(w.text, y);
+        w.text += ')';
+        line_done();
+      }
       return;
-    }
   }
   piece_done();
 }
@@ -534,6 +642,7 @@ void CGMTEX(float x, float y, std::string_view chars) {
 
 void CGMFLS() {
   Writer& w = wr();
+  write_text();
   if (w.buf.empty()) return;
   if (!w.failed && w.output >= 0 && w.encoding != cgm::kClearText) {
     if (gfx::WRTCHR(w.output, w.buf) < 0) w.failed = true;
@@ -542,6 +651,12 @@ void CGMFLS() {
 }
 
 void cgmelm_reset_for_tests() { wr() = Writer{}; }
+
+std::string cgm_clear_real_for_tests(float value) {
+  std::string out;
+  append_clear_real(out, value);
+  return out;
+}
 
 std::string cgmelm_take_buffer_for_tests() {
   Writer& w = wr();

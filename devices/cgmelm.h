@@ -66,5 +66,7 @@ void CGMFLS();
 void cgmelm_reset_for_tests();
 // Takes the unwritten bytes out of the buffer (tests of the encodings).
 [[nodiscard]] std::string cgmelm_take_buffer_for_tests();
+// A real as a clear-text item writes it.
+[[nodiscard]] std::string cgm_clear_real_for_tests(float value);
 
 }  // namespace dev

@@ -593,6 +593,12 @@ void cgm_third_point(gfx::Point p) {
   st().by = y;
 }
 
+// A run of positions in one call: the draws of a long polyline reach CGMLIN without a dispatch
+// each.
+void cgm_positions(std::span<const gfx::RunPoint> run) {
+  gfx::serve_positions<cgm_move, cgm_draw, cgm_second_point, cgm_third_point>(run);
+}
+
 // A marker of NUMBER at the current point.
 void CGMMRK(int number) {
   CgmState& s = st();
@@ -925,6 +931,7 @@ constexpr gfx::DriverOps kCgm{
     .draw = cgm_draw,
     .second_point = cgm_second_point,
     .third_point = cgm_third_point,
+    .positions = cgm_positions,
     .text = CGMTXT,
     .marker = CGMMRK,
     .line_type = cgm_line_type,

@@ -2,12 +2,14 @@
 // element sequences, the three encodings of one picture decoded alike, metafiles of other
 // programs read by the same strict decoder, output errors, and a picture rendered by a viewer.
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 
 #include "devices/cgmelm.h"
 #include "devices/drvcgm.h"
@@ -18,6 +20,7 @@
 #include "graphics/gfxpoly.h"
 #include "graphics/gfxtext.h"
 #include "graphics/gfxtrans.h"
+#include "platform/edit.h"
 #include "tests/devices/cgm_decoder.h"
 #include "tests/devices/gs_helpers.h"
 #include "tests/graphics/gfx_fixture.h"
@@ -228,6 +231,34 @@ TEST_F(Metafile, ClearTextItems) {
       " EndMF_Defaults",
       " ;"};
   EXPECT_EQ(split_lines(read_file(path)), expected);
+}
+
+// The writer's own rounding of clear-text reals gives the edit module's E11.5 field: edge values,
+// ties of the exact binary value, the fixed-point grid of the coordinates and a sweep over the
+// floats of the whole range, both signs.
+TEST_F(Metafile, ClearTextRealsAsTheEditModuleWritesThem) {
+  const std::vector<std::pair<float, std::string>> table = {
+      {0.0f, "0.00000E+00"},       {-0.0f, "0.00000E+00"},      {2.5f, "0.25000E+01"},
+      {-2.5f, "-.25000E+01"},      {1.03125f, "0.10312E+01"},   {1.09375f, "0.10938E+01"},
+      {32767.5f, "0.32768E+05"},   {99999.0f, "0.32768E+05"},   {-1e30f, "-.32768E+05"},
+      {9.99995f, "0.10000E+02"},   {1e-30f, "0.10000E-29"},     {1.4e-45f, "0.14013E-44"},
+      {std::numeric_limits<float>::infinity(), "0.32768E+05"},
+      {std::numeric_limits<float>::quiet_NaN(), "0.00000E+00"}};
+  for (const auto& [value, text] : table) EXPECT_EQ(dev::cgm_clear_real_for_tests(value), text) << value;
+  auto same = [](float value) {
+    const std::string ours = dev::cgm_clear_real_for_tests(value);
+    const std::string edit = plat::edit_e(value, 11, 5);
+    if (ours != edit) ADD_FAILURE() << value << ": " << ours << " against " << edit;
+    return ours == edit;
+  };
+  int wrong = 0;
+  for (int k = 0; k <= (1 << 21) && wrong < 5; k += 1) {
+    wrong += !same(static_cast<float>(k) / 65536.0f) + !same(-static_cast<float>(k) / 2048.0f);
+  }
+  for (std::uint32_t bits = 1; bits < 0x47000000u && wrong < 5; bits += 4099) {
+    const float f = std::bit_cast<float>(bits);
+    wrong += !same(f) + !same(-f);
+  }
 }
 
 // ---- The header and the pictures ----
