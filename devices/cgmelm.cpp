@@ -239,35 +239,47 @@ void append_clear_real(std::string& out, float value) {
     out += "0.00000E+00";
     return;
   }
-  int e = 0;
-  const double f = std::frexp(std::fabs(v), &e);   // |v| = f x 2^e, 0.5 <= f < 1
-  const auto mantissa = static_cast<std::uint64_t>(std::ldexp(f, 24));
-  const int shift = 24 - e;                        // |v| = mantissa / 2^shift
-  const bool exact = static_cast<double>(static_cast<float>(v)) == v &&
-                     static_cast<double>(mantissa) == std::ldexp(f, 24);
+  // |v| = mantissa / 2^shift, from the bits of the float.
+  const float fv = static_cast<float>(v);
+  const auto bits = std::bit_cast<std::uint32_t>(fv) & 0x7FFFFFFFu;
+  const int biased = static_cast<int>(bits >> 23);
+  const std::uint64_t mantissa = biased == 0 ? bits : (bits & 0x7FFFFFu) | 0x800000u;
+  const int shift = biased == 0 ? 149 : 150 - biased;
+  const bool exact = static_cast<double>(fv) == v;
   // 10^(x-1) <= |v| < 10^x: a first guess from the binary exponent, set right below.
-  int x = static_cast<int>(std::floor((e - 1) * 0.30102999566398120)) + 1;
+  int x = static_cast<int>(std::floor((std::max(biased, 1) - 127) * 0.30102999566398120)) + 1;
   std::uint64_t digits = 0;
   bool done = false;
   for (int tries = 0; exact && tries < 4 && !done; ++tries) {
     const int p = 5 - x;
     if (p < 0 || p >= static_cast<int>(kTens.size()) || shift >= 127 || shift < -64) break;
-    const unsigned __int128 n = mantissa * kTens[static_cast<std::size_t>(p)];
-    unsigned __int128 q = 0;
-    if (shift <= 0) {
-      q = n << -shift;
-    } else {
+    std::uint64_t q = 0;
+    if (p <= 12 && shift > 0 && shift < 64) {
+      // Within 64 bits: mantissa < 2^24 and 10^12 < 2^40.
+      const std::uint64_t n = mantissa * static_cast<std::uint64_t>(kTens[static_cast<std::size_t>(p)]);
       q = n >> shift;
-      const unsigned __int128 rest = n - (q << shift);
-      const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+      const std::uint64_t rest = n - (q << shift);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
       if (rest > half || (rest == half && (q & 1) != 0)) q += 1;
+    } else {
+      const unsigned __int128 n = mantissa * kTens[static_cast<std::size_t>(p)];
+      unsigned __int128 wide = 0;
+      if (shift <= 0) {
+        wide = n << -shift;
+      } else {
+        wide = n >> shift;
+        const unsigned __int128 rest = n - (wide << shift);
+        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        if (rest > half || (rest == half && (wide & 1) != 0)) wide += 1;
+      }
+      q = wide >= 100000 ? 100000 : static_cast<std::uint64_t>(wide);
     }
     if (q >= 100000) {
       x += 1;
     } else if (q < 10000) {
       x -= 1;
     } else {
-      digits = static_cast<std::uint64_t>(q);
+      digits = q;
       done = true;
     }
   }
