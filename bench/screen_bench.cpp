@@ -86,6 +86,21 @@ void BM_ScreenRedraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
+// The same REDRAW with the page of the drawing before it written ahead of the timed region, by
+// the wait for input that writes a headless page: the same pages, only the redrawing timed, as
+// the peer writes no file.
+void BM_ScreenRedrawPageApart(benchmark::State& state) {
+  open_screen();
+  draw_polyline();
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)dev::wsc::screen_side().input_loop({});
+    state.ResumeTiming();
+    gfx::REDRAW();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
 // The driver alone: the same points handed to DRVWSC as position instructions, without the
 // library's line routine and picture store in front of it.
 void BM_ScreenDriverOnly(benchmark::State& state) {
@@ -148,6 +163,7 @@ void BM_CheckBreak(benchmark::State& state) {
 
 BENCHMARK(BM_ScreenPolyline)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScreenRedraw)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ScreenRedrawPageApart)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ScreenDriverOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CairoDirect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CheckBreak)->Unit(benchmark::kMillisecond)->Iterations(1);

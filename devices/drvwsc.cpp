@@ -1163,8 +1163,45 @@ void wsc_settings(gfx::DriverBlock& d) {
   }
 }
 
+// Whether a draw now only adds its point to the polyline in hand: the window is ready, no
+// polygon is open and the piece was started with the pen of now.
+bool continues_line() {
+  const Wsc& s = S();
+  return s.poly == 0 && s.cur == s.sel && s.win[s.cur].reread == 0 && s.penup != 2 && s.nb != 0 &&
+         pen_now() == s.last;
+}
+
+// A run of positions. Draws that continue the polyline in hand go straight into its buffer
+// (nothing a draw does there changes the window, the pen or the transformation); every other
+// point takes wsc_draw's and its fellows' own path.
 void wsc_positions(std::span<const gfx::RunPoint> run) {
-  gfx::serve_positions<wsc_move, wsc_draw, wsc_second, wsc_third>(run);
+  Wsc& s = S();
+  std::size_t i = 0;
+  while (i < run.size()) {
+    if (gfx::position_sub(run[i].word) != gfx::pos::kDraw || !continues_line()) {
+      gfx::serve_positions<wsc_move, wsc_draw, wsc_second, wsc_third>(run.subspan(i, 1));
+      ++i;
+      continue;
+    }
+    float x = s.cx, y = s.cy;
+    int nb = s.nb;
+    for (; i < run.size() && gfx::position_sub(run[i].word) == gfx::pos::kDraw; ++i) {
+      x = s.sx * run[i].x + s.ox;
+      y = s.sy * run[i].y + s.oy;
+      s.bx[static_cast<std::size_t>(nb)] = trunc_int(x);
+      s.by[static_cast<std::size_t>(nb)] = trunc_int(y);
+      if (++nb == kPiece) {
+        s.nb = nb;
+        send_line();
+        s.bx[0] = s.bx[kPiece - 1];
+        s.by[0] = s.by[kPiece - 1];
+        nb = 1;
+      }
+    }
+    s.nb = nb;
+    s.cx = x;
+    s.cy = y;
+  }
 }
 
 constexpr gfx::DriverOps kScreen{

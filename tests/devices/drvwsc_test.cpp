@@ -16,6 +16,8 @@
 #include "devices/drvwsc.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
+#include "graphics/drvops.h"
+#include "graphics/gfxkernel.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -353,6 +355,48 @@ TEST_F(ScreenDriver, InquiryAnswersTheWindowAndAWaitWithoutInputFiresNothing) {
   d.CP(1) = 77;
   control(gfx::ctl::kReadInput);
   EXPECT_EQ(status(), 411);
+}
+
+// Runs of positions handed over whole draw what the same positions draw one at a time: pieces
+// across a run's end, moves inside a run, a pen change between runs, a full piece at a run's end.
+TEST_F(ScreenDriver, RunsOfPositionsDrawWhatSinglePositionsDraw) {
+  std::vector<gfx::RunPoint> points;
+  auto add = [&](int sub, float x, float y) {
+    points.push_back({gfx::instruction_word(gfx::ins::kPosition, sub, 0), x, y, 0});
+  };
+  add(gfx::pos::kMove, 0.0f, 0.0f);
+  for (int i = 1; i < 420; ++i) add(gfx::pos::kDraw, i / 500.0f, (i % 9) / 10.0f);
+  add(gfx::pos::kMove, 0.3f, 0.7f);
+  for (int i = 0; i < 260; ++i) add(gfx::pos::kDraw, 0.5f - i / 700.0f, (i % 5) / 6.0f);
+  // Run ends: inside a piece, on a full piece (the colour changes there), before and after a move.
+  const std::vector<std::size_t> cuts = {0, 137, 200, 420, 421, 600, points.size()};
+  auto send = [&](bool whole) {
+    rec().lines.clear();
+    point(gfx::pos::kMove, 0.9f, 0.9f);
+    for (std::size_t c = 0; c + 1 < cuts.size(); ++c) {
+      if (c == 2) instruction({gfx::instruction_word(gfx::ins::kColour, gfx::col::kIndex, 0), 3});
+      const std::span<const gfx::RunPoint> run(points.data() + cuts[c], cuts[c + 1] - cuts[c]);
+      if (whole) {
+        gfx::DRVRUN(run);
+      } else {
+        for (const gfx::RunPoint& p : run) point(gfx::position_sub(p.word), p.x, p.y);
+      }
+    }
+    control(gfx::ctl::kUpdate);
+    instruction({gfx::instruction_word(gfx::ins::kColour, gfx::col::kIndex, 0), 1});
+    return rec().lines;
+  };
+  const std::vector<Line> single = send(false);
+  gfx::set_driver(57, dev::DRVWSC, true);
+  gfx::K().cur_code = 57;
+  const std::vector<Line> whole = send(true);
+  ASSERT_EQ(whole.size(), single.size());
+  ASSERT_GE(single.size(), 5U);
+  for (std::size_t k = 0; k < single.size(); ++k) {
+    EXPECT_EQ(whole[k].x, single[k].x) << k;
+    EXPECT_EQ(whole[k].y, single[k].y) << k;
+    EXPECT_EQ(whole[k].pen, single[k].pen) << k;
+  }
 }
 
 }  // namespace
