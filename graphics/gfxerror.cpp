@@ -201,12 +201,22 @@ void ERRLIN() {
   DIAGLN("**QELD VERSION ", kVersion);
 }
 
+namespace {
+constinit ReportTally g_reports;
+}  // namespace
+
+const ReportTally& reported_errors() { return g_reports; }
+void reported_errors_reset() { g_reports = ReportTally{}; }
+
 void ERRRPT(int code, int value) {
   Kernel& k = K();
   settle_run(true);
   k.err.value = value;
   k.err.message = code / 10;
   k.err.severity = code % 10;
+  g_reports.count += 1;
+  g_reports.message = k.err.message;
+  g_reports.routine = k.err.routine;
   if (k.open_segment != 0) {
     // Make what the device has drawn visible before the report.
     DRVCOM().ctl = ctl::letter(ctl::kUpdate);

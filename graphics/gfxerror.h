@@ -23,6 +23,16 @@ void LIBEND();
 using FatalExit = void (*)();
 void set_fatal_exit(FatalExit fn);
 
+// The reports made since the library's state was last reset (a restart of the library keeps
+// them): how many, and the message and routine number of the last one. Tests watch them.
+struct ReportTally {
+  int count = 0;
+  int message = 0;
+  int routine = 0;
+};
+[[nodiscard]] const ReportTally& reported_errors();
+void reported_errors_reset();
+
 // The catalogue text of message NUMBER, one entry per line; empty when unknown.
 [[nodiscard]] std::vector<std::string_view> message_text(int number);
 

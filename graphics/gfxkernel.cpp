@@ -27,6 +27,7 @@ constinit Kernel g_kernel;
 
 void gfx_reset_for_tests() {
   K() = Kernel{};
+  reported_errors_reset();
   index_reset_for_tests();
   buffer_reset_for_tests();
   display_reset_for_tests();

@@ -98,8 +98,14 @@ Panel open_window(int win, bool clear) {
   gfx::VPORT(box);
   // The panels are kept, so that a pick finds their entries.
   gfx::RETAIN(1);
-  gfx::LPSCTL(1);
   return p;
+}
+
+// Begins the segment of a panel with its entries detectable: the detectability of primitives
+// is a setting inside an open segment, so it follows the begin.
+void begin_panel(int segment) {
+  gfx::BGNPIC(segment);
+  gfx::LPSCTL(1);
 }
 
 void menu_buffer(int which) {
@@ -125,7 +131,7 @@ void prompt_window(std::string_view first, std::string_view prompt, std::string_
                    bool box, int segment) {
   const Panel p = open_window(kPromptWindow, true);
   g_label = false;  // the label went with the window
-  gfx::BGNPIC(segment);
+  begin_panel(segment);
   MNUCSZ(kMenuCharacterMm);
   SETCLR(state().menu_colours[3]);
   std::string line1(trimmed(first));
@@ -737,7 +743,7 @@ void MNUBTN() {
   menu_buffer(0);
   {
     const Panel p = open_window(kButtonWindow, true);
-    gfx::BGNPIC(kButtonSegment);
+    begin_panel(kButtonSegment);
     gfx::IDEN();
     MNUCSZ(kMenuCharacterMm);
     frame(p);
@@ -765,7 +771,7 @@ void MNUBTN() {
   }
   {
     const Panel p = open_window(kBarWindow, true);
-    gfx::BGNPIC(kBarSegment);
+    begin_panel(kBarSegment);
     gfx::IDEN();
     MNUCSZ(kMenuCharacterMm);
     frame(p);
@@ -800,7 +806,7 @@ void MNUINP(std::string_view context, std::string_view prompt, std::string_view 
 void PCKLAB(std::string_view text) {
   const Panel p = open_window(kPromptWindow, false);
   if (g_label) gfx::DELPIC(kLabelSegment);
-  gfx::BGNPIC(kLabelSegment);
+  begin_panel(kLabelSegment);
   g_label = true;
   SETCLR(state().menu_colours[0]);
   const float x0 = 0.75F * p.w + 2 * p.px;
@@ -841,7 +847,7 @@ bool g_names_open = false;
 void ANSBEG() {
   MenuState& m = g_menu;
   if (m.mnuopn == 0) return;
-  gfx::BGNPIC(kAlternativesSegment);
+  begin_panel(kAlternativesSegment);
   m.nanswr = 1;
   state().alternatives_segment = 1;
   gfx::IDEN();

@@ -62,6 +62,7 @@ class PickMenu : public e2e_test::TableSession {
 TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
   run_new("TYPED", kTable, "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\n");
   write("s.evs", script());
+  fs::remove(dir_ / "MARLINEX.MLG");   // the output log of the typed run
   mxtest::ProcessSpec spec{.folder = dir_,
                            .output = dir_ / "stdout.txt",
                            .error = dir_ / "stderr.txt",
@@ -70,6 +71,12 @@ TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
       << read("stdout.txt");
   const std::string out = read("stdout.txt");
   EXPECT_EQ(out.find("END-OF-FILE"), std::string::npos) << out;
+  // The menu's own drawing reports no graphics error, on the output or in the output log.
+  EXPECT_EQ(out.find("QELD ERROR"), std::string::npos) << out;
+  EXPECT_EQ(read("stderr.txt").find("QELD ERROR"), std::string::npos) << read("stderr.txt");
+  const std::string mlg = read("MARLINEX.MLG");
+  EXPECT_FALSE(mlg.empty());
+  EXPECT_EQ(mlg.find("QELD ERROR"), std::string::npos) << mlg;
   EXPECT_NE(read("PICKED.JNL").find(" SMOOTHING-OF-SPECTRUM ON"), std::string::npos) << read("PICKED.JNL");
   auto selections = [](const std::string& dump) { return dump.substr(dump.find("selection")); };
   EXPECT_EQ(selections(e2e_test::DumpDataBase((dir_ / "PICKED.MOD").string())),

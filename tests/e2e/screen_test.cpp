@@ -396,6 +396,9 @@ TEST_F(ScreenX11, PickAnswersAClickedAlternativeAndAValueTypedIntoThePromptWindo
   EXPECT_EQ(finish(kLong, false), 0) << read("stdout.txt");
   const std::string out = read("stdout.txt");
   EXPECT_EQ(out.find("END-OF-FILE"), std::string::npos) << out;
+  // The menu's own drawing reports no graphics error, on the output or in the output log.
+  EXPECT_EQ(out.find("QELD ERROR"), std::string::npos) << out;
+  EXPECT_EQ(read("MARLINEX.MLG").find("QELD ERROR"), std::string::npos) << read("MARLINEX.MLG");
   const std::string log = read("XPICK.JNL");
   EXPECT_NE(log.find("DIVO TIMESERIES-TABLE KEEP"), std::string::npos) << log;
   EXPECT_NE(log.find(" SMOOTHING-OF-SPECTRUM ON"), std::string::npos) << log;

@@ -127,6 +127,7 @@ class MenuTest : public pictest::PictureTest {
   void TearDown() override {
     dev::set_window_side(nullptr);
     plat::screen_force_headless(false);
+    PictureTest::TearDown();
   }
   // The start of the PICK interface on the headless screen that gives input.
   static void start_menu() {

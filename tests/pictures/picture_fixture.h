@@ -15,6 +15,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"
+#include "graphics/gfxerror.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"
 #include "services/teluma.h"
@@ -64,6 +65,14 @@ inline constexpr std::array<int, 7> kStoodInDevices = {72, 13, 80, 6, 93, 87, 35
 class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override { reset(); }
+  // A case that reports a graphics error it does not announce in expected_graphics_errors
+  // fails: the program's own use of the library reports none.
+  void TearDown() override {
+    const gfx::ReportTally& r = gfx::reported_errors();
+    EXPECT_EQ(r.count, expected_graphics_errors)
+        << "last graphics error " << r.message << " of routine " << r.routine;
+  }
+  int expected_graphics_errors = 0;
   // Every module back to its start state, as at the start of another run.
   static void reset() {
     mxtest::reset_all_modules();

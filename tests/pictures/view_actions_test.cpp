@@ -47,7 +47,10 @@ V3 shown_by(const Matrix4& m, const Matrix4& before, float x, float y) {
 class ViewTest : public pictest::PictureTest {
  protected:
   void SetUp() override { reset(); }
-  void TearDown() override { gfxtest::leave_script_driver(); }
+  void TearDown() override {
+    gfxtest::leave_script_driver();
+    PictureTest::TearDown();
+  }
 
   // The display on the scripted screen (a unit square, viewport 1 of side 0.998) showing the
   // fitted box (0, 0, 0)-(3, 4, 2); SCRIPT the user's events.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "graphics/gfxpicture.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -210,6 +211,7 @@ TEST_F(PictureTest, PictureColoursTakeDeviceIndicesOnFirstUse) {
   pic::INIDEV(72);
   pic::PictureState& s = pic::state();
   const int used = s.ncolus;
+  gfx::BGNPIC(1);   // a colour index is chosen for what a picture draws next
   pic::SETCLR(21);
   EXPECT_EQ(s.ncolus, used);
   EXPECT_EQ(s.colmap[20], 0);
@@ -226,6 +228,7 @@ TEST_F(PictureTest, PictureColoursTakeDeviceIndicesOnFirstUse) {
   EXPECT_EQ(s.ncolus, used + 1);
   pic::SETCLR(101);  // no such picture colour
   EXPECT_EQ(s.ncolus, used + 1);
+  gfx::ENDPIC();
 }
 
 }  // namespace
