@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/scratch.h"
+#include "bench/sine_path.h"
 #include "devices/drivers.h"
 #include "devices/drvwpr.h"
 #include "graphics/gfxdevice.h"
@@ -30,20 +31,9 @@ namespace {
 
 constexpr int kPoints = 500000;
 
-struct Path {
-  std::vector<float> x, y;
-};
+using bench::Path;
 const Path& path() {
-  static Path p;
-  if (p.x.empty()) {
-    p.x.resize(kPoints);
-    p.y.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-      const float t = static_cast<float>(i) / kPoints;
-      p.x[static_cast<std::size_t>(i)] = t;
-      p.y[static_cast<std::size_t>(i)] = 0.5f + 0.4f * std::sin(100.0f * t);
-    }
-  }
+  static const Path p = bench::sine_path(kPoints);
   return p;
 }
 

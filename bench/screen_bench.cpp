@@ -12,6 +12,7 @@
 
 #include "app/start.h"
 #include "bench/scratch.h"
+#include "bench/sine_path.h"
 #include "cmdinput/cmdinput.h"
 #include "devices/drivers.h"
 #include "devices/drvwsc.h"
@@ -33,20 +34,9 @@ constexpr int kScreen = 72;
 constexpr int kBufferWords = 4000000;
 constexpr int kWidth = 1024, kHeight = 768;
 
-struct Path {
-  std::vector<float> x, y;
-};
+using bench::Path;
 const Path& path() {
-  static Path p;
-  if (p.x.empty()) {
-    p.x.resize(kPoints);
-    p.y.resize(kPoints);
-    for (int i = 0; i < kPoints; ++i) {
-      const float t = static_cast<float>(i) / kPoints;
-      p.x[static_cast<std::size_t>(i)] = t;
-      p.y[static_cast<std::size_t>(i)] = 0.5f + 0.4f * std::sin(100.0f * t);
-    }
-  }
+  static const Path p = bench::sine_path(kPoints);
   return p;
 }
 

@@ -6,27 +6,45 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-TEST(PickStart, WithoutADisplayCommandsAreReadAsLines) {
-  mxtest::reset_all_modules();
-  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_start");
-  { std::ofstream(dir / "input.txt") << "EXIT\n"; }
+// MARLINEX with ARGS started in DIR without a display, standard input the text INPUT (empty:
+// none) and the event script SCRIPT (empty: none): its exit code, its standard output in TEXT.
+int run_in(const std::filesystem::path& dir, const std::vector<std::string>& args, const std::string& input,
+           const std::string& script, std::string& text) {
   mxtest::ProcessSpec spec{.folder = dir,
-                           .input = dir / "input.txt",
+                           .input = {},
                            .output = dir / "stdout.txt",
                            .error = dir / "stderr.txt",
                            .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT="}};
-  const int rc = mxtest::run_process({MARLINEX_BINARY, "/STATUS=NEW"}, spec);
+  if (!input.empty()) {
+    std::ofstream(dir / "input.txt") << input;
+    spec.input = dir / "input.txt";
+  }
+  if (!script.empty()) {
+    std::ofstream(dir / "s.evs") << script;
+    spec.env.back() += (dir / "s.evs").string();
+  }
+  std::vector<std::string> argv = {MARLINEX_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int rc = mxtest::run_process(argv, spec);
   std::ifstream in(dir / "stdout.txt");
   std::stringstream out;
   out << in.rdbuf();
-  EXPECT_EQ(rc, 0) << out.str();
-  const std::string text = out.str();
+  text = out.str();
+  return rc;
+}
+
+TEST(PickStart, WithoutADisplayCommandsAreReadAsLines) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_start");
+  std::string text;
+  EXPECT_EQ(run_in(dir, {"/STATUS=NEW"}, "EXIT\n", "", text), 0) << text;
   const std::size_t line = text.find("* PICK INTERFACE NEEDS A DISPLAY: COMMANDS ARE READ AS LINES");
   EXPECT_NE(line, std::string::npos) << text;
   EXPECT_EQ(text.find("PICK INTERFACE NEEDS", line + 10), std::string::npos);
@@ -42,20 +60,13 @@ TEST(PickStart, WithoutADisplayCommandsAreReadAsLines) {
 TEST(PickStart, WithAnEventScriptTheMenuTakesTheTypedCommand) {
   mxtest::reset_all_modules();
   const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_script");
-  {
-    std::ofstream(dir / "s.evs") << "press 3 1 0.5 0.5\nrelease 3 1 0.5 0.5\ntext 2 EXIT\ncode 2 13\n";
-  }
-  mxtest::ProcessSpec spec{.folder = dir,
-                           .output = dir / "stdout.txt",
-                           .error = dir / "stderr.txt",
-                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir / "s.evs").string()}};
-  const int rc = mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec);
-  std::ifstream in(dir / "stdout.txt");
-  std::stringstream out;
-  out << in.rdbuf();
-  EXPECT_EQ(rc, 0) << out.str();
-  EXPECT_EQ(out.str().find("PICK INTERFACE NEEDS"), std::string::npos) << out.str();
-  EXPECT_EQ(out.str().find("END-OF-FILE"), std::string::npos) << out.str();
+  std::string text;
+  EXPECT_EQ(run_in(dir, {"/INTERFACE=PICK", "/STATUS=NEW"}, "",
+                   "press 3 1 0.5 0.5\nrelease 3 1 0.5 0.5\ntext 2 EXIT\ncode 2 13\n", text),
+            0)
+      << text;
+  EXPECT_EQ(text.find("PICK INTERFACE NEEDS"), std::string::npos) << text;
+  EXPECT_EQ(text.find("END-OF-FILE"), std::string::npos) << text;
   // The panels were drawn: pages of the alternatives panel and of both button panels.
   for (const char* page : {"MARLINEX-W05-0001.png", "MARLINEX-W06-0001.png", "MARLINEX-W07-0001.png"})
     EXPECT_TRUE(std::filesystem::exists(dir / page)) << page;
@@ -67,22 +78,13 @@ TEST(PickStart, WithAnEventScriptTheMenuTakesTheTypedCommand) {
 TEST(PickStart, ADisplayMovedToTheDummyDeviceTurnsTheMenuOff) {
   mxtest::reset_all_modules();
   const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_moved");
-  {
-    std::ofstream(dir / "s.evs") << "text 2 SET\ncode 2 13\ntext 2 GRAPHICS\ncode 2 13\ntext 2 DEVICE\ncode 2 13\n"
-                                    "text 2 DUMMY\ncode 2 13\n";
-    std::ofstream(dir / "input.txt") << "END\nEND\nEXIT\n";
-  }
-  mxtest::ProcessSpec spec{.folder = dir,
-                           .input = dir / "input.txt",
-                           .output = dir / "stdout.txt",
-                           .error = dir / "stderr.txt",
-                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir / "s.evs").string()}};
-  const int rc = mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec);
-  std::ifstream in(dir / "stdout.txt");
-  std::stringstream out;
-  out << in.rdbuf();
-  const std::string text = out.str();
-  EXPECT_EQ(rc, 0) << text;
+  std::string text;
+  EXPECT_EQ(run_in(dir, {"/INTERFACE=PICK", "/STATUS=NEW"}, "END\nEND\nEXIT\n",
+                   "text 2 SET\ncode 2 13\ntext 2 GRAPHICS\ncode 2 13\ntext 2 DEVICE\ncode 2 13\n"
+                   "text 2 DUMMY\ncode 2 13\n",
+                   text),
+            0)
+      << text;
   const std::size_t moved = text.find("SET GRAPHICS DEVICE DUMMY");
   ASSERT_NE(moved, std::string::npos) << text;
   const std::size_t off = text.find("PICK INTERFACE NEEDS A DISPLAY: COMMANDS ARE READ AS LINES");

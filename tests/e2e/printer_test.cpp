@@ -135,24 +135,15 @@ TEST_F(Printer, TheDocumentGoesToTheQueueByArgumentVectorAndAHostileNameRunsNoth
 TEST_F(Printer, AFolderThatTakesNoDocumentGivesTheFileAccessErrorAndTheRunGoesOn) {
   ASSERT_EQ(run(""), 0) << out();
   fs::remove(dir_ / "MARLINEX.MLG");
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   mxtest::ProcessSpec spec;
   spec.folder = dir_;
   spec.output = dir_ / "stdout.txt";
   spec.error = dir_ / "stdout.txt";
   spec.env = env();
-  std::vector<std::string> argv = command("/STATUS=OLD");
-  if (geteuid() == 0) {
-    ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
-    for (const auto& f : fs::directory_iterator(dir_))
-      ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                               "--clear-groups", "/usr/bin/env", "TMPDIR=/tmp"});
-  }
-  pid_ = mxtest::start_process(argv, spec, fds[0]);
-  ::close(fds[0]);
-  input_ = fds[1];
+  ASSERT_TRUE(mxtest::give_to_nobody(dir_));
+  const mxtest::PipedProcess run = mxtest::start_piped(command("/STATUS=OLD"), spec, true);
+  pid_ = run.pid;
+  input_ = run.input;
   ASSERT_GT(pid_, 0);
   // Once the data base is open, the folder takes no new file.
   ASSERT_TRUE(wait_for([&] {

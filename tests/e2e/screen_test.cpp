@@ -98,26 +98,15 @@ class Screen : public ::testing::Test {
   // A run whose standard input the test writes piece by piece (send), as user NOBODY when
   // AS_NOBODY and the test runs as root.
   void start(const std::string& display, bool as_nobody = false) {
-    // Close-on-exec: the program must not hold the write end of its own input, or it never
-    // sees the end of it when the test closes its end (and a failed test leaves it running).
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
     mxtest::ProcessSpec spec;
     spec.folder = dir_;
     spec.output = dir_ / "stdout.txt";
     spec.error = dir_ / "stdout.txt";
     spec.env = {"DISPLAY=" + display, "TALVO_EVENT_SCRIPT="};
-    std::vector<std::string> argv = command();
-    if (as_nobody && geteuid() == 0) {
-      ASSERT_EQ(::chown(dir_.c_str(), 65534, 65534), 0);
-      for (const auto& f : fs::directory_iterator(dir_)) ASSERT_EQ(::chown(f.path().c_str(), 65534, 65534), 0);
-      // Its scratch files go where user nobody may write.
-      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 "/usr/bin/env", "TMPDIR=/tmp"});
-    }
-    pid_ = mxtest::start_process(argv, spec, fds[0]);
-    ::close(fds[0]);
-    input_ = fds[1];
+    if (as_nobody) ASSERT_TRUE(mxtest::give_to_nobody(dir_));
+    const mxtest::PipedProcess run = mxtest::start_piped(command(), spec, as_nobody);
+    pid_ = run.pid;
+    input_ = run.input;
     ASSERT_GT(pid_, 0);
   }
   // The run may have ended already (its end is what some tests look for).

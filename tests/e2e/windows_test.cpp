@@ -87,21 +87,20 @@ class Windows : public ::testing::Test {
   // A run with ARGS whose standard input the test writes piece by piece (send); as user nobody
   // when AS_NOBODY (and the test runs as root).
   void start(const std::vector<std::string>& args, bool as_nobody = false) {
-    int fds[2];
-    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-    mxtest::ProcessSpec spec;
-    spec.folder = dir_;
-    spec.output = dir_ / "stdout.txt";
-    spec.error = dir_ / "stderr.txt";
-    spec.env = {"DISPLAY=" + server_.display()};
     std::vector<std::string> argv = {MARLINEX_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (as_nobody && geteuid() == 0)
-      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                 "/usr/bin/env", "TMPDIR=/tmp"});
-    pid_ = mxtest::start_process(argv, spec, fds[0]);
-    ::close(fds[0]);
-    input_ = fds[1];
+    start_in(dir_, argv, as_nobody);
+  }
+  // ARGV started in the test's folder, its standard output and error to files in OUT.
+  void start_in(const fs::path& out, const std::vector<std::string>& argv, bool as_nobody) {
+    mxtest::ProcessSpec spec;
+    spec.folder = dir_;
+    spec.output = out / "stdout.txt";
+    spec.error = out / "stderr.txt";
+    spec.env = {"DISPLAY=" + server_.display()};
+    const mxtest::PipedProcess run = mxtest::start_piped(argv, spec, as_nobody);
+    pid_ = run.pid;
+    input_ = run.input;
     ASSERT_GT(pid_, 0);
   }
   void send(const std::string& text) { (void)!::write(input_, text.data(), text.size()); }
@@ -254,21 +253,7 @@ TEST_F(Windows, AnErrorComesUpInABoxClosedWithReturn) {
   // Its output goes where it may write.
   const fs::path out = mxtest::make_scratch_dir("mlx_windows_box_out");
   fs::permissions(out, fs::perms::all);
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  mxtest::ProcessSpec spec;
-  spec.folder = dir_;
-  spec.output = out / "stdout.txt";
-  spec.error = out / "stderr.txt";
-  spec.env = {"DISPLAY=" + server_.display()};
-  std::vector<std::string> argv = {MARLINEX_BINARY, "/INTERFACE=WINDOWS", "/STATUS=NEW"};
-  if (geteuid() == 0)
-    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                               "/usr/bin/env", "TMPDIR=/tmp"});
-  pid_ = mxtest::start_process(argv, spec, fds[0]);
-  ::close(fds[0]);
-  input_ = fds[1];
-  ASSERT_GT(pid_, 0);
+  ASSERT_NO_FATAL_FAILURE(start_in(out, {MARLINEX_BINARY, "/INTERFACE=WINDOWS", "/STATUS=NEW"}, true));
   int boxes = 0;
   for (std::string box; mxtest::wait_for([&] { return !(box = server_.window("Error\"")).empty(); }, 10);) {
     ++boxes;

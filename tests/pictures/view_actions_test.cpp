@@ -56,14 +56,18 @@ class ViewTest : public pictest::PictureTest {
   // fitted box (0, 0, 0)-(3, 4, 2); SCRIPT the user's events.
   static gfxtest::ScriptDriver& display(std::string_view script) {
     gfxtest::ScriptDriver& d = gfxtest::join_script_driver(script);
-    start(72);
-    pic::NITP3("TEST");
-    pic::GPISEL(72);
-    pic::INIDEV(72);
-    pic::GPICLR();
-    model();
+    show_on(72);
     pic::menu_state().mnudev = {211, -1, -1};
     return d;
+  }
+  // The fitted box drawn on DEVICE.
+  static void show_on(int device) {
+    start(device);
+    pic::NITP3("TEST");
+    pic::GPISEL(device);
+    pic::INIDEV(device);
+    pic::GPICLR();
+    model();
   }
   static void model() {
     pic::EXTADD(0, 0, 0);
@@ -140,12 +144,7 @@ TEST_F(ViewTest, OnAnotherDeviceEachPositionIsAClickOfItsOwn) {
   gfxtest::ScriptDriver& d = gfxtest::join_script_driver(
       "release 3 1 0.30 0.30\nmove 3 0.35 0.32\nrelease 3 1 0.40 0.35\n",
       gfx::driver_code_of(2));
-  start(2);
-  pic::NITP3("TEST");
-  pic::GPISEL(2);
-  pic::INIDEV(2);
-  pic::GPICLR();
-  model();
+  show_on(2);
   const float scale = state().views[0].scale;
   d.strokes.clear();
   int status = 9;

@@ -97,4 +97,27 @@ int run_child(const std::string& mode, const std::vector<std::string>& args,
 
 std::string self_path() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
+PipedProcess start_piped(std::vector<std::string> argv, const ProcessSpec& spec, bool as_nobody) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  if (as_nobody && ::geteuid() == 0)
+    argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                               "/usr/bin/env", "TMPDIR=/tmp"});
+  const int pid = start_process(argv, spec, fds[0]);
+  ::close(fds[0]);
+  if (pid <= 0) {
+    ::close(fds[1]);
+    return {};
+  }
+  return {pid, fds[1]};
+}
+
+bool give_to_nobody(const std::filesystem::path& dir) {
+  if (::geteuid() != 0) return true;
+  if (::chown(dir.c_str(), 65534, 65534) != 0) return false;
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    if (::chown(f.path().c_str(), 65534, 65534) != 0) return false;
+  return true;
+}
+
 }  // namespace mxtest

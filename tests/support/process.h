@@ -27,6 +27,21 @@ struct ProcessSpec {
 // Waits for a process of start_process: its exit code, 128 + its signal, or -1.
 [[nodiscard]] int wait_process(int pid);
 
+// A process whose standard input the test writes piece by piece: its id (-1 when it could
+// not be started) and the write end of its input (-1 then too).
+struct PipedProcess {
+  int pid = -1;
+  int input = -1;
+};
+// Starts ARGV as start_process does, its standard input a pipe; as user nobody (its scratch
+// files in /tmp) when AS_NOBODY and the test runs as root. Both ends are close-on-exec: the
+// process must not hold the write end of its own input, or it never sees the end of it.
+[[nodiscard]] PipedProcess start_piped(std::vector<std::string> argv, const ProcessSpec& spec,
+                                       bool as_nobody = false);
+// When the test runs as root, the folder DIR and the files in it handed to user nobody, for a
+// run of start_piped as nobody: false when one could not be.
+[[nodiscard]] bool give_to_nobody(const std::filesystem::path& dir);
+
 // ARGV started in FOLDER, standard input from the file INPUT there (empty: /dev/null), standard
 // output and error to the files OUTPUT and ERROR there.
 [[nodiscard]] int run_in_folder(const std::vector<std::string>& argv,
