@@ -149,6 +149,20 @@ class MenuTest : public pictest::PictureTest {
     pic::GPIPRM("#", " ", " ");
     pic::GPIALT(kTerminal, words, static_cast<int>(words.size()), " ", -1, 0, 1);
   }
+  // Events typed into the prompt window: the answer they give and how many characters it holds.
+  struct TypedCase {
+    std::vector<FakeEvent> events;
+    std::string answer;
+    int typed;
+  };
+  static void expect_typed(const std::vector<TypedCase>& cases) {
+    for (const TypedCase& c : cases) {
+      int status = 0;
+      EXPECT_EQ(ask(c.events, status), c.answer);
+      EXPECT_EQ(status, 1) << c.answer;
+      EXPECT_EQ(menu_state().ntyped, c.typed) << c.answer;
+    }
+  }
 };
 
 TEST_F(MenuTest, HandOverKeepsTheTerminalQuestionOnly) {
@@ -236,12 +250,7 @@ TEST_F(MenuTest, RankedOrderAndTheAnswersOfThePanel) {
 TEST_F(MenuTest, TypingIntoThePromptWindow) {
   start_menu();
   command_question({"LIST", "EXIT"});
-  struct Case {
-    std::vector<FakeEvent> events;
-    std::string answer;
-    int typed;
-  };
-  const std::vector<Case> cases = {
+  expect_typed({
       {{key('A'), key('B'), key(8), key('C'), key(13)}, "AC", 2},
       {{key('A'), key(10), key('B'), key(13)}, "AB", 2},
       {{key('A'), key(' '), key(9), key('B'), key(13)}, "A  B", 4},
@@ -249,13 +258,7 @@ TEST_F(MenuTest, TypingIntoThePromptWindow) {
       {{button(3)}, "..", 0},
       // A click in the picture area answers nothing; the next key does.
       {{button(1, 3), key('E'), key(13)}, "E", 1},
-  };
-  for (const Case& c : cases) {
-    int status = 0;
-    EXPECT_EQ(ask(c.events, status), c.answer);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(menu_state().ntyped, c.typed) << c.answer;
-  }
+  });
   // A line longer than the caller's buffer stops at its length.
   std::vector<FakeEvent> long_line(600, key('Z'));
   long_line.push_back(key(13));
@@ -269,25 +272,14 @@ TEST_F(MenuTest, OnTheLocatorDeviceABlankEndsTheTypedAnswer) {
   start_menu();
   menu_state().mnudev = {201, -1, -1};
   command_question({"LIST", "EXIT"});
-  struct Case {
-    std::vector<FakeEvent> events;
-    std::string answer;
-    int typed;
-  };
-  const std::vector<Case> cases = {
+  expect_typed({
       {{locator_key('A'), locator_key('B'), locator_key(' '), locator_key('C')}, "AB", 2},
       {{locator_key('A'), locator_key(9), locator_key('B')}, "A", 1},
       {{locator_key('L'), locator_key('X'), locator_key(8), locator_key('I'), locator_key(13)}, "LI", 2},
       {{locator_key('A'), locator_key(10), locator_key('B'), locator_key(' ')}, "AB", 2},
       // The third button is a pick on this device, not "..".
       {{{.cls = 1, .code = 3, .window = 5, .hit = {10, pic::kAnswerId, 2}}}, "EXIT", 0},
-  };
-  for (const Case& c : cases) {
-    int status = 0;
-    EXPECT_EQ(ask(c.events, status), c.answer);
-    EXPECT_EQ(status, 1) << c.answer;
-    EXPECT_EQ(menu_state().ntyped, c.typed) << c.answer;
-  }
+  });
 }
 
 // A resize clears the screen and draws the button panel, the button bar, the prompt window and
