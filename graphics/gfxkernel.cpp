@@ -22,7 +22,7 @@
 namespace gfx {
 
 namespace detail {
-constinit Kernel g_kernel;
+Kernel g_kernel;  // not constinit: its strings are not constant-initialised by every standard library
 }
 
 void gfx_reset_for_tests() {
