@@ -43,7 +43,7 @@ int start_process(const std::vector<std::string>& argv, const ProcessSpec& spec,
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   std::vector<char*> env;
-  // An entry of the spec takes the place of ours of the same name (the first one found wins).
+  // An environment entry the test passes takes the place of ours of the same name (the first one found wins).
   const auto replaced = [&](const char* e) {
     const std::string_view ours(e);
     for (const std::string& mine : spec.env) {
