@@ -42,24 +42,11 @@ class Listings : public AppTest {
     svc::INIPAG(1000, mode != 0 ? 79 : 120, 1, 0);
     svc::INIUNI(mode != 0 ? 6 : kPrintUnit);
   }
-  // A named instance of TYPE.
-  static void store(const std::string& name, int type, const std::string& text, std::vector<std::int32_t> idata,
-                    std::vector<float> pdata, std::vector<float> rdata) {
-    std::int32_t p = -1, entry = -1, second = 0;
-    int status = 0;
-    app::NEWRES(0, name, text, type, static_cast<int>(idata.size()), static_cast<int>(pdata.size()),
-                static_cast<int>(rdata.size()), idata, pdata, rdata, p, status);
-    ASSERT_EQ(status, 0);
-    std::string key = name;
-    key.resize(8, ' ');
-    store::NEWNAM(key, 8, entry, second, status);
-    store::PNAMP(entry, type, p);
-  }
   // A transfer function of one direction (0 rad) over DEPTH with the lines (w, re, im).
   static void transfer(const std::string& name, float depth, const std::vector<std::array<float, 3>>& lines) {
     std::vector<float> rows;
     for (const auto& l : lines) rows.insert(rows.end(), {0.0F, l[0], l[1], l[2]});
-    store(name, 54, "FFT CREATED TRANSFER FUNCTION", {0, 1, 0, 4, 1, 6},
+    store_definition(name, 54, "FFT CREATED TRANSFER FUNCTION", {0, 1, 0, 4, 1, 6},
           {1.0F, depth, 0.0F, static_cast<float>(lines.size())}, rows);
   }
   std::vector<std::string> print_file() { return lines_of("print.txt", kPrintUnit); }
@@ -111,7 +98,7 @@ TEST_F(Listings, TransferFunctionTableInThePrintFile) {
 
 TEST_F(Listings, OverviewAndRefusals) {
   transfer("TF", 0.0F, {{1.0F, 1.0F, 0.0F}});
-  store("C3", 72, "TIME SERIES COMBINATION", {0}, {0.0F}, {0.0F});
+  store_definition("C3", 72, "TIME SERIES COMBINATION", {0}, {0.0F}, {0.0F});
   form(1);
   int stop = 0;
   rep::PRIRVA(1, "OVERVIEW", 1, 0.0F, stop);

@@ -45,19 +45,6 @@ class Selection : public AppTest {
     }
     f.finish();
   }
-  static void store_definition(const std::string& name, int type, const std::string& text,
-                               const std::vector<std::int32_t>& idata, const std::vector<float>& pdata,
-                               const std::vector<float>& rdata) {
-    std::int32_t p = -1, entry = -1, second = 0;
-    int status = 0;
-    app::NEWRES(0, name, text, type, static_cast<int>(idata.size()), static_cast<int>(pdata.size()),
-                static_cast<int>(rdata.size()), idata, pdata, rdata, p, status);
-    ASSERT_EQ(status, 0);
-    std::string key = name;
-    key.resize(8, ' ');
-    store::NEWNAM(key, 8, entry, second, status);
-    store::PNAMP(entry, type, p);
-  }
   void answers(const std::string& text) {
     std::ofstream(dir_ / "answers.txt") << text;
     (void)plat::ru_close(5);
