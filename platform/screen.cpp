@@ -4,6 +4,7 @@
 #include "platform/screen.h"
 
 #include "platform/cairodraw.h"
+#include "platform/pngpage.h"
 #include "platform/xconn.h"
 
 #include <X11/Xatom.h>
@@ -560,15 +561,12 @@ double screen_text(int w, const ScreenFont& font, std::string_view latin1, doubl
 bool screen_write_png(int w, const std::string& path) {
   if (!valid(w)) return false;
   Window& win = st().win[w];
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, win.width, win.height);
-  cairo_t* cr = cairo_create(out);
-  cairo_set_source_surface(cr, win.surface, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(out, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(out);
-  return ok;
+  // The client area is the surface's top-left part (the surface is never smaller).
+  cairo_surface_flush(win.surface);
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(win.surface));
+  const int stride = cairo_image_surface_get_stride(win.surface) / 4;
+  return write_png(path, pixels, stride, std::min(win.width, win.sw), std::min(win.height, win.sh));
 }
 
 void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1) {
