@@ -25,7 +25,7 @@ std::string utf8_of_latin1(std::string_view s) {
 }
 
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash) {
+                     Dash dash, EndPixel end) {
   if (n < 1) return;
   cairo_save(cr);
   set_source(cr, colour);
@@ -52,7 +52,7 @@ void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32
   }
   cairo_stroke(cr);
   // The end points belong to the line as well.
-  if (dash == Dash::solid && static_cast<int>(lw) == 1) {
+  if (end == EndPixel::stroked && owns_end_pixel(width, dash)) {
     cairo_rectangle(cr, x[n - 1], y[n - 1], 1, 1);
     cairo_fill(cr);
   }

@@ -16,9 +16,16 @@ namespace plat::draw {
 void set_source(cairo_t* cr, std::uint32_t colour);
 // TEXT (Latin-1) as UTF-8.
 [[nodiscard]] std::string utf8_of_latin1(std::string_view text);
+// Who fills the end point's own pixel of a thin solid line (owns_end_pixel): the stroke, or a
+// caller that sets it in its image itself.
+enum class EndPixel { stroked, by_caller };
 // A polyline of N points (one point: a dot) WIDTH pixels wide (at least 1).
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash);
+                     Dash dash, EndPixel end = EndPixel::stroked);
+// Whether a line of WIDTH and DASH covers its end point's pixel as well (the thin solid one).
+[[nodiscard]] inline bool owns_end_pixel(int width, Dash dash) {
+  return dash == Dash::solid && width <= 1;
+}
 // Even-odd filled polygon, outlined thin in OUTLINE.
 void fill_polygon(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t fill,
                   std::uint32_t outline);

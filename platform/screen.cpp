@@ -36,6 +36,7 @@ struct Window {
   int parent = 0;
   int width = 1, height = 1;          // client size
   cairo_surface_t* surface = nullptr; // the image behind the window
+  cairo_t* cr = nullptr;              // the one context drawing on it (made on first use)
   int sw = 0, sh = 0;                 // its size
   std::uint32_t background = 0xFFFFFF;
   ::Window xw = 0;
@@ -69,12 +70,36 @@ bool valid(int w) { return w >= 1 && w <= kScreenWindows && st().win[w].made; }
 using draw::set_source;
 using draw::utf8_of_latin1;
 
+// The window's drawing context. Every drawing routine leaves its state as it found it (save
+// and restore), so the context kept from one drawing to the next is as a fresh one.
 cairo_t* begin(int w) {
   Window& win = st().win[w];
-  cairo_t* cr = cairo_create(win.surface);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (win.cr != nullptr && cairo_status(win.cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(win.cr);
+    win.cr = nullptr;
+  }
+  if (win.cr == nullptr) {
+    win.cr = cairo_create(win.surface);
+    cairo_set_antialias(win.cr, CAIRO_ANTIALIAS_NONE);
+  }
+  cairo_new_path(win.cr);
   win.dirty = true;
-  return cr;
+  return win.cr;
+}
+
+void drop_context(Window& win) {
+  if (win.cr != nullptr) cairo_destroy(win.cr);
+  win.cr = nullptr;
+}
+
+// Pixel (X, Y) of the window's image in COLOUR, as a one-pixel fill would set it.
+void set_pixel(Window& win, int x, int y, std::uint32_t colour) {
+  if (x < 0 || y < 0 || x >= win.sw || y >= win.sh) return;
+  cairo_surface_flush(win.surface);
+  unsigned char* row = cairo_image_surface_get_data(win.surface) +
+                       static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(win.surface);
+  reinterpret_cast<std::uint32_t*>(row)[x] = 0xFF000000U | (colour & 0xFFFFFF);
+  cairo_surface_mark_dirty_rectangle(win.surface, x, y, 1, 1);
 }
 
 void fill_surface(cairo_surface_t* s, std::uint32_t colour) {
@@ -96,6 +121,7 @@ void grow_surface(Window& win, int width, int height) {
     cairo_set_source_surface(cr, win.surface, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
+    drop_context(win);
     cairo_surface_destroy(win.surface);
   }
   win.surface = s;
@@ -421,6 +447,7 @@ void screen_destroy(int w) {
     XDestroyWindow(s.dpy, win.xw);
     XFlush(s.dpy);
   }
+  drop_context(win);
   if (win.surface != nullptr) cairo_surface_destroy(win.surface);
   win = Window{};
 }
@@ -511,16 +538,15 @@ void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t col
                      Dash dash) {
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
-  draw::stroke_polyline(cr, x, y, n, colour, width, dash);
-  cairo_destroy(cr);
+  // The end pixel straight into the image: a fill of one pixel costs as much as a short stroke.
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller);
+  if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], y[n - 1], colour);
 }
 
 void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill,
                     std::uint32_t outline) {
   if (!valid(w) || n < 1) return;
-  cairo_t* cr = begin(w);
-  draw::fill_polygon(cr, x, y, n, fill, outline);
-  cairo_destroy(cr);
+  draw::fill_polygon(begin(w), x, y, n, fill, outline);
 }
 
 void screen_pixels(int w, int x, int y, const std::uint32_t* colours, int n) {
@@ -542,9 +568,7 @@ void screen_pixels(int w, int x, int y, const std::uint32_t* colours, int n) {
 void screen_arc(int w, int x, int y, int side, double start, double extent, std::uint32_t colour,
                 int width) {
   if (!valid(w) || side < 1) return;
-  cairo_t* cr = begin(w);
-  draw::stroke_arc(cr, x, y, side, start, extent, colour, width);
-  cairo_destroy(cr);
+  draw::stroke_arc(begin(w), x, y, side, start, extent, colour, width);
 }
 
 double screen_font_ascent(const ScreenFont& font) { return draw::font_ascent(font); }
@@ -552,10 +576,7 @@ double screen_font_ascent(const ScreenFont& font) { return draw::font_ascent(fon
 double screen_text(int w, const ScreenFont& font, std::string_view latin1, double x, double y,
                    double angle, std::uint32_t colour, bool draw) {
   if (!draw || !valid(w)) return draw::text_width(font, latin1);
-  cairo_t* cr = begin(w);
-  const double width = draw::show_text(cr, font, latin1, x, y, angle, colour, true);
-  cairo_destroy(cr);
-  return width;
+  return draw::show_text(begin(w), font, latin1, x, y, angle, colour, true);
 }
 
 bool screen_write_png(int w, const std::string& path) {
