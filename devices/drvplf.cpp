@@ -392,31 +392,68 @@ void plf_draw(gfx::Point p) { PLFPNT(PointKind::Draw, p); }
 void plf_second(gfx::Point p) { PLFPNT(PointKind::A, p); }
 void plf_third(gfx::Point p) { PLFPNT(PointKind::B, p); }
 
-// A solid draw from where the pen stands, with nothing pending: what PLFPNT and PLFLIN do for
-// it, without their calls (most points of a run).
-bool plain_draw(const gfx::RunPoint& p) {
+// Solid draws from where the pen stands with nothing pending, from the start of RUN: what
+// PLFPNT and PLFLIN do for each, the triples stored straight into the record in progress.
+// Answers how many points it drew (0 when the first is no such draw).
+std::size_t plain_draws(std::span<const gfx::RunPoint> run) {
   PlfState& s = st();
-  if (gfx::position_sub(p.word) != gfx::pos::kDraw || !s.map.valid || s.pending || s.owed != 0 ||
-      (s.line_type >= 2 && s.line_type <= kLastDashed))
-    return false;
-  Xy q;
-  s.map.apply(gfx::Point{p.x, p.y, p.z}, q.x, q.y);
-  q.x = std::min(q.x, s.x_limit);
-  if (s.unit != 0) {
-    float y = std::min(q.y, s.height);
+  if (!s.map.valid || s.pending || s.owed != 0 || (s.line_type >= 2 && s.line_type <= kLastDashed))
+    return 0;
+  const ViewMap map = s.map;
+  const float x_limit = s.x_limit, height = s.height;
+  // The point as PLFPNT stores it, and the triple PLFPLT hands on for it.
+  auto mapped = [&](const gfx::RunPoint& p) {
+    Xy q;
+    map.apply(gfx::Point{p.x, p.y, p.z}, q.x, q.y);
+    q.x = std::min(q.x, x_limit);
+    return q;
+  };
+  auto store = [&](float* w, Xy q) {
+    float y = std::min(q.y, height);
     if (y < 0) y = 0;
-    PLTCAL(q.x < 0 ? 0 : q.x, y, kDown);
+    w[0] = q.x < 0 ? 0 : q.x;
+    w[1] = y;
+    w[2] = static_cast<float>(kDown);
+  };
+  std::size_t n = 0;
+  Xy last;
+  while (n < run.size() && gfx::position_sub(run[n].word) == gfx::pos::kDraw) {
+    if (s.unit == 0) {
+      last = mapped(run[n++]);
+      continue;
+    }
+    const std::span<float> room = pltcal_room();
+    const std::size_t fit = std::min(room.size() / 3, run.size() - n);
+    std::size_t i = 0;
+    for (; i < fit && gfx::position_sub(run[n + i].word) == gfx::pos::kDraw; ++i) {
+      last = mapped(run[n + i]);
+      store(room.data() + 3 * i, last);
+    }
+    pltcal_filled(static_cast<int>(i));
+    n += i;
+    if (i < fit || n == run.size() || gfx::position_sub(run[n].word) != gfx::pos::kDraw) break;
+    // The record is full up to its end: this triple goes through the layer, which writes it.
+    last = mapped(run[n++]);
+    float w[3];
+    store(w, last);
+    PLTCAL(w[0], w[1], kDown);
   }
-  s.next = q;
-  s.cur = q;
-  s.dash_state = s.line_type;
-  return true;
+  if (n != 0) {
+    s.next = last;
+    s.cur = last;
+    s.dash_state = s.line_type;
+  }
+  return n;
 }
 
 void plf_positions(std::span<const gfx::RunPoint> run) {
-  for (std::size_t i = 0; i < run.size(); ++i) {
-    if (plain_draw(run[i])) continue;
+  for (std::size_t i = 0; i < run.size();) {
+    if (const std::size_t n = plain_draws(run.subspan(i)); n != 0) {
+      i += n;
+      continue;
+    }
     gfx::serve_positions<plf_move, plf_draw, plf_second, plf_third>(run.subspan(i, 1));
+    ++i;
   }
 }
 

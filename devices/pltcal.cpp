@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/recio.h"
@@ -103,6 +104,15 @@ void PLTCAL(float x, float y, int code) {
   s.state = 2;
 }
 
+std::span<float> pltcal_room() {
+  PlotState& s = ps();
+  // A triple at word FILL fits when FILL + 2 is below the last word of the record.
+  const int triples = (kPlotRecordWords - s.fill) / 3;
+  return {s.buffer.data() + (s.fill - 1), static_cast<std::size_t>(3 * triples)};
+}
+
+void pltcal_filled(int triples) { ps().fill += 3 * triples; }
+
 void PLTPEN(int pen) {
   PlotState& s = ps();
   s.stage[0] = static_cast<float>(pen);
@@ -153,11 +163,15 @@ void PLTWRT() {
   PlotState& s = ps();
   if (s.listing) PLTLST();
   if (s.failed) return;
-  std::array<std::byte, kPlotRecordWords * 4> bytes{};
-  for (int i = 0; i < kPlotRecordWords; ++i) {
-    const auto v = std::bit_cast<std::uint32_t>(s.buffer[static_cast<std::size_t>(i)]);
-    for (int b = 0; b < 4; ++b)
-      bytes[static_cast<std::size_t>(4 * i + b)] = static_cast<std::byte>((v >> (8 * b)) & 0xFF);
+  std::array<std::byte, kPlotRecordWords * 4> bytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), s.buffer.data(), bytes.size());
+  } else {
+    for (int i = 0; i < kPlotRecordWords; ++i) {
+      const auto v = std::bit_cast<std::uint32_t>(s.buffer[static_cast<std::size_t>(i)]);
+      for (int b = 0; b < 4; ++b)
+        bytes[static_cast<std::size_t>(4 * i + b)] = static_cast<std::byte>((v >> (8 * b)) & 0xFF);
+    }
   }
   if (plat::ru_write_record(s.unit, bytes) != plat::kIosOk) s.failed = true;
   if (s.state != 2) s.state = 1;

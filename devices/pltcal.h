@@ -3,6 +3,8 @@
 // its record, two end records of -1.0 .. -200.0 and a step back over the last of them.
 #pragma once
 
+#include <span>
+
 namespace dev {
 
 inline constexpr int kPlotRecordWords = 200;
@@ -15,6 +17,12 @@ inline constexpr float kPlotHeader = 6.0f, kPlotMove = 3.0f, kPlotDraw = 2.0f,
 void PLOTS(int ix, int unit);
 // Appends the triple (X, Y, CODE); a code of 32 and above ends the plot.
 void PLTCAL(float x, float y, int code);
+// The words of the record in progress that PLTCAL would fill with whole triples of codes
+// below 32 without a write: a multiple of 3, perhaps none.
+[[nodiscard]] std::span<float> pltcal_room();
+// TRIPLES triples were stored at the start of pltcal_room(): the record goes on after them,
+// as after as many PLTCAL calls.
+void pltcal_filled(int triples);
 // Pen change and new-frame triples.
 void PLTPEN(int pen);
 void PLTFRM();

@@ -66,7 +66,7 @@ void DEVDEF() {
   for (auto& s : k.slot) s.code = 0;
 }
 
-int ENTRTN(int routine, int entry_class) {
+int entry_checks(int routine, int entry_class) {
   Kernel& k = K();
   // The line routines add to the pending run of positions; every other routine finds it sent.
   if (k.run.count != 0 && routine != 104 && routine != 106 && routine != 107) flush_run(false);
@@ -98,10 +98,7 @@ int ENTRTN(int routine, int entry_class) {
   return 1;
 }
 
-void set_argument(int argument) { K().err.argument = argument; }
-
-int CHKINT(int value, int low, int high) {
-  if (value >= low && value <= high) return value;
+int range_error(int value) {
   ERRRPT(113, value);
   return value;
 }

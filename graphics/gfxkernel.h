@@ -227,12 +227,32 @@ inline void settle_run(bool keep_block) {
 // Resets the whole library: kernel, DRVCOM, dispatch table (tests).
 void gfx_reset_for_tests();
 
+// The whole of ENTRTN (its usual case is answered inline below).
+[[nodiscard]] int entry_checks(int routine, int entry_class);
 // Returns 1 when the routine shall go on, 0 when it shall return at once.
-[[nodiscard]] int ENTRTN(int routine, int entry_class);
+[[nodiscard]] inline int ENTRTN(int routine, int entry_class) {
+  Kernel& k = K();
+  // A primitive in an open picture of a set-up library with no run of positions to send (the
+  // line routines add to it): only the error context changes. It is called for every point.
+  if (entry_class == kPrimitive && k.open_segment != 0 && k.initialised != 0 &&
+      (k.run.count == 0 || routine == 104 || routine == 106 || routine == 107)) {
+    k.err.routine = routine;
+    k.err.call += 1;
+    k.err.argument = 0;
+    k.err.message = 0;
+    return 1;
+  }
+  return entry_checks(routine, entry_class);
+}
+// Error 113 for VALUE; returns VALUE.
+int range_error(int value);
 // VALUE when LOW <= VALUE <= HIGH, else error 113 (fatal). The caller sets the argument number.
-[[nodiscard]] int CHKINT(int value, int low, int high);
+[[nodiscard]] inline int CHKINT(int value, int low, int high) {
+  if (value >= low && value <= high) return value;
+  return range_error(value);
+}
 // Sets the argument number of the error context (before CHKINT and range checks).
-void set_argument(int argument);
+inline void set_argument(int argument) { K().err.argument = argument; }
 // Routine 17: re-initialises the library.
 void QELD();
 void FSTDEF();

@@ -90,10 +90,34 @@ int CLPSEG() {
   return result;
 }
 
+// The usual point of a polyline: an absolute point with no transformation, drawn from where
+// the pen stands with the line type already sent, the segment inside the clipping box when
+// clipping. Does what the general path below does for it, and answers whether it applied.
+bool plain_draw(Kernel& k, float x, float y, float z, float w) {
+  if (k.mat_active != 0 || k.kind != 0 || w != 1 || k.pen_up != 0 || k.line_code == 0 ||
+      k.line_code != k.last_ltype)
+    return false;
+  const Vec3 end{x, y, z};
+  if (k.clipping != 0) {
+    // Both ends lie in front of the eye (w = 1), so only the box can cut the segment.
+    if (k.cur_win[3] != 1) return false;
+    const Vec3 start{k.cur_win[0], k.cur_win[1], k.cur_win[2]};
+    if (CLPCOD(start) != 0 || CLPCOD(end) != 0) return false;
+    k.clip_start = start;
+  }
+  k.clip_result = 0;
+  k.in = {x, y, z, 1};
+  k.clip_end = end;
+  SNDPOS(pos::kDraw, x, y, z);
+  k.cur_win = {x, y, z, 1};
+  return true;
+}
+
 // The body of PENMOV with the input point (X, Y, Z, W) in hand: read back from the state, it
 // would wait for the stores that have just put it there.
 void pen_move(float x, float y, float z, float w) {
   Kernel& k = K();
+  if (plain_draw(k, x, y, z, w)) return;
   if (k.mat_active != 0) {
     const float in[4] = {x, y, z, w};
     float r[4] = {0, 0, 0, 0};

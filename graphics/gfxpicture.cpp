@@ -32,12 +32,6 @@ bool kernel_stores(const Kernel& k) {
   return c == 1 || (c >= 3 && k.retain == 1);
 }
 
-// Routing and device of a position sent now, packed; a run holds positions of one key only.
-int routing_key(const Kernel& k) {
-  return 1 + k.route_direct + 2 * k.route_record + 4 * k.route_both + 8 * k.cur_slot +
-         64 * k.cur_code;
-}
-
 // Whether positions sent now may wait in a run: whoever takes them (the display file, the
 // driver) takes runs, and a position could only fail in the display file.
 bool runs_allowed(const Kernel& k) {
@@ -55,7 +49,7 @@ void clear_storage_area() {
 
 }  // namespace
 
-void SNDPOS(int sub, float x, float y, float z) {
+void position_send(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
   if (k.route_record != 0 && k.route_direct == 0 && k.route_both == 0 && k.cur_slot != 0 &&
@@ -68,7 +62,7 @@ void SNDPOS(int sub, float x, float y, float z) {
     if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
     return;
   }
-  const int key = routing_key(k);
+  const int key = run_key(k);
   if (r.count != 0 && key != r.key) flush_run(false);
   if (r.count == 0) {
     if (!runs_allowed(k)) {
@@ -84,13 +78,7 @@ void SNDPOS(int sub, float x, float y, float z) {
     r.slot = k.cur_slot;
     r.code = k.cur_code;
   }
-  const auto i = static_cast<std::size_t>(r.count++);
-  const RunPoint point{instruction_word(ins::kPosition, sub, 0), x, y, z};
-  r.points[i] = point;
-  r.origin[i] = {k.err.routine, k.err.argument, k.err.call};
-  // As after a single send of the position (the run leaves DRVCOM holding its last one).
-  DRVCOM().sta = 0;
-  if (r.count == kRunPoints) flush_run(false);
+  add_to_run(k, r, RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z});
 }
 
 void flush_run(bool keep_block) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <span>
 
+#include "graphics/drvcom.h"
+#include "graphics/drvins.h"
+#include "graphics/gfxkernel.h"
+
 namespace gfx {
 
 // One-word instructions: class + 16 * value; attributes: class + 16 * sub-code + 256 * value.
@@ -15,11 +19,37 @@ void SNDATR(int cls, int sub, int value);
 // Parameter blocks: PARAMS follow the instruction word (count in bits 8 up, except class 5).
 void SNDPAR(int cls, int sub, std::span<const std::int32_t> params);
 void SNDPAR(int cls, int sub, std::span<const float> params);
+// Routing and device of a position sent now, packed; a run holds positions of one key only.
+[[nodiscard]] inline int run_key(const Kernel& k) {
+  return 1 + k.route_direct + 2 * k.route_record + 4 * k.route_both + 8 * k.cur_slot +
+         64 * k.cur_code;
+}
+// Adds POINT to run R of the kernel K; a full run is sent.
+inline void add_to_run(const Kernel& k, PendingRun& r, const RunPoint& point) {
+  const auto i = static_cast<std::size_t>(r.count++);
+  r.points[i] = point;
+  // The error context a position was made in is only needed where the display file may refuse
+  // it (see flush_run).
+  if (r.record != 0 || r.both != 0) r.origin[i] = {k.err.routine, k.err.argument, k.err.call};
+  // As after a single send of the position (the run leaves DRVCOM holding its last one).
+  DRVCOM().sta = 0;
+  if (r.count == kRunPoints) flush_run(false);
+}
+// SNDPOS but for a run going on.
+void position_send(int sub, float x, float y, float z);
 // Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
 // the device (or the display file) take runs, it joins the pending run, which goes out whole
 // before anything else reaches the device or the display file, before any routine but the line
 // routines, before an error report, and when it is full; otherwise it is sent at once.
-void SNDPOS(int sub, float x, float y, float z);
+inline void SNDPOS(int sub, float x, float y, float z) {
+  Kernel& k = K();
+  PendingRun& r = k.run;
+  if (r.count != 0 && r.key == run_key(k)) {
+    add_to_run(k, r, RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z});
+  } else {
+    position_send(sub, x, y, z);
+  }
+}
 // Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
 void SNDCTL(int n, int letter);
 // Sends the instruction now in DRVCOM.
