@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace plat {
@@ -30,6 +31,9 @@ namespace {
 
 constexpr int kHeadlessWidth = 1024, kHeadlessHeight = 768;
 constexpr double kHeadlessDpi = 100.0;
+// Opens of the display before it counts as failed, and the first pause between two.
+constexpr int kOpenAttempts = 5;
+constexpr std::chrono::milliseconds kOpenPause{50};
 
 struct Window {
   bool made = false;
@@ -357,7 +361,14 @@ bool open_x() {
   ScreenState& s = st();
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
-  s.dpy = XOpenDisplay(name);
+  // A server that resets (its last client went) drops every connection still in its setup,
+  // so one refused open does not yet say the display is not there: it is tried again, with
+  // growing pauses, before the display counts as failed.
+  for (int attempt = 1;; ++attempt) {
+    s.dpy = XOpenDisplay(name);
+    if (s.dpy != nullptr || attempt == kOpenAttempts) break;
+    std::this_thread::sleep_for(kOpenPause * (1 << (attempt - 1)));
+  }
   if (s.dpy == nullptr) {
     s.mode = ScreenMode::failed;
     return false;

@@ -6,22 +6,30 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dbdump.h"
@@ -220,6 +228,145 @@ TEST_F(Screen, ADisplayThatDoesNotOpenFallsBackToTheDummyDevice) {
   EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));
 }
 
+// A display of its own in front of a test's server, as a server that resets when its last
+// client goes is to a client just opening it: the first connection is dropped once its setup
+// request came, every later one is relayed to the server as it stands.
+class DroppingRelay {
+ public:
+  DroppingRelay() = default;
+  DroppingRelay(const DroppingRelay&) = delete;
+  DroppingRelay& operator=(const DroppingRelay&) = delete;
+  ~DroppingRelay() {
+    if (loop_.joinable()) {
+      (void)!::write(stop_[1], "x", 1);
+      loop_.join();
+    }
+    for (int fd : {listener_, stop_[0], stop_[1]})
+      if (fd >= 0) ::close(fd);
+    if (!lock_.empty()) fs::remove(lock_);
+  }
+  // Listens on a free display number (its lock file taken as a server takes it) for SERVER
+  // (":N"); false when none could be had.
+  bool start(const std::string& server) {
+    server_socket_ = "/tmp/.X11-unix/X" + server.substr(1);
+    for (int n = 200; n < 1000 && listener_ < 0; ++n) {
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
+      if (fd < 0) continue;
+      char pid[16];
+      std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
+      (void)!::write(fd, pid, std::strlen(pid));
+      ::close(fd);
+      // The abstract name of the display's socket, the one a client tries first.
+      const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+      sockaddr_un a{};
+      a.sun_family = AF_UNIX;
+      std::memcpy(a.sun_path + 1, name.data(), name.size());
+      const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+      const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (s >= 0 && !fs::exists(name) && ::bind(s, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+          ::listen(s, 8) == 0) {
+        listener_ = s;
+        lock_ = lock;
+        display_ = ":" + std::to_string(n);
+      } else {
+        if (s >= 0) ::close(s);
+        fs::remove(lock);
+      }
+    }
+    if (listener_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) return false;
+    loop_ = std::thread([this] { relay(); });
+    return true;
+  }
+  [[nodiscard]] const std::string& display() const { return display_; }
+  // The connections made to the relay so far.
+  [[nodiscard]] int connections() const { return accepted_; }
+
+ private:
+  int connect_server() const {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, server_socket_.data(), std::min(server_socket_.size(), sizeof a.sun_path - 1));
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return s;
+    if (s >= 0) ::close(s);
+    return -1;
+  }
+  static bool write_all(int fd, const char* data, ssize_t n) {
+    while (n > 0) {
+      const ssize_t w = ::write(fd, data, static_cast<std::size_t>(n));
+      if (w <= 0) return false;
+      data += w;
+      n -= w;
+    }
+    return true;
+  }
+  void relay() {
+    int dropped = -1;                        // the first connection, until its setup request came
+    std::vector<std::pair<int, int>> pairs;  // client, server
+    for (;;) {
+      std::vector<pollfd> p = {{stop_[0], POLLIN, 0}, {listener_, POLLIN, 0}, {dropped, POLLIN, 0}};
+      for (const auto& [client, server] : pairs) {
+        p.push_back({client, POLLIN, 0});
+        p.push_back({server, POLLIN, 0});
+      }
+      if (::poll(p.data(), p.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      if (p[0].revents != 0) break;
+      if ((p[1].revents & POLLIN) != 0) {
+        const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0 && accepted_++ == 0) {
+          dropped = c;
+        } else if (c >= 0) {
+          const int s = connect_server();
+          if (s >= 0) {
+            pairs.emplace_back(c, s);
+          } else {
+            ::close(c);
+          }
+        }
+      }
+      if (dropped >= 0 && p[2].revents != 0) {
+        char setup[256];
+        (void)!::read(dropped, setup, sizeof setup);
+        ::close(dropped);
+        dropped = -1;
+      }
+      std::vector<std::pair<int, int>> kept;
+      for (std::size_t k = 0; k < pairs.size(); ++k) {
+        bool gone = false;
+        for (int side = 0; side < 2 && !gone; ++side) {
+          const pollfd& q = p[3 + 2 * k + static_cast<std::size_t>(side)];
+          if (q.revents == 0) continue;
+          char buffer[65536];
+          const ssize_t n = ::read(q.fd, buffer, sizeof buffer);
+          gone = n <= 0 || !write_all(side == 0 ? pairs[k].second : pairs[k].first, buffer, n);
+        }
+        if (gone) {
+          ::close(pairs[k].first);
+          ::close(pairs[k].second);
+        } else {
+          kept.push_back(pairs[k]);
+        }
+      }
+      pairs = std::move(kept);
+    }
+    if (dropped >= 0) ::close(dropped);
+    for (const auto& [client, server] : pairs) {
+      ::close(client);
+      ::close(server);
+    }
+  }
+
+  int listener_ = -1;
+  int stop_[2] = {-1, -1};
+  std::atomic<int> accepted_{0};
+  std::string lock_, display_, server_socket_;
+  std::thread loop_;
+};
+
 class ScreenX11 : public Screen {
  protected:
   void SetUp() override {
@@ -239,6 +386,22 @@ class ScreenX11 : public Screen {
   int owner_ = -1;  // a clipboard owner the test started
   // Limits of the waits for a state of the run or the server, generous for a busy machine.
   static constexpr int kLong = 180;
+  // True once the run ended (it stays to be waited for).
+  [[nodiscard]] bool ended() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
+  }
+  // The id of the menu window whose title begins with TITLE once the PICK run shows it; empty
+  // when the run said it has no display or ended first.
+  std::string menu_window(const std::string& title) {
+    std::string id;
+    (void)wait_for([&] {
+      return !(id = server_.window(title)).empty() || seen("PICK INTERFACE NEEDS A DISPLAY") > 0 ||
+             ended();
+    }, kLong);
+    return id;
+  }
   // Waits for the "Abort command" box and clicks BUTTON ("Yes" at the left, "No" at the right
   // of its bottom row) until the box is gone; false when no box showed or it stayed.
   bool answer_box(const std::string& button) {
@@ -354,10 +517,10 @@ TEST_F(ScreenX11, PickAnswersAClickedAlternativeAndAValueTypedIntoThePromptWindo
   interface_ = "PICK";
   switches_ = {"/NAME=XPICK"};
   start(server_.display());
-  std::string prompt, panel;
-  ASSERT_TRUE(wait_for([&] { return !(prompt = server_.window("QELD-F 02")).empty() &&
-                                    !(panel = server_.window("QELD-F 05")).empty(); }, kLong))
-      << server_.run("xwininfo -root -tree") << read("stdout.txt");
+  const std::string prompt = menu_window("QELD-F 02");
+  ASSERT_FALSE(prompt.empty()) << server_.run("xwininfo -root -tree") << read("stdout.txt");
+  const std::string panel = menu_window("QELD-F 05");
+  ASSERT_FALSE(panel.empty()) << server_.run("xwininfo -root -tree") << read("stdout.txt");
   // The first question's panel is drawn (its frame, entries and text), so the windows have
   // their places.
   const fs::path shot = dir_ / "panel.png";
@@ -405,8 +568,8 @@ TEST_F(ScreenX11, ControlVPastesTheClipboardIntoThePromptWindow) {
   if (!have("xclip")) GTEST_SKIP() << "xclip is not installed";
   interface_ = "PICK";
   start(server_.display());
-  std::string prompt;
-  ASSERT_TRUE(wait_for([&] { return !(prompt = server_.window("QELD-F 02")).empty(); }, kLong)) << read("stdout.txt");
+  const std::string prompt = menu_window("QELD-F 02");
+  ASSERT_FALSE(prompt.empty()) << read("stdout.txt");
   write("clip.txt", "EXIT");
   mxtest::ProcessSpec spec{.input = dir_ / "clip.txt", .output = "/dev/null", .error = "/dev/null",
                            .env = {"DISPLAY=" + server_.display()}};
@@ -427,6 +590,25 @@ TEST_F(ScreenX11, ControlVPastesTheClipboardIntoThePromptWindow) {
   const std::string log = read("MARLINEX.MLG");
   EXPECT_NE(log.find(" EXIT\n", log.rfind(" # ")), std::string::npos) << log;
   EXPECT_EQ(read("stdout.txt").find("END-OF-FILE"), std::string::npos) << read("stdout.txt");
+}
+
+// A server that drops a connection in its setup, as one does when it resets after its last
+// client went, is still a display: the PICK run opens it again, its menu shows on the server and
+// an EXIT typed into its prompt window ends it.
+TEST_F(ScreenX11, ADisplayThatDropsTheFirstConnectionIsOpenedAgain) {
+  DroppingRelay relay;
+  ASSERT_TRUE(relay.start(server_.display()));
+  interface_ = "PICK";
+  start(relay.display());
+  const std::string prompt = menu_window("QELD-F 02");
+  ASSERT_FALSE(prompt.empty()) << read("stdout.txt");
+  EXPECT_EQ(relay.connections(), 2);
+  (void)server_.run("xdotool type --window " + prompt + " EXIT");
+  (void)server_.run("xdotool key --window " + prompt + " Return");
+  EXPECT_EQ(finish(kLong, false), 0) << read("stdout.txt");
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_EQ(log.find("NEEDS A DISPLAY"), std::string::npos) << log;
+  EXPECT_NE(log.find(" EXIT\n", log.rfind(" # ")), std::string::npos) << log;
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
   return done();
 }
 
-// An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display.
+// An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display. It does not reset
+// when its last client goes: the checks' own tools come and go, and a reset would drop the
+// connection of a run that is just opening the display.
 class XServer {
  public:
   bool start() {
@@ -46,7 +48,7 @@ class XServer {
     spec.output = "/dev/null";
     spec.error = "/dev/null";
     pid_ = mxtest::start_process({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp"},
+                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp", "-noreset"},
                                  spec);
     ::close(fds[1]);
     std::string number;
