@@ -1,7 +1,8 @@
 // A polyline of 500,000 points through the kernel to the plot file, solid and dashed (line
 // type 4), beside the I/O floor: the same number of triples written as 200-word records with
 // plain record writes of the record layer. The same polyline through the kernel into a driver
-// that does nothing shows the kernel's own share.
+// that does nothing shows the kernel's own share: one position at a time when that driver does
+// not take runs, in runs (as the plot file takes them) when it does.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -48,15 +49,18 @@ std::array<float, 2> point(int i) {
 
 void no_driver(int) {}
 
+enum class Driver { PlotFile, Null, NullTakingRuns };
+
 void kernel_polyline(benchmark::State& state, int line_code, const char* name,
-                     bool null_driver = false) {
+                     Driver driver = Driver::PlotFile) {
   const std::string path = out_path(name);
   for (auto _ : state) {
     gfx::gfx_reset_for_tests();
     dev::drvplf_reset_for_tests();
     dev::pltcal_reset_for_tests();
     dev::install_drivers();
-    if (null_driver) gfx::set_driver(gfx::driver_code_of(kPlotFile), no_driver);
+    if (driver != Driver::PlotFile)
+      gfx::set_driver(gfx::driver_code_of(kPlotFile), no_driver, driver == Driver::NullTakingRuns);
     open_unit(path);
     const std::int32_t opt[1] = {kUnit};
     gfx::NITOPT(opt, 1);
@@ -78,7 +82,10 @@ void kernel_polyline(benchmark::State& state, int line_code, const char* name,
 void BM_PlotFileSolid(benchmark::State& state) { kernel_polyline(state, 1, "solid.plo"); }
 void BM_PlotFileDashed(benchmark::State& state) { kernel_polyline(state, 4, "dashed.plo"); }
 void BM_KernelToNullDriver(benchmark::State& state) {
-  kernel_polyline(state, 1, "null.plo", true);
+  kernel_polyline(state, 1, "null.plo", Driver::Null);
+}
+void BM_KernelToNullRunDriver(benchmark::State& state) {
+  kernel_polyline(state, 1, "nullrun.plo", Driver::NullTakingRuns);
 }
 
 // The floor: as many triples as the solid polyline writes, packed into 200-word records and
@@ -117,5 +124,6 @@ BENCHMARK(BM_RecordWritesFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFileSolid)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlotFileDashed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KernelToNullDriver)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelToNullRunDriver)->Unit(benchmark::kMillisecond);
 
 }  // namespace

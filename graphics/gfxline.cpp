@@ -93,7 +93,7 @@ int CLPSEG() {
 // The usual point of a polyline: an absolute point with no transformation, drawn from where
 // the pen stands with the line type already sent, the segment inside the clipping box when
 // clipping. Does what the general path below does for it, and answers whether it applied.
-bool plain_draw(Kernel& k, float x, float y, float z, float w) {
+[[gnu::always_inline]] inline bool plain_draw(Kernel& k, float x, float y, float z, float w) {
   if (k.mat_active != 0 || k.kind != 0 || w != 1 || k.pen_up != 0 || k.line_code == 0 ||
       k.line_code != k.last_ltype)
     return false;
@@ -105,8 +105,8 @@ bool plain_draw(Kernel& k, float x, float y, float z, float w) {
     if (CLPCOD(start) != 0 || CLPCOD(end) != 0) return false;
     k.clip_start = start;
   }
+  // The input point is in k.in already: both callers put it there.
   k.clip_result = 0;
-  k.in = {x, y, z, 1};
   k.clip_end = end;
   SNDPOS(pos::kDraw, x, y, z);
   k.cur_win = {x, y, z, 1};
@@ -160,7 +160,9 @@ void pen_move(float x, float y, float z, float w) {
   k.pen_up = k.line_code == 0 || k.clip_result >= 2 ? 1 : 0;
 }
 
-void LINMOV(int routine, bool relative, float x, float y, float z, int ilin, int arg) {
+// Inlined into each line routine, where ROUTINE, RELATIVE and ARG are known.
+[[gnu::always_inline]] inline void LINMOV(int routine, bool relative, float x, float y, float z,
+                                          int ilin, int arg) {
   Kernel& k = K();
   const float w = relative ? 0.0f : 1.0f;
   if (relative) {
@@ -174,6 +176,7 @@ void LINMOV(int routine, bool relative, float x, float y, float z, int ilin, int
   if (ENTRTN(routine, kPrimitive) == 0) return;
   set_argument(arg);
   k.line_code = CHKINT(ilin, 0, 255);
+  if (!relative && plain_draw(k, x, y, z, w)) return;
   pen_move(x, y, z, w);
 }
 
