@@ -18,7 +18,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +125,38 @@ int trunc_int(float v) {
   return static_cast<int>(v);
 }
 int trunc_int(double v) { return trunc_int(static_cast<float>(v)); }
+
+// The device pixels of N draws of a run, two points in one vector: X[t] = trunc_int(SX * x + OX)
+// and Y[t] = trunc_int(SY * y + OY), the same values, roundings and limits as point by point.
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = std::int32_t __attribute__((vector_size(16)));
+void device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, float sy, float oy,
+                   int* x, int* y) {
+  static_assert(sizeof(gfx::RunPoint) == 16 && offsetof(gfx::RunPoint, x) == 4 &&
+                offsetof(gfx::RunPoint, y) == 8);
+  const Float4 scale{sx, sy, sx, sy}, offset{ox, oy, ox, oy};
+  const Float4 lo{-2.0e9f, -2.0e9f, -2.0e9f, -2.0e9f}, hi{2.0e9f, 2.0e9f, 2.0e9f, 2.0e9f};
+  const Float4 zero{};
+  std::size_t t = 0;
+  for (; t + 2 <= n; t += 2) {
+    Float4 a, b;
+    std::memcpy(&a, &q[t], sizeof a);
+    std::memcpy(&b, &q[t + 1], sizeof b);
+    const Float4 v = __builtin_shufflevector(a, b, 1, 2, 5, 6) * scale + offset;
+    Float4 c = v > lo ? v : lo;
+    c = v != v ? zero : c;
+    c = c < hi ? c : hi;
+    const Int4 i = __builtin_convertvector(c, Int4);
+    x[t] = i[0];
+    y[t] = i[1];
+    x[t + 1] = i[2];
+    y[t + 1] = i[3];
+  }
+  if (t < n) {
+    x[t] = trunc_int(sx * q[t].x + ox);
+    y[t] = trunc_int(sy * q[t].y + oy);
+  }
+}
 
 void set_error(int code) { S().error = code; }
 
@@ -1183,24 +1217,27 @@ void wsc_positions(std::span<const gfx::RunPoint> run) {
       ++i;
       continue;
     }
-    float x = s.cx, y = s.cy;
-    int nb = s.nb;
-    for (; i < run.size() && gfx::position_sub(run[i].word) == gfx::pos::kDraw; ++i) {
-      x = s.sx * run[i].x + s.ox;
-      y = s.sy * run[i].y + s.oy;
-      s.bx[static_cast<std::size_t>(nb)] = trunc_int(x);
-      s.by[static_cast<std::size_t>(nb)] = trunc_int(y);
-      if (++nb == kPiece) {
-        s.nb = nb;
+    std::size_t end = i + 1;
+    while (end < run.size() && gfx::position_sub(run[end].word) == gfx::pos::kDraw) ++end;
+    const float sx = s.sx, ox = s.ox, sy = s.sy, oy = s.oy;
+    std::size_t nb = static_cast<std::size_t>(s.nb);
+    // The draws i..end-1, as many at a time as the piece in hand takes.
+    while (i < end) {
+      const std::size_t m = std::min(end - i, std::size_t{kPiece} - nb);
+      device_pixels(&run[i], m, sx, ox, sy, oy, &s.bx[nb], &s.by[nb]);
+      nb += m;
+      i += m;
+      if (nb == std::size_t{kPiece}) {
+        s.nb = kPiece;
         send_line();
         s.bx[0] = s.bx[kPiece - 1];
         s.by[0] = s.by[kPiece - 1];
         nb = 1;
       }
     }
-    s.nb = nb;
-    s.cx = x;
-    s.cy = y;
+    s.nb = static_cast<int>(nb);
+    s.cx = sx * run[end - 1].x + ox;
+    s.cy = sy * run[end - 1].y + oy;
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -143,20 +144,72 @@ void put_pixel(BitWriter& w, const Codes& c, std::uint32_t p) {
 }
 
 // The byte sum and the weighted sum sum((L - j) * byte j) of a row of L bytes (filter byte 0
-// first, then the pixels' RGB bytes).
+// first, then the pixels' RGB bytes): sum((L - 1 - 3x) * (r + g + b) - g - 2b) over the pixels.
+// Four pixels at a time in blocks of 256, where the sums fit 32 bits; sum(x * v) comes from the
+// running sums: lane l of group k is pixel 4k + l, and sum_k k v = groups * sum_k v - sum of the
+// running sums.
 void row_sums(const std::uint32_t* row, int width, std::uint64_t& sum, std::uint64_t& weighted) {
-  const std::uint64_t last = 3 * static_cast<std::uint64_t>(width);   // L - 1
-  std::uint64_t s = 0, t = 0, gb = 0;
-  for (int x = 0; x < width; ++x) {
-    const std::uint32_t p = row[x];
-    const std::uint64_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-    const std::uint64_t rgb = r + g + b;
-    s += rgb;
-    t += (last - 3 * static_cast<std::uint64_t>(x)) * rgb;
-    gb += g + 2 * b;
+  using U4 = std::uint32_t __attribute__((vector_size(16)));
+  constexpr int kBlock = 256;
+  std::uint64_t s = 0, xs = 0, gb = 0;
+  for (int x0 = 0; x0 < width; x0 += kBlock) {
+    const int n = std::min(kBlock, width - x0);
+    const int groups = n / 4;
+    U4 run{}, runs{}, g2b{};
+    for (int k = 0; k < groups; ++k) {
+      U4 p;
+      std::memcpy(&p, row + x0 + 4 * k, sizeof p);
+      const U4 g = (p >> 8) & 255, b = p & 255;
+      run += ((p >> 16) & 255) + g + b;
+      runs += run;
+      g2b += g + b + b;
+    }
+    std::uint64_t bs = 0, bx = 0, bgb = 0;
+    for (int l = 0; l < 4; ++l) {
+      bs += run[l];
+      bx += 4 * (static_cast<std::uint64_t>(groups) * run[l] - runs[l]) +
+            static_cast<std::uint64_t>(l) * run[l];
+      bgb += g2b[l];
+    }
+    for (int i = 4 * groups; i < n; ++i) {
+      const std::uint32_t p = row[x0 + i];
+      const std::uint32_t g = (p >> 8) & 255, b = p & 255, v = ((p >> 16) & 255) + g + b;
+      bs += v;
+      bx += static_cast<std::uint64_t>(i) * v;
+      bgb += g + 2 * b;
+    }
+    s += bs;
+    xs += static_cast<std::uint64_t>(x0) * bs + bx;
+    gb += bgb;
   }
   sum = s;
-  weighted = t - gb;
+  weighted = 3 * static_cast<std::uint64_t>(width) * s - 3 * xs - gb;
+}
+
+// How many pixels from X on (up to WIDTH) equal the pixels of OTHER, eight at a time while
+// they last.
+int equal_run(const std::uint32_t* row, const std::uint32_t* other, int x, int width) {
+  int k = x;
+  for (; k + 8 <= width; k += 8) {
+    std::uint32_t d = 0;
+    for (int i = 0; i < 8; ++i) d |= row[k + i] ^ other[k + i];
+    if ((d & 0xFFFFFF) != 0) break;
+  }
+  while (k < width && ((row[k] ^ other[k]) & 0xFFFFFF) == 0) ++k;
+  return k - x;
+}
+
+// How many pixels from X on (up to WIDTH) have the colour of pixel X.
+int colour_run(const std::uint32_t* row, int x, int width) {
+  const std::uint32_t p = row[x];
+  int k = x + 1;
+  for (; k + 8 <= width; k += 8) {
+    std::uint32_t d = 0;
+    for (int i = 0; i < 8; ++i) d |= row[k + i] ^ p;
+    if ((d & 0xFFFFFF) != 0) break;
+  }
+  while (k < width && ((row[k] ^ p) & 0xFFFFFF) == 0) ++k;
+  return k - x;
 }
 
 // A 32-bit number as PNG and zlib hold it, highest byte first.
@@ -215,15 +268,13 @@ std::vector<std::uint8_t> encode_png(const std::uint32_t* pixels, int stride, in
     w.put(c.literal[0]);
     bool same_as_above = above != nullptr;
     for (int x = 0; x < width;) {
-      int k = 1;
-      if (above != nullptr && ((row[x] ^ above[x]) & 0xFFFFFF) == 0) {
-        while (x + k < width && ((row[x + k] ^ above[x + k]) & 0xFFFFFF) == 0) ++k;
+      int k = above != nullptr ? equal_run(row, above, x, width) : 0;
+      if (k > 0) {
         put_copy(w, c, up, 3 * k);
       } else {
         same_as_above = false;
-        const std::uint32_t p = row[x];
-        while (x + k < width && ((row[x + k] ^ p) & 0xFFFFFF) == 0) ++k;
-        put_pixel(w, c, p);
+        k = colour_run(row, x, width);
+        put_pixel(w, c, row[x]);
         if (k > 1) put_copy(w, c, left, 3 * (k - 1));
       }
       x += k;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <utility>
 #include <array>
@@ -368,6 +369,11 @@ TEST_F(ScreenDriver, RunsOfPositionsDrawWhatSinglePositionsDraw) {
   for (int i = 1; i < 420; ++i) add(gfx::pos::kDraw, i / 500.0f, (i % 9) / 10.0f);
   add(gfx::pos::kMove, 0.3f, 0.7f);
   for (int i = 0; i < 260; ++i) add(gfx::pos::kDraw, 0.5f - i / 700.0f, (i % 5) / 6.0f);
+  // Points far outside, infinite or not a number: held to the same pixel limits on both paths.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const auto& [x, y] : std::vector<std::pair<float, float>>{
+           {1e12f, -1e12f}, {nan, 0.5f}, {inf, -inf}, {0.2f, nan}, {-3e9f, 3e9f}, {0.1f, 0.1f}})
+    add(gfx::pos::kDraw, x, y);
   // Run ends: inside a piece, on a full piece (the colour changes there), before and after a move.
   const std::vector<std::size_t> cuts = {0, 137, 200, 420, 421, 600, points.size()};
   auto send = [&](bool whole) {
