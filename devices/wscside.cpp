@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,7 +30,7 @@ namespace {
 constexpr int kWindows = plat::kScreenWindows;
 constexpr int kAbortId = 27;
 // The break check reads the X connection at most this often.
-constexpr auto kBreakSpacing = std::chrono::milliseconds(50);
+constexpr std::int64_t kBreakSpacingMs = 50;
 
 struct SideWindow {
   bool open = false;
@@ -52,7 +51,7 @@ struct SideState {
   bool hotkey = false;
   int pending_hotkey = 0;
   bool window_events = false;
-  std::chrono::steady_clock::time_point next_break_check{};
+  std::int64_t next_break_check = 0;   // on the screen's coarse clock, in milliseconds
   // Input.
   bool script_read = false;
   bool scripted = false;
@@ -617,9 +616,9 @@ void BRKCHK(int& flag) {
   SideState& s = ss();
   if (!s.hotkey) return;
   if (s.pending_hotkey == 0) {
-    const auto now = std::chrono::steady_clock::now();
+    const std::int64_t now = plat::screen_clock_ms();
     if (now < s.next_break_check) return;
-    s.next_break_check = now + kBreakSpacing;
+    s.next_break_check = now + kBreakSpacingMs;
     if (plat::screen_take_key(plat::kKeyAbort)) s.pending_hotkey = kAbortId;
   }
   if (s.pending_hotkey == 0) return;

@@ -15,6 +15,7 @@
 #include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -681,6 +682,12 @@ bool screen_take_key(int code) {
     return e.kind == ScreenEvent::key && e.code == code;
   });
   return s.queue.size() != n;
+}
+
+std::int64_t screen_clock_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 bool screen_box(std::string_view caption, std::string_view text, bool yes_no) {

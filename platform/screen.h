@@ -125,6 +125,9 @@ void screen_update();
 // Removes every waiting press of key CODE (e.g. kKeyAbort) from the events; true when there was
 // one. The other events stay for the next reader.
 bool screen_take_key(int code);
+// Milliseconds of a monotonic clock that is cheap to read (it may lag by a few milliseconds):
+// for spacing the reads of the connection in the break check.
+[[nodiscard]] std::int64_t screen_clock_ms();
 // A modal box with CAPTION and TEXT; YES_NO gives Yes and No (answers true for Yes), else OK.
 // Without a display it answers false at once.
 bool screen_box(std::string_view caption, std::string_view text, bool yes_no);
