@@ -52,27 +52,24 @@ void write_run() {
 // area and in the write-behind buffer as it stands.
 template <std::size_t N>
 inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
-  const bool join = !s.half && s.wb_count > 0;   // the first value completes the last word
+  int count = s.wb_count;   // kept in a register: the buffer's words could alias it
+  const bool join = !s.half && count > 0;   // the first value completes the last word
   const int words = join ? static_cast<int>(N) / 2 : (static_cast<int>(N) + 1) / 2;
-  if (s.wb_count < 0 || s.last_written + words > s.last_usable || s.wb_count + words > kDflRun) {
+  if (count < 0 || s.last_written + words > s.last_usable || count + words > kDflRun) {
     DFLPUT(values, 0);
     return;
   }
   auto low = [&](std::size_t i) { return static_cast<std::uint32_t>(values[i]) & 0xFFFFu; };
+  std::int32_t* wb = s.wb.data();
   std::size_t i = 0;
   if (join) {
-    std::int32_t& w = s.wb[static_cast<std::size_t>(s.wb_count - 1)];
-    w = static_cast<std::int32_t>(static_cast<std::uint32_t>(w) | (low(0) << 16));
+    wb[count - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wb[count - 1]) | (low(0) << 16));
     i = 1;
   }
-  for (; i + 1 < N; i += 2)
-    s.wb[static_cast<std::size_t>(s.wb_count++)] = static_cast<std::int32_t>(low(i) | (low(i + 1) << 16));
-  if (i < N) {
-    s.wb[static_cast<std::size_t>(s.wb_count++)] = static_cast<std::int32_t>(low(i));
-    s.half = false;
-  } else {
-    s.half = true;
-  }
+  for (; i + 1 < N; i += 2) wb[count++] = static_cast<std::int32_t>(low(i) | (low(i + 1) << 16));
+  if (i < N) wb[count++] = static_cast<std::int32_t>(low(i));
+  s.half = i >= N;
+  s.wb_count = count;
   s.last_written += words;
 }
 
@@ -81,10 +78,17 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
 [[gnu::always_inline]] inline void record_position(DisplayState& s, std::int32_t instruction,
                                                    float px, float py) {
   // The scaling adds one half: rounded to the nearest unit on both sides of 0.
-  auto rounded = [](float v) { return to_units(v >= 0 ? v : std::floor(v)); };
-  const std::int32_t x = rounded(s.sx * px + s.ox);
-  const std::int32_t y = rounded(s.sy * py + s.oy);
+  const float vx = s.sx * px + s.ox, vy = s.sy * py + s.oy;
   const std::int32_t word = instruction & 0xFFFF;
+  // Most points lie in the short form's range, where the rounding is a truncation.
+  if (vx >= 0 && vx < 32768.0f && vy >= 0 && vy < 32768.0f) {
+    const std::int32_t v[3] = {word, static_cast<std::int32_t>(vx), static_cast<std::int32_t>(vy)};
+    put_values(s, v);
+    return;
+  }
+  auto rounded = [](float v) { return to_units(v >= 0 ? v : std::floor(v)); };
+  const std::int32_t x = rounded(vx);
+  const std::int32_t y = rounded(vy);
   if (x >= 0 && x <= 32767 && y >= 0 && y <= 32767) {
     const std::int32_t v[3] = {word, x, y};
     put_values(s, v);
@@ -161,9 +165,8 @@ void control() {
 
 }  // namespace
 
-DisplayState& DS() {
-  static DisplayState s;
-  return s;
+namespace detail {
+constinit DisplayState g_display;
 }
 void display_reset_for_tests() { DS() = DisplayState{}; }
 

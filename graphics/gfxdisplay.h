@@ -72,7 +72,11 @@ struct DisplayState {
   } visit;
   int window_filter = -1, last_selected = 0;
 };
-DisplayState& DS();
+namespace detail {
+extern DisplayState g_display;
+}
+// The layer's state (a plain object: it is read several times for every point).
+inline DisplayState& DS() { return detail::g_display; }
 void display_reset_for_tests();
 
 // The layer's entry.

@@ -153,13 +153,14 @@ void CPYWDS(std::span<const std::int32_t> a, std::span<std::int32_t> b, int n) {
 int BUFALC(int n) {
   if (n < 1) return 0;
   auto& blocks = K().blocks;
+  // The words are value-initialised, which zeroes them in one sweep of the memory.
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].empty()) {
-      blocks[i].assign(static_cast<std::size_t>(n), 0);
+      blocks[i] = std::vector<std::int32_t>(static_cast<std::size_t>(n));
       return static_cast<int>(i) + 1;
     }
   }
-  blocks.emplace_back(static_cast<std::size_t>(n), 0);
+  blocks.emplace_back(static_cast<std::size_t>(n));
   return static_cast<int>(blocks.size());
 }
 

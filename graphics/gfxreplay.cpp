@@ -42,40 +42,90 @@ void send() { DRVDSP(kDrvDraw); }
 
 void cut_record() { ERRRPT(233, DS().end_status); }
 
-// The reading of the record stream as next_value does it, straight from the block's words
-// rather than through the reading buffer; leave() hands the position back and empties the
-// buffer, so the next read refills it from there.
-class StreamCursor {
- public:
-  explicit StreamCursor(const DisplayState& s)
-      : words_(block_words(s.rd_block)), pos_(s.rd_pos), end_(s.rd_end), half_(s.rd_half),
-        word_(s.rd_word) {}
-  bool take(std::int32_t& value) {
-    if (!half_) {
-      value = static_cast<std::int32_t>(static_cast<std::uint32_t>(word_) >> 16);
-      half_ = true;
+// Display-file units to window coordinates: the segment's displacement and the scale.
+struct ReplayScale {
+  std::int32_t dx = 0, dy = 0;
+  float fx = 0, gx = 0, fy = 0, gy = 0;
+  [[nodiscard]] RunPoint point(std::int32_t word, std::int32_t x, std::int32_t y) const {
+    return RunPoint{word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
+                    static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
+  }
+};
+
+bool short_position(std::int32_t value) {
+  return (value & (kClassMask | kLongFormBit)) == ins::kPosition && ((value >> kSubShift) & 15) <= 9;
+}
+
+// Reads short position records into RUN from COUNT on, the first being the one whose
+// instruction value VALUE was read, until the run is full, a record of another kind comes or
+// the stream ends, straight from the block's words as next_value would read them; the reading
+// buffer is left empty, so the next read refills it from where this one stopped. VALUE ends as
+// the next instruction value. Answers 1 when one follows, 0 at the stream's end, -1 when the
+// stream ends inside a record.
+int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& value,
+                         std::span<RunPoint> run, std::size_t& count) {
+  const std::span<const std::int32_t> words = block_words(s.rd_block);
+  // Words are read while pos < limit (block word pos + 1 is next).
+  const int limit = s.rd_pos < 0 ? s.rd_pos : std::min(s.rd_end, static_cast<int>(words.size()));
+  const std::int32_t* w = words.data();
+  int pos = s.rd_pos;
+  bool half = s.rd_half;
+  auto word = static_cast<std::uint32_t>(s.rd_word);
+  auto take = [&](std::uint32_t& v) {
+    if (!half) {
+      v = word >> 16;
+      half = true;
       return true;
     }
-    if (pos_ >= end_ || pos_ < 0 || pos_ >= static_cast<int>(words_.size())) return false;
-    word_ = words_[static_cast<std::size_t>(pos_)];   // block word pos_ + 1
-    pos_ += 1;
-    value = word_ & 0xFFFF;
-    half_ = false;
+    if (pos >= limit) return false;
+    word = static_cast<std::uint32_t>(w[pos++]);
+    v = word & 0xFFFFu;
+    half = false;
     return true;
+  };
+  int status = 1;
+  std::size_t n = count;
+  auto low = [](std::uint32_t v) { return static_cast<std::int32_t>(v & 0xFFFFu); };
+  auto high = [](std::uint32_t v) { return static_cast<std::int32_t>(v >> 16); };
+  while (n < run.size() && short_position(value)) {
+    if (half && n + 2 <= run.size() && limit - pos >= 3) {
+      // At a word's start two records and the next instruction value fill three words.
+      const auto w0 = static_cast<std::uint32_t>(w[pos]), w1 = static_cast<std::uint32_t>(w[pos + 1]);
+      run[n++] = f.point(value, low(w0), high(w0));
+      value = low(w1);
+      if (!short_position(value)) {
+        word = w1;
+        pos += 2;
+        half = false;
+        break;
+      }
+      const auto w2 = static_cast<std::uint32_t>(w[pos + 2]);
+      run[n++] = f.point(value, high(w1), low(w2));
+      value = high(w2);
+      word = w2;
+      pos += 3;
+      continue;
+    }
+    std::uint32_t x = 0, y = 0, next = 0;
+    if (!take(x) || !take(y)) {
+      status = -1;
+      break;
+    }
+    const bool more = take(next);
+    run[n++] = f.point(value, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (!more) {
+      status = 0;
+      break;
+    }
+    value = static_cast<std::int32_t>(next);
   }
-  void leave(DisplayState& s) const {
-    s.rd_pos = pos_;
-    s.rd_half = half_;
-    s.rd_word = word_;
-    s.rd_next = s.rd_count = 0;
-  }
-
- private:
-  std::span<const std::int32_t> words_;
-  int pos_, end_;
-  bool half_;
-  std::int32_t word_;
-};
+  count = n;
+  s.rd_pos = pos;
+  s.rd_half = half;
+  s.rd_word = static_cast<std::int32_t>(word);
+  s.rd_next = s.rd_count = 0;
+  return status;
+}
 
 int replay_routine(int block, int pos) { return DFLRPL(block, pos); }
 
@@ -214,8 +264,13 @@ int DFLRPL(int block, int pos) {
   const std::int32_t dx = block_word(block, pos + 4), dy = block_word(block, pos + 5);
   const auto& vp = k.vp_block;
   const auto& win = k.win_block;
-  const float fx = win[0] / vp[0] / kDflUnits, gx = win[1] - vp[1] * kDflUnits * fx;
-  const float fy = win[2] / vp[2] / kDflUnits, gy = win[3] - vp[3] * kDflUnits * fy;
+  ReplayScale scale;
+  scale.dx = dx;
+  scale.dy = dy;
+  scale.fx = win[0] / vp[0] / kDflUnits;
+  scale.gx = win[1] - vp[1] * kDflUnits * scale.fx;
+  scale.fy = win[2] / vp[2] / kDflUnits;
+  scale.gy = win[3] - vp[3] * kDflUnits * scale.fy;
   bool unit_asked = false;
   int ux = 0, uy = 0;
 
@@ -295,33 +350,18 @@ int DFLRPL(int block, int pos) {
           more = next_value(s, value);
           s.end_status = more ? 0 : -1;
         }
-        run[run_count++] = RunPoint{word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
-                                    static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
+        run[run_count++] = scale.point(word, x, y);
         if (run_count == run.size()) send_run();
         // The short positions that follow, read straight from the block's words.
-        auto short_position = [](std::int32_t w) {
-          return (w & (kClassMask | kLongFormBit)) == ins::kPosition && ((w >> kSubShift) & 15) <= 9;
-        };
-        if (more && short_position(value)) {
-          StreamCursor c(s);
-          while (more && short_position(value)) {
-            const std::int32_t next_word = value;
-            if (!c.take(x) || !c.take(y)) {
-              c.leave(s);
-              s.end_status = 1;
-              cut();
-            }
-            more = c.take(value);
-            run[run_count++] = RunPoint{next_word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
-                                        static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
-            if (run_count == run.size()) {
-              c.leave(s);
-              send_run();
-              c = StreamCursor(s);
-            }
+        while (more && short_position(value)) {
+          const int status = read_short_positions(s, scale, value, run, run_count);
+          if (status < 0) {
+            s.end_status = 1;
+            cut();
           }
-          c.leave(s);
+          more = status > 0;
           s.end_status = more ? 0 : -1;
+          if (run_count == run.size()) send_run();
         }
         break;
       }

@@ -137,4 +137,48 @@ TEST_F(StoredRuns, RecordingAndReplayGiveWhatSingleSendsGive) {
   }
 }
 
+// Consecutive short positions are read straight from the block's words, two records to three
+// words where a word starts; a position after another record is read value by value. A stretch
+// of positions (some in the long form, at either half of a word) replays exactly as the same
+// stretch stored with a one-value record after every position.
+TEST_F(StoredRuns, ConsecutivePositionsReplayAsPositionsReadOneByOne) {
+  struct Case {
+    int n;
+    std::vector<int> long_at;   // positions outside the short form's range
+    bool trailer;               // another record follows the stretch
+  };
+  const Case cases[] = {{1, {}, false}, {2, {}, false}, {3, {}, true},  {4, {}, true},
+                        {255, {}, false}, {256, {}, true}, {257, {}, false}, {600, {7, 12}, true},
+                        {41, {0, 1, 40}, false}};
+  for (const Case& c : cases) {
+    auto replayed = [&](bool apart) {
+      reset();
+      rec(3).segment_class = 4;
+      gfx::set_driver(3, counting_recorder, true);
+      gfx::NITDEV(kRecA);
+      gfx::RETAIN(1);
+      int buffer = 0;
+      gfx::ALOBUF(20000, 0, 0, buffer);
+      gfx::BGNPIC(1);
+      for (int i = 0; i < c.n; ++i) {
+        const bool outside = std::find(c.long_at.begin(), c.long_at.end(), i) != c.long_at.end();
+        const float t = static_cast<float>(i) / static_cast<float>(c.n);
+        const float p[3] = {outside ? -0.25f : t, 0.5f + 0.4f * std::sin(37.0f * t), 0};
+        gfx::SNDPAR(5, i == 0 ? 1 : 3, std::span<const float>(p));
+        if (apart) gfx::SNDATR(8, 1, 2);
+      }
+      if (c.trailer) gfx::SNDATR(8, 1, 3);
+      gfx::ENDPIC();   // drawn from the store
+      std::vector<Words> positions;
+      for (const Words& w : rec(3).ins)
+        if ((w[0] & 15) == 5) positions.push_back(w);
+      gfx::RLSDEV(kRecA);
+      return positions;
+    };
+    const std::vector<Words> together = replayed(false);
+    EXPECT_EQ(together.size(), static_cast<std::size_t>(c.n)) << c.n;
+    EXPECT_EQ(together, replayed(true)) << c.n;
+  }
+}
+
 }  // namespace
