@@ -8,8 +8,8 @@
 // Rules that always hold:
 //   1. Every copy is 3..258 bytes long and reaches back at most 32768 bytes: rows longer than
 //      that are coded without copies from the row above.
-//   2. The Adler-32 of the stream is kept per row from the row's byte sum and weighted sum
-//      (a row equal to the row above has the same two sums).
+//   2. The Adler-32 of the stream is kept per row from the row's byte sum and weighted sum,
+//      which are those of the row above changed by the pixels that differ from it.
 #include "platform/pngpage.h"
 
 #include <zlib.h>
@@ -143,48 +143,32 @@ void put_pixel(BitWriter& w, const Codes& c, std::uint32_t p) {
   w.put(c.literal[p & 255]);
 }
 
-// The byte sum and the weighted sum sum((L - j) * byte j) of a row of L bytes (filter byte 0
-// first, then the pixels' RGB bytes): sum((L - 1 - 3x) * (r + g + b) - g - 2b) over the pixels.
-// Four pixels at a time in blocks of 256, where the sums fit 32 bits; sum(x * v) comes from the
-// running sums: lane l of group k is pixel 4k + l, and sum_k k v = groups * sum_k v - sum of the
-// running sums.
-void row_sums(const std::uint32_t* row, int width, std::uint64_t& sum, std::uint64_t& weighted) {
-  using U4 = std::uint32_t __attribute__((vector_size(16)));
-  constexpr int kBlock = 256;
-  std::uint64_t s = 0, xs = 0, gb = 0;
-  for (int x0 = 0; x0 < width; x0 += kBlock) {
-    const int n = std::min(kBlock, width - x0);
-    const int groups = n / 4;
-    U4 run{}, runs{}, g2b{};
-    for (int k = 0; k < groups; ++k) {
-      U4 p;
-      std::memcpy(&p, row + x0 + 4 * k, sizeof p);
-      const U4 g = (p >> 8) & 255, b = p & 255;
-      run += ((p >> 16) & 255) + g + b;
-      runs += run;
-      g2b += g + b + b;
-    }
-    std::uint64_t bs = 0, bx = 0, bgb = 0;
-    for (int l = 0; l < 4; ++l) {
-      bs += run[l];
-      bx += 4 * (static_cast<std::uint64_t>(groups) * run[l] - runs[l]) +
-            static_cast<std::uint64_t>(l) * run[l];
-      bgb += g2b[l];
-    }
-    for (int i = 4 * groups; i < n; ++i) {
-      const std::uint32_t p = row[x0 + i];
-      const std::uint32_t g = (p >> 8) & 255, b = p & 255, v = ((p >> 16) & 255) + g + b;
-      bs += v;
-      bx += static_cast<std::uint64_t>(i) * v;
-      bgb += g + 2 * b;
-    }
-    s += bs;
-    xs += static_cast<std::uint64_t>(x0) * bs + bx;
-    gb += bgb;
+// The sums of a row behind its Adler-32: S = sum(r + g + b), X = sum(x * (r + g + b)) and
+// G = sum(g + 2b) over its pixels x. The row's bytes (filter byte 0 first, L = 3 width + 1 of
+// them) then sum to S, and their weighted sum sum((L - j) * byte j) is 3 width S - 3 X - G.
+struct RowSums {
+  std::int64_t s = 0, x = 0, g = 0;
+  // K pixels of colour P from pixel X0 on.
+  void add_run(std::uint32_t p, std::int64_t x0, std::int64_t k) {
+    const std::int64_t gv = (p >> 8) & 255, bv = p & 255, v = ((p >> 16) & 255) + gv + bv;
+    s += k * v;
+    x += v * (k * x0 + k * (k - 1) / 2);
+    g += k * (gv + 2 * bv);
   }
-  sum = s;
-  weighted = 3 * static_cast<std::uint64_t>(width) * s - 3 * xs - gb;
-}
+  // Takes away pixels X0..X0+K-1 of ROW.
+  void take(const std::uint32_t* row, int x0, int k) {
+    for (int i = x0; i < x0 + k; ++i) {
+      const std::uint32_t p = row[i];
+      const std::int64_t gv = (p >> 8) & 255, bv = p & 255, v = ((p >> 16) & 255) + gv + bv;
+      s -= v;
+      x -= i * v;
+      g -= gv + 2 * bv;
+    }
+  }
+  [[nodiscard]] std::uint64_t weighted(int width) const {
+    return static_cast<std::uint64_t>(3 * static_cast<std::int64_t>(width) * s - 3 * x - g);
+  }
+};
 
 // How many pixels from X on (up to WIDTH) equal the pixels of OTHER, eight at a time while
 // they last.
@@ -259,29 +243,31 @@ std::vector<std::uint8_t> encode_png(const std::uint32_t* pixels, int stride, in
   const int row_bytes = 3 * width + 1;
   const bool above_reachable = row_bytes <= kMaxDistance;
   const Bits up = distance_bits(above_reachable ? row_bytes : 1), left = distance_bits(3);
-  std::uint64_t a = 1, b = 0, sum = 0, weighted = 0;
+  std::uint64_t a = 1, b = 0;
+  // The row's sums: those of the row above, changed where the row differs from it.
+  RowSums sums;
   const std::uint32_t* above = nullptr;
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
     // At most three literals of 9 bits a pixel, and the filter byte.
     w.reserve((27 * static_cast<std::size_t>(width)) / 8 + 8);
     w.put(c.literal[0]);
-    bool same_as_above = above != nullptr;
+    if (above == nullptr) sums = RowSums{};
     for (int x = 0; x < width;) {
       int k = above != nullptr ? equal_run(row, above, x, width) : 0;
       if (k > 0) {
         put_copy(w, c, up, 3 * k);
       } else {
-        same_as_above = false;
         k = colour_run(row, x, width);
         put_pixel(w, c, row[x]);
         if (k > 1) put_copy(w, c, left, 3 * (k - 1));
+        sums.add_run(row[x], x, k);
+        if (above != nullptr) sums.take(above, x, k);
       }
       x += k;
     }
-    if (!same_as_above) row_sums(row, width, sum, weighted);
-    b = (b + static_cast<std::uint64_t>(row_bytes) * a + weighted) % kAdlerBase;
-    a = (a + sum) % kAdlerBase;
+    b = (b + static_cast<std::uint64_t>(row_bytes) * a + sums.weighted(width)) % kAdlerBase;
+    a = (a + static_cast<std::uint64_t>(sums.s)) % kAdlerBase;
     if (above_reachable) above = row;
   }
   w.put(c.end);
