@@ -126,33 +126,34 @@ int trunc_int(float v) {
 }
 int trunc_int(double v) { return trunc_int(static_cast<float>(v)); }
 
-// The device pixels of N draws of a run, two points in one vector: X[t] = trunc_int(SX * x + OX)
+// The device pixels of N draws of a run, four points at a time: X[t] = trunc_int(SX * x + OX)
 // and Y[t] = trunc_int(SY * y + OY), the same values, roundings and limits as point by point.
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
+inline Int4 trunc_int4(Float4 v) {
+  const Float4 lo{-2.0e9f, -2.0e9f, -2.0e9f, -2.0e9f}, hi{2.0e9f, 2.0e9f, 2.0e9f, 2.0e9f};
+  Float4 c = v > lo ? v : lo;
+  c = v != v ? Float4{} : c;
+  c = c < hi ? c : hi;
+  return __builtin_convertvector(c, Int4);
+}
 void device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, float sy, float oy,
                    int* x, int* y) {
   static_assert(sizeof(gfx::RunPoint) == 16 && offsetof(gfx::RunPoint, x) == 4 &&
                 offsetof(gfx::RunPoint, y) == 8);
-  const Float4 scale{sx, sy, sx, sy}, offset{ox, oy, ox, oy};
-  const Float4 lo{-2.0e9f, -2.0e9f, -2.0e9f, -2.0e9f}, hi{2.0e9f, 2.0e9f, 2.0e9f, 2.0e9f};
-  const Float4 zero{};
+  const Float4 sx4{sx, sx, sx, sx}, ox4{ox, ox, ox, ox}, sy4{sy, sy, sy, sy}, oy4{oy, oy, oy, oy};
   std::size_t t = 0;
-  for (; t + 2 <= n; t += 2) {
-    Float4 a, b;
-    std::memcpy(&a, &q[t], sizeof a);
-    std::memcpy(&b, &q[t + 1], sizeof b);
-    const Float4 v = __builtin_shufflevector(a, b, 1, 2, 5, 6) * scale + offset;
-    Float4 c = v > lo ? v : lo;
-    c = v != v ? zero : c;
-    c = c < hi ? c : hi;
-    const Int4 i = __builtin_convertvector(c, Int4);
-    x[t] = i[0];
-    y[t] = i[1];
-    x[t + 1] = i[2];
-    y[t + 1] = i[3];
+  for (; t + 4 <= n; t += 4) {
+    Float4 p[4];
+    std::memcpy(p, &q[t], sizeof p);   // word, x, y, z of each point
+    const Float4 ab = __builtin_shufflevector(p[0], p[1], 1, 2, 5, 6);
+    const Float4 cd = __builtin_shufflevector(p[2], p[3], 1, 2, 5, 6);
+    const Int4 ix = trunc_int4(__builtin_shufflevector(ab, cd, 0, 2, 4, 6) * sx4 + ox4);
+    const Int4 iy = trunc_int4(__builtin_shufflevector(ab, cd, 1, 3, 5, 7) * sy4 + oy4);
+    std::memcpy(x + t, &ix, sizeof ix);
+    std::memcpy(y + t, &iy, sizeof iy);
   }
-  if (t < n) {
+  for (; t < n; ++t) {
     x[t] = trunc_int(sx * q[t].x + ox);
     y[t] = trunc_int(sy * q[t].y + oy);
   }
