@@ -21,19 +21,8 @@
 namespace dev {
 namespace {
 
-struct PlotState {
-  int unit = 0;
-  bool listing = false;
-  std::array<float, kPlotRecordWords> buffer{};
-  int fill = 1;     // next word to fill
-  int state = 0;    // 0 never opened, 1 open, 2 ended
-  std::array<float, 10> stage{};
-  bool failed = false;
-};
-PlotState& ps() {
-  static PlotState s;
-  return s;
-}
+using detail::PlotState;
+using detail::ps;
 
 void put_line(const std::string& line) {
   int in = 5, out = 6;
@@ -80,17 +69,12 @@ void PLOTS(int ix, int unit) {
   start_afresh(ix, unit);
 }
 
-void PLTCAL(float x, float y, int code) {
+namespace detail {
+constinit PlotState g_plot;
+}
+
+void staged_triple(float x, float y, int code) {
   PlotState& s = ps();
-  if (code < 32 && s.fill + 2 < kPlotRecordWords) {
-    // The whole triple fits before the last word of the record: no write on the way.
-    float* w = s.buffer.data() + (s.fill - 1);
-    w[0] = x;
-    w[1] = y;
-    w[2] = static_cast<float>(code);
-    s.fill += 3;
-    return;
-  }
   s.stage[0] = x;
   s.stage[1] = y;
   s.stage[2] = static_cast<float>(code);
@@ -103,15 +87,6 @@ void PLTCAL(float x, float y, int code) {
   if (!s.failed && plat::ru_backspace(s.unit) != plat::kIosOk) s.failed = true;
   s.state = 2;
 }
-
-std::span<float> pltcal_room() {
-  PlotState& s = ps();
-  // A triple at word FILL fits when FILL + 2 is below the last word of the record.
-  const int triples = (kPlotRecordWords - s.fill) / 3;
-  return {s.buffer.data() + (s.fill - 1), static_cast<std::size_t>(3 * triples)};
-}
-
-void pltcal_filled(int triples) { ps().fill += 3 * triples; }
 
 void PLTPEN(int pen) {
   PlotState& s = ps();
