@@ -73,6 +73,32 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
   s.last_written += words;
 }
 
+// A short position record (instruction value WORD, X and Y, each below 2^16) when it fits in
+// the area and in the write-behind buffer as they stand, as put_values would store it; false
+// leaves everything as it was.
+[[gnu::always_inline]] inline bool put_short(DisplayState& s, std::uint32_t word, std::uint32_t x,
+                                             std::uint32_t y) {
+  const int count = s.wb_count;
+  std::int32_t* wb = s.wb.data();
+  if (s.half) {   // the record opens a word and fills one and a half
+    if (count < 0 || count > kDflRun - 2 || s.last_written + 2 > s.last_usable) return false;
+    wb[count] = static_cast<std::int32_t>(word | (x << 16));
+    wb[count + 1] = static_cast<std::int32_t>(y);
+    s.wb_count = count + 2;
+    s.half = false;
+    s.last_written += 2;
+    return true;
+  }
+  // The record completes the last word and fills one more.
+  if (count <= 0 || count > kDflRun - 1 || s.last_written + 1 > s.last_usable) return false;
+  wb[count - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wb[count - 1]) | (word << 16));
+  wb[count] = static_cast<std::int32_t>(x | (y << 16));
+  s.wb_count = count + 1;
+  s.half = true;
+  s.last_written += 1;
+  return true;
+}
+
 // The record of position instruction WORD at window point (PX, PY); written into each of its
 // callers, the recording's inner loops.
 [[gnu::always_inline]] inline void record_position(DisplayState& s, std::int32_t instruction,
@@ -82,7 +108,10 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
   const std::int32_t word = instruction & 0xFFFF;
   // Most points lie in the short form's range, where the rounding is a truncation.
   if (vx >= 0 && vx < 32768.0f && vy >= 0 && vy < 32768.0f) {
-    const std::int32_t v[3] = {word, static_cast<std::int32_t>(vx), static_cast<std::int32_t>(vy)};
+    const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(vx));
+    const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(vy));
+    if (put_short(s, static_cast<std::uint32_t>(word), x, y)) return;
+    const std::int32_t v[3] = {word, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     put_values(s, v);
     return;
   }
@@ -352,7 +381,9 @@ int DFLRUN(std::span<const RunPoint> run) {
   return static_cast<int>(run.size());
 }
 
-int DFLPOS(std::int32_t word, float x, float y) {
+namespace {
+// DFLPOS in every case.
+[[gnu::noinline]] int record_position_instruction(std::int32_t word, float x, float y) {
   DisplayState& s = DS();
   DriverBlock& d = DRVCOM();
   if (s.swallow || s.rest_count != 0 || K().run.count != 0) {
@@ -362,6 +393,24 @@ int DFLPOS(std::int32_t word, float x, float y) {
   s.hit_search = false;
   if (s.mode != 0 && ((word >> kSubShift) & 15) <= 9) record_position(s, word, x, y);
   return d.sta;
+}
+}  // namespace
+
+int DFLPOS(std::int32_t word, float x, float y) {
+  // The usual point: recording, nothing waiting, the short form, room where it goes.
+  DisplayState& s = DS();
+  if (!s.swallow && s.rest_count == 0 && K().run.count == 0 && s.mode != 0 &&
+      ((word >> kSubShift) & 15) <= 9) {
+    const float vx = s.sx * x + s.ox, vy = s.sy * y + s.oy;
+    if (vx >= 0 && vx < 32768.0f && vy >= 0 && vy < 32768.0f &&
+        put_short(s, static_cast<std::uint32_t>(word) & 0xFFFFu,
+                  static_cast<std::uint32_t>(static_cast<std::int32_t>(vx)),
+                  static_cast<std::uint32_t>(static_cast<std::int32_t>(vy)))) {
+      s.hit_search = false;
+      return DRVCOM().sta;
+    }
+  }
+  return record_position_instruction(word, x, y);
 }
 
 void DFLDRV(int function_code) {

@@ -156,7 +156,9 @@ void SNDPAR(int cls, int sub, std::span<const std::int32_t> params) {
 
 void SNDPAR(int cls, int sub, std::span<const float> params) {
   if (cls == ins::kPosition && (sub == pos::kMove || sub == pos::kDraw) && params.size() == 3) {
-    SNDPOS(sub, params[0], params[1], params[2]);
+    // The caller has just stored the point value by value: the values are read one by one (a
+    // wider read of two of them would wait until both stores are done).
+    position_send(sub, params[0], params[1], params[2]);
     return;
   }
   std::int32_t words[std::tuple_size_v<decltype(DriverBlock::w)> - 1];

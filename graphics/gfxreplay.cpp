@@ -88,22 +88,28 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
   auto low = [](std::uint32_t v) { return static_cast<std::int32_t>(v & 0xFFFFu); };
   auto high = [](std::uint32_t v) { return static_cast<std::int32_t>(v >> 16); };
   while (n < run.size() && short_position(value)) {
-    if (half && n + 2 <= run.size() && limit - pos >= 3) {
-      // At a word's start two records and the next instruction value fill three words.
-      const auto w0 = static_cast<std::uint32_t>(w[pos]), w1 = static_cast<std::uint32_t>(w[pos + 1]);
-      run[n++] = f.point(value, low(w0), high(w0));
-      value = low(w1);
-      if (!short_position(value)) {
-        word = w1;
-        pos += 2;
-        half = false;
-        break;
+    // At a word's start two records and the next instruction value fill three words: as many
+    // pairs as the run and the stream have room for, without the checks of a single read.
+    const auto words_left = static_cast<std::size_t>(std::max(0, limit - pos));
+    std::size_t pairs = half ? std::min((run.size() - n) / 2, words_left / 3) : 0;
+    if (pairs > 0) {
+      for (; pairs > 0; --pairs) {
+        const auto w0 = static_cast<std::uint32_t>(w[pos]), w1 = static_cast<std::uint32_t>(w[pos + 1]);
+        run[n++] = f.point(value, low(w0), high(w0));
+        value = low(w1);
+        if (!short_position(value)) {
+          word = w1;
+          pos += 2;
+          half = false;
+          break;
+        }
+        const auto w2 = static_cast<std::uint32_t>(w[pos + 2]);
+        run[n++] = f.point(value, high(w1), low(w2));
+        value = high(w2);
+        word = w2;
+        pos += 3;
+        if (!short_position(value)) break;
       }
-      const auto w2 = static_cast<std::uint32_t>(w[pos + 2]);
-      run[n++] = f.point(value, high(w1), low(w2));
-      value = high(w2);
-      word = w2;
-      pos += 3;
       continue;
     }
     std::uint32_t x = 0, y = 0, next = 0;
