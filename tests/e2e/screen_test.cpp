@@ -428,11 +428,11 @@ TEST_F(ScreenX11, TheWindowShowsThePixelsOfTheHeadlessPageAlsoAfterAResize) {
   start(server_.display());
   send(std::string(kImport) + kDisplay);
   std::string id;
-  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); })) << server_.run("xwininfo -root -tree");
+  ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }, kLong)) << server_.run("xwininfo -root -tree");
   const fs::path shot = dir_ / "shot.png";
   EXPECT_TRUE(wait_for([&] {
     return server_.screenshot(id, shot) && differing_pixels(shot, dir_ / "headless.png") == 0;
-  })) << differing_pixels(shot, dir_ / "headless.png");
+  }, kLong)) << differing_pixels(shot, dir_ / "headless.png");
   // Smaller and back: the window keeps its drawing once its events are read (at the next
   // command's break check).
   const std::string size = server_.run("xdotool getwindowgeometry " + id);
@@ -442,7 +442,7 @@ TEST_F(ScreenX11, TheWindowShowsThePixelsOfTheHeadlessPageAlsoAfterAResize) {
   send("PRINT\nEND\n");
   EXPECT_TRUE(wait_for([&] {
     return server_.screenshot(id, shot) && differing_pixels(shot, dir_ / "headless.png") == 0;
-  })) << differing_pixels(shot, dir_ / "headless.png") << " " << size;
+  }, kLong)) << differing_pixels(shot, dir_ / "headless.png") << " " << size;
   EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));  // no pages with a display
   send("EXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");
@@ -481,7 +481,7 @@ TEST_F(ScreenX11, ShiftEscapeAsksInABoxYesEndsTheCommandNoGoesOn) {
 TEST_F(ScreenX11, AServerThatGoesAwayEndsTheRunAndKeepsTheDataBase) {
   start(server_.display());
   send(std::string(kImport) + kDisplay);
-  ASSERT_TRUE(wait_for([&] { return !server_.window(kTitle).empty(); }));
+  ASSERT_TRUE(wait_for([&] { return !server_.window(kTitle).empty(); }, kLong));
   server_.kill();
   send("PRINT\nEND\nPRINT\nEND\n");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));

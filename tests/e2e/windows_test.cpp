@@ -115,7 +115,7 @@ class Windows : public ::testing::Test {
   // message window's lines are not on the terminal): every command before it has run.
   bool mark(const std::string& mark) {
     send(mark + "\n");
-    return mxtest::wait_for([&] { return read("MARLINEX.MLG").find("?" + mark + "?") != std::string::npos; });
+    return mxtest::wait_for([&] { return read("MARLINEX.MLG").find("?" + mark + "?") != std::string::npos; }, kLong);
   }
   void click(const std::string& window, int x = 5, int y = 5) {
     (void)server_.run("xdotool mousemove --window " + window + " " + std::to_string(x) + " " +
@@ -131,6 +131,15 @@ class Windows : public ::testing::Test {
     return shell("pdftotext -layout '" + (dir_ / pdf).string() + "' - 2>/dev/null");
   }
 
+  // True once the run ended (it stays to be waited for).
+  [[nodiscard]] bool ended() const {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid_;
+  }
+
+  // The limit of a wait for a state of the run or the server, generous for a busy machine.
+  static constexpr int kLong = 180;
   mxtest::XServer server_;
   fs::path dir_;
   int input_ = -1;
@@ -149,7 +158,7 @@ TEST_F(Windows, BothTextWindowsShowAndMessagesFillTheFirstRows) {
   EXPECT_NE(server_.run("xwininfo -id " + main).find("IsUnMapped"), std::string::npos);
   // The banner and the refused command are the message window's first rows.
   const fs::path shot = dir_ / "message.png";
-  ASSERT_TRUE(mxtest::wait_for([&] { return server_.screenshot(message, shot); }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return server_.screenshot(message, shot); }, kLong));
   EXPECT_GT(dark_pixels(shot, 0, 0, 400, 40), 50);
   EXPECT_EQ(read("stdout.txt").find("ILLEGAL COMMAND"), std::string::npos);  // in the window only
   send("EXIT\n");
@@ -171,16 +180,16 @@ TEST_F(Windows, PrintWindowButtonsMakeHardcopiesAndStopEndsTheLines) {
   const fs::path end = dir_ / "end.png", back = dir_ / "back.png", again = dir_ / "again.png";
   ASSERT_TRUE(server_.screenshot(print, end));
   (void)server_.run("xdotool mousemove --window " + print + " 100 100 click 4 click 4");
-  ASSERT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, back) && mxtest::differing_pixels(end, back) > 0; }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, back) && mxtest::differing_pixels(end, back) > 0; }, kLong));
   (void)server_.run("xdotool mousemove --window " + print + " 100 100 click 5 click 5 click 5");
-  EXPECT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, again) && mxtest::differing_pixels(back, again) > 0; }));
+  EXPECT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, again) && mxtest::differing_pixels(back, again) > 0; }, kLong));
   (void)server_.run("xdotool mousemove --window " + print + " 100 100 click 5");
-  EXPECT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, end) && mxtest::differing_pixels(end, again) == 0; }));
+  EXPECT_TRUE(mxtest::wait_for([&] { return server_.screenshot(print, end) && mxtest::differing_pixels(end, again) == 0; }, kLong));
 
   // Nothing selected prints nothing: the Print All after it makes the first file.
   click(selected);
   click(all);
-  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-001.pdf") > 0; }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-001.pdf") > 0; }, kLong));
   EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-HARDCOPY-002.pdf"));
   // 150 lines and more of the listing at 70 lines a page.
   EXPECT_GE(pages("MARLINEX-HARDCOPY-001.pdf"), 3);
@@ -197,14 +206,14 @@ TEST_F(Windows, PrintWindowButtonsMakeHardcopiesAndStopEndsTheLines) {
   send(kListAll);
   ASSERT_TRUE(mark("MARK2"));
   click(all);
-  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-002.pdf") > 0; }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-002.pdf") > 0; }, kLong));
   EXPECT_EQ(text_of("MARLINEX-HARDCOPY-002.pdf"), first);
 
   // A selection dragged with the mouse prints only the selected characters.
   (void)server_.run("xdotool mousemove --window " + print + " 30 20 mousedown 1 mousemove --window " + print +
                     " 120 60 mouseup 1");
   click(selected);
-  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-003.pdf") > 0; }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return pages("MARLINEX-HARDCOPY-003.pdf") > 0; }, kLong));
   EXPECT_EQ(pages("MARLINEX-HARDCOPY-003.pdf"), 1);
   std::istringstream part(text_of("MARLINEX-HARDCOPY-003.pdf"));
   int lines = 0;
@@ -254,11 +263,13 @@ TEST_F(Windows, AnErrorComesUpInABoxClosedWithReturn) {
   const fs::path out = mxtest::make_scratch_dir("mlx_windows_box_out");
   fs::permissions(out, fs::perms::all);
   ASSERT_NO_FATAL_FAILURE(start_in(out, {MARLINEX_BINARY, "/INTERFACE=WINDOWS", "/STATUS=NEW"}, true));
+  // Every box is answered until the run ends.
   int boxes = 0;
-  for (std::string box; mxtest::wait_for([&] { return !(box = server_.window("Error\"")).empty(); }, 10);) {
+  for (std::string box; mxtest::wait_for([&] { return !(box = server_.window("Error\"")).empty() || ended(); }, kLong) &&
+                        !box.empty();) {
     ++boxes;
     (void)server_.run("xdotool key --window " + box + " Return");
-    ASSERT_TRUE(mxtest::wait_for([&] { return server_.window("Error\"") != box; })) << box;
+    ASSERT_TRUE(mxtest::wait_for([&] { return server_.window("Error\"") != box; }, kLong)) << box;
     if (boxes == 5) break;
   }
   EXPECT_EQ(boxes, 2);
