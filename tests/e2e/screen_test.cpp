@@ -315,19 +315,6 @@ class DroppingRelay {
         break;
       }
       if (p[0].revents != 0) break;
-      if ((p[1].revents & POLLIN) != 0) {
-        const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c >= 0 && accepted_++ == 0) {
-          dropped = c;
-        } else if (c >= 0) {
-          const int s = connect_server();
-          if (s >= 0) {
-            pairs.emplace_back(c, s);
-          } else {
-            ::close(c);
-          }
-        }
-      }
       if (dropped >= 0 && p[2].revents != 0) {
         char setup[256];
         (void)!::read(dropped, setup, sizeof setup);
@@ -352,6 +339,20 @@ class DroppingRelay {
         }
       }
       pairs = std::move(kept);
+      // A new connection last: the poll above did not look at it yet.
+      if ((p[1].revents & POLLIN) != 0) {
+        const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0 && accepted_++ == 0) {
+          dropped = c;
+        } else if (c >= 0) {
+          const int s = connect_server();
+          if (s >= 0) {
+            pairs.emplace_back(c, s);
+          } else {
+            ::close(c);
+          }
+        }
+      }
     }
     if (dropped >= 0) ::close(dropped);
     for (const auto& [client, server] : pairs) {
