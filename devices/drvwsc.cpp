@@ -263,7 +263,16 @@ void wsc_move(gfx::Point p) {
   if (s.poly == 0) s.penup = 2;
 }
 
-void wsc_draw(gfx::Point p) {
+// Whether a draw now only adds its point to the polyline in hand: the window is ready, no
+// polygon is open and the piece was started with the pen of now.
+inline bool continues_line() {
+  const Wsc& s = S();
+  return s.poly == 0 && s.cur == s.sel && s.win[s.cur].reread == 0 && s.penup != 2 && s.nb != 0 &&
+         pen_now() == s.last;
+}
+
+// A draw in general: into the polygon, or to the polyline, starting or sending a piece.
+[[gnu::noinline]] void draw_point(gfx::Point p) {
   Wsc& s = S();
   float x = 0, y = 0;
   to_device(p, x, y);
@@ -298,6 +307,22 @@ void wsc_draw(gfx::Point p) {
   }
   s.cx = x;
   s.cy = y;
+}
+
+// A draw that only adds its point to the piece in hand (and does not fill it) takes the short
+// way; every other goes to draw_point.
+void wsc_draw(gfx::Point p) {
+  Wsc& s = S();
+  if (s.nb + 1 < kPiece && continues_line()) {
+    const float x = s.sx * p.x + s.ox, y = s.sy * p.y + s.oy;
+    s.bx[static_cast<std::size_t>(s.nb)] = trunc_int(x);
+    s.by[static_cast<std::size_t>(s.nb)] = trunc_int(y);
+    ++s.nb;
+    s.cx = x;
+    s.cy = y;
+    return;
+  }
+  draw_point(p);
 }
 
 void wsc_second(gfx::Point p) { to_device(p, S().dx, S().dy); }
@@ -1196,14 +1221,6 @@ void wsc_settings(gfx::DriverBlock& d) {
       break;
     }
   }
-}
-
-// Whether a draw now only adds its point to the polyline in hand: the window is ready, no
-// polygon is open and the piece was started with the pen of now.
-bool continues_line() {
-  const Wsc& s = S();
-  return s.poly == 0 && s.cur == s.sel && s.win[s.cur].reread == 0 && s.penup != 2 && s.nb != 0 &&
-         pen_now() == s.last;
 }
 
 // A run of positions. Draws that continue the polyline in hand go straight into its buffer
