@@ -52,16 +52,6 @@ void clear_storage_area() {
 void position_send(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
-  if (k.route_record != 0 && k.route_direct == 0 && k.route_both == 0 && k.cur_slot != 0 &&
-      k.hooks.display_position != nullptr && r.count == 0) {
-    // Only the display file takes it: recorded at once, without the dispatch of a send.
-    DriverBlock& d = DRVCOM();
-    const std::int32_t word = instruction_word(ins::kPosition, sub, 0);
-    load_position(d, RunPoint{word, x, y, z});
-    d.sta = 0;
-    if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
-    return;
-  }
   const int key = run_key(k);
   if (r.count != 0 && key != r.key) flush_run(false);
   if (r.count == 0) {

@@ -19,6 +19,8 @@ void SNDATR(int cls, int sub, int value);
 // Parameter blocks: PARAMS follow the instruction word (count in bits 8 up, except class 5).
 void SNDPAR(int cls, int sub, std::span<const std::int32_t> params);
 void SNDPAR(int cls, int sub, std::span<const float> params);
+// Sends the instruction now in DRVCOM.
+void OUTINS();
 // Routing and device of a position sent now, packed; a run holds positions of one key only.
 [[nodiscard]] inline int run_key(const Kernel& k) {
   return 1 + k.route_direct + 2 * k.route_record + 4 * k.route_both + 8 * k.cur_slot +
@@ -35,25 +37,35 @@ inline void add_to_run(const Kernel& k, PendingRun& r, const RunPoint& point) {
   DRVCOM().sta = 0;
   if (r.count == kRunPoints) flush_run(false);
 }
-// SNDPOS but for a run going on.
+// SNDPOS for a position that neither continues the run in progress nor goes to the display
+// file alone.
 void position_send(int sub, float x, float y, float z);
 // Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
 // the device (or the display file) take runs, it joins the pending run, which goes out whole
 // before anything else reaches the device or the display file, before any routine but the line
 // routines, before an error report, and when it is full; otherwise it is sent at once.
-inline void SNDPOS(int sub, float x, float y, float z) {
+[[gnu::always_inline]] inline void SNDPOS(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
-  if (r.count != 0 && r.key == run_key(k)) {
-    add_to_run(k, r, RunPoint{instruction_word(ins::kPosition, sub, 0), x, y, z});
-  } else {
-    position_send(sub, x, y, z);
+  const std::int32_t word = instruction_word(ins::kPosition, sub, 0);
+  if (r.count != 0) {
+    if (r.key == run_key(k)) {
+      add_to_run(k, r, RunPoint{word, x, y, z});
+      return;
+    }
+  } else if (k.route_record != 0 && k.route_direct == 0 && k.route_both == 0 && k.cur_slot != 0 &&
+             k.hooks.display_position != nullptr) {
+    // Only the display file takes it: recorded at once, without the dispatch of a send.
+    DriverBlock& d = DRVCOM();
+    load_position(d, RunPoint{word, x, y, z});
+    d.sta = 0;
+    if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
+    return;
   }
+  position_send(sub, x, y, z);
 }
 // Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
 void SNDCTL(int n, int letter);
-// Sends the instruction now in DRVCOM.
-void OUTINS();
 
 // Routine 60: opens picture segment ID (1..268435455).
 void BGNPIC(int id);
