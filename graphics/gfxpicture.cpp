@@ -52,6 +52,7 @@ void clear_storage_area() {
 void position_send(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
+  if (record_alone(k, instruction_word(ins::kPosition, sub, 0), x, y, z)) return;
   const int key = run_key(k);
   if (r.count != 0 && key != r.key) flush_run(false);
   if (r.count == 0) {

@@ -37,8 +37,19 @@ inline void add_to_run(const Kernel& k, PendingRun& r, const RunPoint& point) {
   DRVCOM().sta = 0;
   if (r.count == kRunPoints) flush_run(false);
 }
-// SNDPOS for a position that neither continues the run in progress nor goes to the display
-// file alone.
+// A position for the display file alone while no run is pending: recorded at once (answers
+// true), without the dispatch of a send.
+inline bool record_alone(Kernel& k, std::int32_t word, float x, float y, float z) {
+  if (k.run.count != 0 || k.route_record == 0 || k.route_direct != 0 || k.route_both != 0 ||
+      k.cur_slot == 0 || k.hooks.display_position == nullptr)
+    return false;
+  DriverBlock& d = DRVCOM();
+  load_position(d, RunPoint{word, x, y, z});
+  d.sta = 0;
+  if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
+  return true;
+}
+// The whole of SNDPOS, out of line.
 void position_send(int sub, float x, float y, float z);
 // Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
 // the device (or the display file) take runs, it joins the pending run, which goes out whole
@@ -48,21 +59,11 @@ void position_send(int sub, float x, float y, float z);
   Kernel& k = K();
   PendingRun& r = k.run;
   const std::int32_t word = instruction_word(ins::kPosition, sub, 0);
-  if (r.count != 0) {
-    if (r.key == run_key(k)) {
-      add_to_run(k, r, RunPoint{word, x, y, z});
-      return;
-    }
-  } else if (k.route_record != 0 && k.route_direct == 0 && k.route_both == 0 && k.cur_slot != 0 &&
-             k.hooks.display_position != nullptr) {
-    // Only the display file takes it: recorded at once, without the dispatch of a send.
-    DriverBlock& d = DRVCOM();
-    load_position(d, RunPoint{word, x, y, z});
-    d.sta = 0;
-    if (k.hooks.display_position(word, x, y) != 0) OUTINS();   // as a send after a full area
+  if (r.count != 0 && r.key == run_key(k)) {
+    add_to_run(k, r, RunPoint{word, x, y, z});
     return;
   }
-  position_send(sub, x, y, z);
+  if (!record_alone(k, word, x, y, z)) position_send(sub, x, y, z);
 }
 // Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
 void SNDCTL(int n, int letter);
