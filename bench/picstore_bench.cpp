@@ -38,11 +38,19 @@ const Path& path(int n) {
   return p;
 }
 
-// A device that keeps no segments of its own and only counts what reaches it.
-std::int64_t g_words = 0;
+// A device that keeps no segments of its own and only counts the points that reach it. It
+// takes runs of positions as the screen and the file drivers do, through a positions operation
+// that looks at every point; a device that keeps every instruction as it stands (a record
+// operation) is handed each position of a run apart, and no such device takes runs.
+std::int64_t g_points = 0;
+void count_point(gfx::Point) { ++g_points; }
 constexpr gfx::DriverOps kCounter{
     .open = [](const gfx::OpenRequest&) { return gfx::OpenAnswer{.segment_class = 4}; },
-    .record = [](const gfx::DriverBlock& d) { g_words += d.nw; },
+    .move = count_point,
+    .draw = count_point,
+    .second_point = count_point,
+    .third_point = count_point,
+    .positions = gfx::serve_positions<count_point, count_point, count_point, count_point>,
 };
 void counter(int function_code) { gfx::run_driver(kCounter, function_code); }
 
@@ -51,12 +59,12 @@ void BM_StoredPolylineRecordedAndReplayed(benchmark::State& state) {
   for (auto _ : state) {
     gfx::gfx_reset_for_tests();
     dev::install_drivers();
-    gfx::set_driver(3, counter, true);   // a table driver: it takes runs
+    gfx::set_driver(3, counter, true);   // it takes runs
     gfx::NITDEV(2);
     gfx::RETAIN(1);
     int buffer = 0;
     gfx::ALOBUF(kBufferWords, 0, 0, buffer);
-    g_words = 0;
+    g_points = 0;
     gfx::BGNPIC(1);
     for (std::size_t i = 0; i < p.x.size(); ++i) {
       const float xyz[3] = {p.x[i], p.y[i], 0};
@@ -64,7 +72,8 @@ void BM_StoredPolylineRecordedAndReplayed(benchmark::State& state) {
     }
     gfx::ENDPIC();   // the segment is drawn from the store
     gfx::RLSDEV(2);
-    benchmark::DoNotOptimize(g_words);
+    if (g_points != static_cast<std::int64_t>(p.x.size())) state.SkipWithError("points lost");
+    benchmark::DoNotOptimize(g_points);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
