@@ -95,9 +95,11 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
     if (pairs > 0) {
       for (; pairs > 0; --pairs) {
         const auto w0 = static_cast<std::uint32_t>(w[pos]), w1 = static_cast<std::uint32_t>(w[pos + 1]);
+        // An instruction value equal to the one before is a short position as well.
         run[n++] = f.point(value, low(w0), high(w0));
+        const std::int32_t before = value;
         value = low(w1);
-        if (!short_position(value)) {
+        if (value != before && !short_position(value)) {
           word = w1;
           pos += 2;
           half = false;
@@ -105,10 +107,11 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
         }
         const auto w2 = static_cast<std::uint32_t>(w[pos + 2]);
         run[n++] = f.point(value, high(w1), low(w2));
+        const std::int32_t second = value;
         value = high(w2);
         word = w2;
         pos += 3;
-        if (!short_position(value)) break;
+        if (value != second && !short_position(value)) break;
       }
       continue;
     }
