@@ -243,35 +243,24 @@ class DroppingRelay {
     }
     for (int fd : {listener_, stop_[0], stop_[1]})
       if (fd >= 0) ::close(fd);
-    if (!lock_.empty()) fs::remove(lock_);
   }
-  // Listens on a free display number (its lock file taken as a server takes it) for SERVER
-  // (":N"); false when none could be had.
+  // Listens on a free display number for SERVER (":N"): its abstract socket name, the one a
+  // client tries first and the one no two servers share; false when none could be had.
   bool start(const std::string& server) {
     server_socket_ = "/tmp/.X11-unix/X" + server.substr(1);
     for (int n = 200; n < 1000 && listener_ < 0; ++n) {
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0444);
-      if (fd < 0) continue;
-      char pid[16];
-      std::snprintf(pid, sizeof pid, "%10d\n", static_cast<int>(::getpid()));
-      (void)!::write(fd, pid, std::strlen(pid));
-      ::close(fd);
-      // The abstract name of the display's socket, the one a client tries first.
       const std::string name = "/tmp/.X11-unix/X" + std::to_string(n);
+      if (fs::exists(name)) continue;
       sockaddr_un a{};
       a.sun_family = AF_UNIX;
       std::memcpy(a.sun_path + 1, name.data(), name.size());
       const socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
       const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (s >= 0 && !fs::exists(name) && ::bind(s, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
-          ::listen(s, 8) == 0) {
+      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(s, 8) == 0) {
         listener_ = s;
-        lock_ = lock;
         display_ = ":" + std::to_string(n);
-      } else {
-        if (s >= 0) ::close(s);
-        fs::remove(lock);
+      } else if (s >= 0) {
+        ::close(s);
       }
     }
     if (listener_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) return false;
@@ -364,7 +353,7 @@ class DroppingRelay {
   int listener_ = -1;
   int stop_[2] = {-1, -1};
   std::atomic<int> accepted_{0};
-  std::string lock_, display_, server_socket_;
+  std::string display_, server_socket_;
   std::thread loop_;
 };
 

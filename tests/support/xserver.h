@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/images.h"
 #include "tests/support/process.h"
@@ -44,12 +46,24 @@ class XServer {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     if (fcntl(fds[1], F_SETFD, 0) != 0) return false;
-    mxtest::ProcessSpec spec;
-    spec.output = "/dev/null";
-    spec.error = "/dev/null";
-    pid_ = mxtest::start_process({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen",
-                                  "0", "1024x768x24", "-dpi", "100", "-nolisten", "tcp", "-noreset"},
-                                 spec);
+    std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                     "1024x768x24", "-dpi", "100", "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The server goes with the test program, also when a check made it crash. Only calls
+      // that are safe after a fork of a program with threads.
+      if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) ::_exit(127);
+      const int null = ::open("/dev/null", O_RDWR);
+      if (null >= 0) {
+        for (int fd = 0; fd < 3; ++fd) (void)::dup2(null, fd);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
