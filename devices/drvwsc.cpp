@@ -126,8 +126,9 @@ int trunc_int(float v) {
 }
 int trunc_int(double v) { return trunc_int(static_cast<float>(v)); }
 
-// The device pixels of N draws of a run, four points at a time: X[t] = trunc_int(SX * x + OX)
-// and Y[t] = trunc_int(SY * y + OY), the same values, roundings and limits as point by point.
+// The device pixels of the draws at the head of the N points at Q, four points at a time:
+// X[t] = trunc_int(SX * x + OX) and Y[t] = trunc_int(SY * y + OY), the same values, roundings and
+// limits as point by point. Answers how many points were draws (it stops at the first other).
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = std::int32_t __attribute__((vector_size(16)));
 inline Int4 trunc_int4(Float4 v) {
@@ -137,13 +138,15 @@ inline Int4 trunc_int4(Float4 v) {
   c = c < hi ? c : hi;
   return __builtin_convertvector(c, Int4);
 }
-void device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, float sy, float oy,
-                   int* x, int* y) {
+bool is_draw(const gfx::RunPoint& p) { return gfx::position_sub(p.word) == gfx::pos::kDraw; }
+std::size_t device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, float sy,
+                          float oy, int* x, int* y) {
   static_assert(sizeof(gfx::RunPoint) == 16 && offsetof(gfx::RunPoint, x) == 4 &&
                 offsetof(gfx::RunPoint, y) == 8);
   const Float4 sx4{sx, sx, sx, sx}, ox4{ox, ox, ox, ox}, sy4{sy, sy, sy, sy}, oy4{oy, oy, oy, oy};
   std::size_t t = 0;
-  for (; t + 4 <= n; t += 4) {
+  for (; t + 4 <= n && (is_draw(q[t]) & is_draw(q[t + 1]) & is_draw(q[t + 2]) & is_draw(q[t + 3]));
+       t += 4) {
     Float4 p[4];
     std::memcpy(p, &q[t], sizeof p);   // word, x, y, z of each point
     const Float4 ab = __builtin_shufflevector(p[0], p[1], 1, 2, 5, 6);
@@ -153,10 +156,11 @@ void device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, fl
     std::memcpy(x + t, &ix, sizeof ix);
     std::memcpy(y + t, &iy, sizeof iy);
   }
-  for (; t < n; ++t) {
+  for (; t < n && is_draw(q[t]); ++t) {
     x[t] = trunc_int(sx * q[t].x + ox);
     y[t] = trunc_int(sy * q[t].y + oy);
   }
+  return t;
 }
 
 void set_error(int code) { S().error = code; }
@@ -1235,14 +1239,13 @@ void wsc_positions(std::span<const gfx::RunPoint> run) {
       ++i;
       continue;
     }
-    std::size_t end = i + 1;
-    while (end < run.size() && gfx::position_sub(run[end].word) == gfx::pos::kDraw) ++end;
     const float sx = s.sx, ox = s.ox, sy = s.sy, oy = s.oy;
     std::size_t nb = static_cast<std::size_t>(s.nb);
-    // The draws i..end-1, as many at a time as the piece in hand takes.
-    while (i < end) {
-      const std::size_t m = std::min(end - i, std::size_t{kPiece} - nb);
-      device_pixels(&run[i], m, sx, ox, sy, oy, &s.bx[nb], &s.by[nb]);
+    // The draws from i on, as many at a time as the piece in hand takes, up to the first point
+    // that is not a draw (the one at i is).
+    for (;;) {
+      const std::size_t room = std::min(std::size_t{kPiece} - nb, run.size() - i);
+      const std::size_t m = device_pixels(&run[i], room, sx, ox, sy, oy, &s.bx[nb], &s.by[nb]);
       nb += m;
       i += m;
       if (nb == std::size_t{kPiece}) {
@@ -1252,10 +1255,11 @@ void wsc_positions(std::span<const gfx::RunPoint> run) {
         s.by[0] = s.by[kPiece - 1];
         nb = 1;
       }
+      if (m < room || i == run.size()) break;
     }
     s.nb = static_cast<int>(nb);
-    s.cx = sx * run[end - 1].x + ox;
-    s.cy = sy * run[end - 1].y + oy;
+    s.cx = sx * run[i - 1].x + ox;
+    s.cy = sy * run[i - 1].y + oy;
   }
 }
 

@@ -374,8 +374,9 @@ TEST_F(ScreenDriver, RunsOfPositionsDrawWhatSinglePositionsDraw) {
   for (const auto& [x, y] : std::vector<std::pair<float, float>>{
            {1e12f, -1e12f}, {nan, 0.5f}, {inf, -inf}, {0.2f, nan}, {-3e9f, 3e9f}, {0.1f, 0.1f}})
     add(gfx::pos::kDraw, x, y);
-  // Run ends: inside a piece, on a full piece (the colour changes there), before and after a move.
-  const std::vector<std::size_t> cuts = {0, 137, 200, 420, 421, 600, points.size()};
+  // Run ends: inside a piece, on a full piece (the colour changes there), before and after a
+  // move; then runs holding the move (point 420) and the points far outside in their middle.
+  std::vector<std::size_t> cuts = {0, 137, 200, 420, 421, 600, points.size()};
   auto send = [&](bool whole) {
     rec().lines.clear();
     point(gfx::pos::kMove, 0.9f, 0.9f);
@@ -395,13 +396,17 @@ TEST_F(ScreenDriver, RunsOfPositionsDrawWhatSinglePositionsDraw) {
   const std::vector<Line> single = send(false);
   gfx::set_driver(57, dev::DRVWSC, true);
   gfx::K().cur_code = 57;
-  const std::vector<Line> whole = send(true);
-  ASSERT_EQ(whole.size(), single.size());
-  ASSERT_GE(single.size(), 5U);
-  for (std::size_t k = 0; k < single.size(); ++k) {
-    EXPECT_EQ(whole[k].x, single[k].x) << k;
-    EXPECT_EQ(whole[k].y, single[k].y) << k;
-    EXPECT_EQ(whole[k].pen, single[k].pen) << k;
+  for (const std::vector<std::size_t>& c :
+       {cuts, std::vector<std::size_t>{0, 137, 200, 413, points.size()}}) {
+    cuts = c;
+    const std::vector<Line> whole = send(true);
+    ASSERT_EQ(whole.size(), single.size());
+    ASSERT_GE(single.size(), 5U);
+    for (std::size_t k = 0; k < single.size(); ++k) {
+      EXPECT_EQ(whole[k].x, single[k].x) << k;
+      EXPECT_EQ(whole[k].y, single[k].y) << k;
+      EXPECT_EQ(whole[k].pen, single[k].pen) << k;
+    }
   }
 }
 
