@@ -73,6 +73,20 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
   s.last_written += words;
 }
 
+// Writes the write-behind buffer into the block and starts it again; a last word that is only
+// half filled stays in the buffer as its first (it is written again once completed).
+void restart_write_behind(DisplayState& s) {
+  write_run();
+  if (s.half) {
+    s.wb_pos = s.last_written + 1;
+    s.wb_count = 0;
+  } else {
+    s.wb[0] = s.wb[static_cast<std::size_t>(s.wb_count - 1)];
+    s.wb_pos = s.last_written;
+    s.wb_count = 1;
+  }
+}
+
 // A short position record (instruction value WORD, X and Y, each below 2^16) when it fits in
 // the area and in the write-behind buffer as they stand, as put_values would store it; false
 // leaves everything as it was.
@@ -111,6 +125,11 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
     const auto x = static_cast<std::uint32_t>(static_cast<std::int32_t>(vx));
     const auto y = static_cast<std::uint32_t>(static_cast<std::int32_t>(vy));
     if (put_short(s, static_cast<std::uint32_t>(word), x, y)) return;
+    // A full write-behind buffer is written out and started again, when the area has room.
+    if (s.wb_count > 0 && s.last_written + (s.half ? 2 : 1) <= s.last_usable) {
+      restart_write_behind(s);
+      if (put_short(s, static_cast<std::uint32_t>(word), x, y)) return;
+    }
     const std::int32_t v[3] = {word, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
     put_values(s, v);
     return;
