@@ -43,6 +43,8 @@ void restore_entry(std::array<i64, kEntryWords + 1>& e, std::span<const i64> int
 
 // Hands out NW words of record area for data group IDGR from chunk slot ISLOT at IPT.
 void CHNK73(std::string_view idgr, int islot, int nref, i64 ifile, i64& ipt, i64 nw, int& ierr);
+// Forgets the chunk table when MD-file IFILE owns it, as the file on IFILE is replaced.
+void forget_chunks(i64 ifile);
 
 // Creates or resizes the pointer table of data group IDGR (ITAB, NTAB dimensions).
 void PTAB73(std::string_view idgr, std::array<int, 3> itab, int ntab, int& ierr);
@@ -64,6 +66,7 @@ struct ChunkSlot {
 };
 [[nodiscard]] ChunkSlot chunk_slot(int k);
 [[nodiscard]] i64 chunk_nslot();
+// The chunk table back at its start state, owned by no file (tests).
 void resfile_reset_for_tests();
 
 }  // namespace res

@@ -214,6 +214,12 @@ ChunkSlot chunk_slot(int k) {
 }
 i64 chunk_nslot() { return chunks().nslot; }
 
+void forget_chunks(i64 ifile) {
+  if (chunks().owner == ifile) chunks() = ChunkTable{};
+}
+
+void resfile_reset_for_tests() { chunks() = ChunkTable{}; }
+
 void CHNK73(std::string_view idgr, int islot, int /*nref*/, i64 ifile, i64& ipt, i64 nw, int& ierr) {
   ierr = 0;
   ChunkTable& t = chunks();

@@ -275,8 +275,9 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
     return set_status("ERROR");
   }
   dov::DovParams& p = dov::Params();
-  // A file still assigned to this MD-file leaves the layer first: its entries and its slot's
-  // superelement go, so nothing of it is found as part of the new file.
+  // A file still assigned to this MD-file leaves the layer first: its entries, its slot's
+  // superelement and its record-area chunks go, so nothing of it is found or written to as part
+  // of the new file.
   LayerState& s = layer();
   for (i64 k = s.n; k >= 1; --k) {
     if (HW(index_of(k), hw::IFTAB) == ifile) {
@@ -287,6 +288,7 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
     if (k == s.n && same_name(s.name[static_cast<std::size_t>(k)], "")) --s.n;
   }
   s.loc_cache = 0;
+  forget_chunks(ifile);
   for (int k = 1; k <= kSlotCount; ++k)
     if (s.slot[static_cast<std::size_t>(k)].type == kAddressable && s.slot[static_cast<std::size_t>(k)].unit == ifile)
       s.slot[static_cast<std::size_t>(k)].superelement = -1;
@@ -390,7 +392,5 @@ void CLOS73(int /*ifile*/, int& status) {
     }
   }
 }
-
-void resfile_reset_for_tests() {}
 
 }  // namespace res

@@ -203,6 +203,30 @@ TEST_F(Records, WrittenRecordsComeBackFromTheSavedFile) {
   EXPECT_EQ(close(), 0);
 }
 
+// A file opened on the MD-file of a file still open takes none of that file's record-area
+// chunks: the areas of its records are its own, and no later area of it overlays them.
+TEST_F(Records, AFileOpenedOverAnOpenOneKeepsItsRecordsInItsOwnAreas) {
+  start();
+  ASSERT_EQ(open("A.DUV", "NEW"), "EMPTY");
+  ASSERT_EQ(table("RVORDINA", {-1, 0, 0}, 2), 0) << printed();
+  ASSERT_EQ(store("RVORDINA", {7, 1, 1, 0, -1, -2, -3}), 0) << printed();
+  ASSERT_EQ(open("B.DUV", "NEW"), "EMPTY") << printed();
+  ASSERT_EQ(table("RVORDINA", {-1, 0, 0}, 2), 0) << printed();
+  auto series = [](int r, int b) {
+    const float f = static_cast<float>(10 * r + b);
+    return std::vector<float>{7, static_cast<float>(r), static_cast<float>(b), 0, f, -f, 2 * f};
+  };
+  for (int b = 1; b <= 3; ++b)
+    for (int r = 1; r <= 3; ++r) ASSERT_EQ(store("RVORDINA", series(r, b)), 0) << r << " " << b << printed();
+  ASSERT_EQ(save(1), 0) << printed();
+  ASSERT_EQ(close(), 0);
+
+  open_input("B.DUV");
+  for (int b = 1; b <= 3; ++b)
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(read("RVORDINA", {r, b}).words, series(r, b)) << r << " " << b;
+  EXPECT_EQ(close(), 0);
+}
+
 // A stretch after the record's slot was rewritten reads the record the slot names now.
 TEST_F(Records, StretchFollowsARewrittenSlot) {
   start();
