@@ -106,4 +106,6 @@ void GETTIT(std::span<std::string> title, int& nlines) {
 
 int& PageResetFlag() { return g_heading.page_reset; }
 
+void heading_reset_for_tests() { g_heading = HeadingState{}; }
+
 }  // namespace app

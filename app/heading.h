@@ -23,5 +23,7 @@ void GETTIT(std::span<std::string> title, int& nlines);
 // The page-number reset flag handed to the print module with the main heading; SET sets it to
 // 1 when it opens a new print file.
 [[nodiscard]] int& PageResetFlag();
+// The flag back at its start value (tests).
+void heading_reset_for_tests();
 
 }  // namespace app

@@ -48,6 +48,8 @@ void PREM73_D(std::string_view idgr, int nwg, std::span<const int> iref, int nir
               std::span<const double> array, int& nrec, int& status);
 // Copies the input file's records to the output file (OPTION: 10 a + b, see rescopy.cpp).
 void MRES73(int option, int& status);
+// The copy's kept record buffers and counts back at their start values (tests).
+void rescopy_reset_for_tests();
 // Puts the text items of record RDATA(1..NWR) of IDGR back in order when MD-file IFILE is stored
 // in the other byte order.
 void TXTCHK(std::string_view idgr, i64 ifile, std::span<float> rdata, int nwr);

@@ -278,4 +278,6 @@ void MRES73(int option, int& status) {
   }
 }
 
+void rescopy_reset_for_tests() { copy() = Copy{}; }
+
 }  // namespace res

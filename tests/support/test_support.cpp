@@ -58,7 +58,8 @@
 #include "results/duxtol.h"
 #include "results/resfile.h"
 #include "results/reslayer.h"
-#include "results/resrel.h"
+#include "results/records.h"
+#include "results/reslist.h"
 #include "results/resrel.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
@@ -68,6 +69,7 @@
 #include "services/switches.h"
 #include "services/teluma.h"
 #include "services/tovrik.h"
+#include "app/heading.h"
 #include "app/hotspot.h"
 #include "app/reportcalls.h"
 #include "reports/apphooks.h"
@@ -150,7 +152,8 @@ void reset_all_modules() {
   rep::disspc_reset_for_tests();
   res::resfile_reset_for_tests();
   res::resrel_reset_for_tests();
-  res::resrel_reset_for_tests();
+  res::reslist_reset_for_tests();
+  res::rescopy_reset_for_tests();
   // The application.
   app::partab_reset_for_tests();
   app::resins_reset_for_tests();
@@ -158,6 +161,7 @@ void reset_all_modules() {
   app::tsrtab_reset_for_tests();
   app::divo_reset_for_tests();
   app::hotspot_reset_for_tests();
+  app::heading_reset_for_tests();
   app::cmdset_reset_for_tests();
   app::ConnectModules();
   app::ConnectReports();
