@@ -103,14 +103,19 @@ class StoredRuns : public GfxTest {
     std::vector<Words> blocks;   // every block of the library, word by word
     std::vector<Words> replay;   // what the recorder received
   };
-  static Outcome record_and_replay(bool store_runs, bool device_runs) {
+  // A class-4 recorder opened and retaining its pictures in a buffer of the given sizes.
+  static void open_storing_recorder(bool device_runs, int words, int extension_words, int extensions) {
     reset();
     rec(3).segment_class = 4;
     gfx::set_driver(3, counting_recorder, device_runs);
     gfx::NITDEV(kRecA);
     gfx::RETAIN(1);
     int buffer = 0;
-    gfx::ALOBUF(1500, 4000, 8, buffer);
+    gfx::ALOBUF(words, extension_words, extensions, buffer);
+  }
+
+  static Outcome record_and_replay(bool store_runs, bool device_runs) {
+    open_storing_recorder(device_runs, 1500, 4000, 8);
     if (!store_runs) {
       gfx::K().hooks.display_run = nullptr;
       gfx::K().hooks.display_position = nullptr;
@@ -152,13 +157,7 @@ TEST_F(StoredRuns, ConsecutivePositionsReplayAsPositionsReadOneByOne) {
                         {41, {0, 1, 40}, false}};
   for (const Case& c : cases) {
     auto replayed = [&](bool apart) {
-      reset();
-      rec(3).segment_class = 4;
-      gfx::set_driver(3, counting_recorder, true);
-      gfx::NITDEV(kRecA);
-      gfx::RETAIN(1);
-      int buffer = 0;
-      gfx::ALOBUF(20000, 0, 0, buffer);
+      open_storing_recorder(true, 20000, 0, 0);
       gfx::BGNPIC(1);
       for (int i = 0; i < c.n; ++i) {
         const bool outside = std::find(c.long_at.begin(), c.long_at.end(), i) != c.long_at.end();
