@@ -332,40 +332,55 @@ void scroll_columns_to(int id, int first) {
   }
 }
 
+// One scroll bar of the area: its track in pixels, the items it scrolls, how many are in view
+// from which first one, and how the area is scrolled along it.
+struct Bar {
+  int track, count, shown, first;
+  void (*scroll)(int id, int first);
+};
+
+// A press of button 1 at P along bar B: beside the thumb the track pages; on the thumb a drag
+// starts (answers true, with the press's DRAG_OFFSET into the thumb).
+bool press_bar(int id, const Bar& b, int p, int& drag_offset) {
+  int start = 0, length = 0;
+  thumb(b.track, b.count, b.shown, b.first, start, length);
+  if (p - 1 < start) {
+    b.scroll(id, b.first - b.shown);
+  } else if (p - 1 >= start + length) {
+    b.scroll(id, b.first + b.shown);
+  } else {
+    drag_offset = p - 1 - start;
+    return true;
+  }
+  return false;
+}
+
+// The thumb of bar B dragged to P, DRAG_OFFSET into it.
+void drag_bar(int id, const Bar& b, int p, int drag_offset) {
+  int start = 0, length = 0;
+  thumb(b.track, b.count, b.shown, b.first, start, length);
+  b.scroll(id, first_at(b.track, b.count, b.shown, length, p - 1 - drag_offset));
+}
+
 void area_event(int id, TextWin& w, XEvent& e) {
   const TextWinView v = view_of(id);
   const auto starts = line_starts(v.text);
   const int lines = v.text.empty() ? 0 : static_cast<int>(starts.size());
   const int longest = longest_line(v.text, starts);
   const int tw = text_width(w), th = text_height(w);
+  const Bar line_bar{th, lines, lines_shown(w), v.first_line, scroll_to};
+  const Bar column_bar{tw, longest, columns_shown(w), w.first_col, scroll_columns_to};
   switch (e.type) {
     case ButtonPress: {
       const int x = e.xbutton.x, y = e.xbutton.y;
-      int start = 0, length = 0;
       if (e.xbutton.button == 4 || e.xbutton.button == 5) {
         scroll_to(id, v.first_line + (e.xbutton.button == 4 ? -kWheelLines : kWheelLines));
       } else if (e.xbutton.button != 1 || (x > tw && y > th)) {
         // other buttons, the corner
       } else if (x > tw) {
-        thumb(th, lines, lines_shown(w), v.first_line, start, length);
-        if (y - 1 < start) {
-          scroll_to(id, v.first_line - lines_shown(w));
-        } else if (y - 1 >= start + length) {
-          scroll_to(id, v.first_line + lines_shown(w));
-        } else {
-          w.thumb_drag = true;
-          w.drag_offset = y - 1 - start;
-        }
+        if (press_bar(id, line_bar, y, w.drag_offset)) w.thumb_drag = true;
       } else if (y > th) {
-        thumb(tw, longest, columns_shown(w), w.first_col, start, length);
-        if (x - 1 < start) {
-          scroll_columns_to(id, w.first_col - columns_shown(w));
-        } else if (x - 1 >= start + length) {
-          scroll_columns_to(id, w.first_col + columns_shown(w));
-        } else {
-          w.column_drag = true;
-          w.drag_offset = x - 1 - start;
-        }
+        if (press_bar(id, column_bar, x, w.drag_offset)) w.column_drag = true;
       } else {
         w.selecting = true;
         w.anchor = offset_at(id, x, y);
@@ -378,18 +393,15 @@ void area_event(int id, TextWin& w, XEvent& e) {
     case ButtonRelease: {
       const int x = e.type == MotionNotify ? e.xmotion.x : e.xbutton.x;
       const int y = e.type == MotionNotify ? e.xmotion.y : e.xbutton.y;
-      int start = 0, length = 0;
       if (w.selecting) {
         const std::size_t at = offset_at(id, x, y);
         if (st().hooks.select != nullptr)
           st().hooks.select(id, std::min(at, w.anchor), std::max(at, w.anchor));
         paint_area(id);
       } else if (w.thumb_drag) {
-        thumb(th, lines, lines_shown(w), v.first_line, start, length);
-        scroll_to(id, first_at(th, lines, lines_shown(w), length, y - 1 - w.drag_offset));
+        drag_bar(id, line_bar, y, w.drag_offset);
       } else if (w.column_drag) {
-        thumb(tw, longest, columns_shown(w), w.first_col, start, length);
-        scroll_columns_to(id, first_at(tw, longest, columns_shown(w), length, x - 1 - w.drag_offset));
+        drag_bar(id, column_bar, x, w.drag_offset);
       }
       if (e.type == ButtonRelease && e.xbutton.button == 1) w.selecting = w.thumb_drag = w.column_drag = false;
       break;
