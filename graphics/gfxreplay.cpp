@@ -13,6 +13,9 @@
 //  2. Reading never passes the segment's end word, and the end word never passes the block.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
@@ -50,7 +53,66 @@ struct ReplayScale {
     return RunPoint{word, static_cast<float>(static_cast<long long>(x) + dx) * fx + gx,
                     static_cast<float>(static_cast<long long>(y) + dy) * fy + gy, 0.0f};
   }
+  // Whether a 16-bit value plus the displacement stays within 32 bits.
+  [[nodiscard]] bool small() const {
+    constexpr std::int32_t kLimit = 1 << 30;
+    return dx > -kLimit && dx < kLimit && dy > -kLimit && dy < kLimit;
+  }
 };
+
+#if defined(__SSE2__)
+// Two words of U and two of V as the shuffle selector IMM picks them.
+template <int Imm>
+__m128i pick(__m128i u, __m128i v) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(u), _mm_castsi128_ps(v), Imm));
+}
+
+// Four short position records that start at a word's start fill six words:
+//   [x0|y0] [v1|x1] [y1|v2] [x2|y2] [v3|x3] [y3|v4]   (low half first)
+// When v1, v2 and v3 equal VALUE (the instruction value of the first) the four points go to
+// OUT as point() makes them, four at a time, and NEXT is v4; otherwise nothing is written and
+// the answer is false. The scale must be small().
+[[gnu::always_inline]] inline bool four_points(const std::int32_t* w, const ReplayScale& f,
+                                               std::int32_t value, RunPoint* out,
+                                               std::int32_t& next) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));       // w0 w1 w2 w3
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 2));   // w2 w3 w4 w5
+  const __m128i wx = pick<_MM_SHUFFLE(2, 1, 1, 0)>(a, c);   // w0 w1 w3 w4
+  const __m128i wy = pick<_MM_SHUFFLE(3, 1, 2, 0)>(a, c);   // w0 w2 w3 w5
+  const __m128i wv = pick<_MM_SHUFFLE(3, 2, 2, 1)>(a, c);   // w1 w2 w4 w5
+  // v1 v2 v3 (low, high, low half) against VALUE.
+  const __m128i mask = _mm_set_epi32(0, 0xFFFF, static_cast<int>(0xFFFF0000u), 0xFFFF);
+  const __m128i want = _mm_set_epi32(0, value, static_cast<int>(static_cast<std::uint32_t>(value) << 16), value);
+  const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(wv, mask), want);
+  if (_mm_movemask_ps(_mm_castsi128_ps(same)) != 15) return false;
+  next = static_cast<std::int32_t>(static_cast<std::uint32_t>(w[5]) >> 16);
+  const __m128i low16 = _mm_set1_epi32(0xFFFF);
+  // Halves low, high, low, high of the four words; and high, low, high, low.
+  auto low_high = [&](__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 1, 0));
+    return _mm_and_si128(_mm_shufflehi_epi16(v, _MM_SHUFFLE(2, 3, 1, 0)), low16);
+  };
+  auto high_low = [&](__m128i v) {
+    v = _mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 2, 0, 1));
+    return _mm_and_si128(_mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 2, 0, 1)), low16);
+  };
+  const __m128i x = _mm_add_epi32(low_high(wx), _mm_set1_epi32(f.dx));
+  const __m128i y = _mm_add_epi32(high_low(wy), _mm_set1_epi32(f.dy));
+  const __m128 px = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(f.fx)), _mm_set1_ps(f.gx));
+  const __m128 py = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(y), _mm_set1_ps(f.fy)), _mm_set1_ps(f.gy));
+  // Word, x, y, z of each point.
+  const __m128 word = _mm_castsi128_ps(_mm_set1_epi32(value)), zero = _mm_setzero_ps();
+  const __m128 wx01 = _mm_unpacklo_ps(word, px), yz01 = _mm_unpacklo_ps(py, zero);
+  const __m128 wx23 = _mm_unpackhi_ps(word, px), yz23 = _mm_unpackhi_ps(py, zero);
+  static_assert(sizeof(RunPoint) == 16);
+  auto* o = reinterpret_cast<float*>(out);
+  _mm_storeu_ps(o, _mm_movelh_ps(wx01, yz01));
+  _mm_storeu_ps(o + 4, _mm_movehl_ps(yz01, wx01));
+  _mm_storeu_ps(o + 8, _mm_movelh_ps(wx23, yz23));
+  _mm_storeu_ps(o + 12, _mm_movehl_ps(yz23, wx23));
+  return true;
+}
+#endif
 
 bool short_position(std::int32_t value) {
   return (value & (kClassMask | kLongFormBit)) == ins::kPosition && ((value >> kSubShift) & 15) <= 9;
@@ -87,11 +149,38 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
   std::size_t n = count;
   auto low = [](std::uint32_t v) { return static_cast<std::int32_t>(v & 0xFFFFu); };
   auto high = [](std::uint32_t v) { return static_cast<std::int32_t>(v >> 16); };
+#if defined(__SSE2__)
+  const bool fours = f.small();
+#else
+  const bool fours = false;
+#endif
   while (n < run.size() && short_position(value)) {
-    // At a word's start two records and the next instruction value fill three words: as many
-    // pairs as the run and the stream have room for, without the checks of a single read.
     const auto words_left = static_cast<std::size_t>(std::max(0, limit - pos));
+#if defined(__SSE2__)
+    // At a word's start four records of one instruction value fill six words.
+    if (half && fours) {
+      std::size_t quads = std::min((run.size() - n) / 4, words_left / 6);
+      const int from = pos;
+      for (; quads > 0; --quads) {
+        std::int32_t next = 0;
+        if (!four_points(w + pos, f, value, run.data() + n, next)) break;
+        n += 4;
+        pos += 6;
+        const bool again = next == value;
+        value = next;
+        if (!again) break;
+      }
+      if (pos != from) {
+        word = static_cast<std::uint32_t>(w[pos - 1]);
+        continue;
+      }
+    }
+#endif
+    // At a word's start two records and the next instruction value fill three words: as many
+    // pairs as the run and the stream have room for, without the checks of a single read (a
+    // few where four at a time may follow).
     std::size_t pairs = half ? std::min((run.size() - n) / 2, words_left / 3) : 0;
+    if (fours) pairs = std::min<std::size_t>(pairs, 2);
     if (pairs > 0) {
       for (; pairs > 0; --pairs) {
         const auto w0 = static_cast<std::uint32_t>(w[pos]), w1 = static_cast<std::uint32_t>(w[pos + 1]);

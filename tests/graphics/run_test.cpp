@@ -180,4 +180,41 @@ TEST_F(StoredRuns, ConsecutivePositionsReplayAsPositionsReadOneByOne) {
   }
 }
 
+// The same in a displaced segment: the short positions read four at a time where the
+// displacement keeps the sums in 32 bits, and one by one past that, replay the displacement
+// as the positions read value by value do.
+TEST_F(StoredRuns, DisplacedPositionsReplayAsPositionsReadOneByOne) {
+  constexpr std::int32_t kFar = 1 << 30;
+  const std::pair<std::int32_t, std::int32_t> displacements[] = {
+      {0, 0}, {-3000, 12345}, {kFar - 1, -kFar + 1}, {kFar, 7}, {-5, -kFar}, {2147483647, -2147483647 - 1}};
+  for (const auto& [dx, dy] : displacements) {
+    auto replayed = [&](bool apart) {
+      open_storing_recorder(true, 20000, 0, 0);
+      gfx::BGNPIC(1);
+      for (int i = 0; i < 301; ++i) {
+        const float t = static_cast<float>(i) / 301;
+        const float p[3] = {t, 0.5f + 0.45f * std::sin(23.0f * t), 0};
+        // A move every 50 points: stretches of mixed sub-codes.
+        gfx::SNDPAR(5, i % 50 == 0 ? 1 : 3, std::span<const float>(p));
+        if (apart) gfx::SNDATR(8, 1, 2);
+      }
+      gfx::ENDPIC();
+      int id = 1, block = 0, pos = 0;
+      gfx::SEGLOC(id, block, pos);
+      gfx::block_words(block)[static_cast<std::size_t>(pos + 3)] = dx;
+      gfx::block_words(block)[static_cast<std::size_t>(pos + 4)] = dy;
+      rec(3).ins.clear();
+      gfx::REDRAW();
+      std::vector<Words> positions;
+      for (const Words& w : rec(3).ins)
+        if ((w[0] & 15) == 5) positions.push_back(w);
+      gfx::RLSDEV(kRecA);
+      return positions;
+    };
+    const std::vector<Words> together = replayed(false);
+    EXPECT_EQ(together.size(), 301u) << dx << " " << dy;
+    EXPECT_EQ(together, replayed(true)) << dx << " " << dy;
+  }
+}
+
 }  // namespace
