@@ -23,6 +23,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
@@ -129,33 +132,53 @@ int trunc_int(double v) { return trunc_int(static_cast<float>(v)); }
 // The device pixels of the draws at the head of the N points at Q, four points at a time:
 // X[t] = trunc_int(SX * x + OX) and Y[t] = trunc_int(SY * y + OY), the same values, roundings and
 // limits as point by point. Answers how many points were draws (it stops at the first other).
-using Float4 = float __attribute__((vector_size(16)));
-using Int4 = std::int32_t __attribute__((vector_size(16)));
-inline Int4 trunc_int4(Float4 v) {
-  const Float4 lo{-2.0e9f, -2.0e9f, -2.0e9f, -2.0e9f}, hi{2.0e9f, 2.0e9f, 2.0e9f, 2.0e9f};
-  Float4 c = v > lo ? v : lo;
-  c = v != v ? Float4{} : c;
-  c = c < hi ? c : hi;
-  return __builtin_convertvector(c, Int4);
-}
 bool is_draw(const gfx::RunPoint& p) { return gfx::position_sub(p.word) == gfx::pos::kDraw; }
+#if defined(__SSE2__)
+// trunc_int of four values: held to -2e9..2e9, NaN to 0, truncated.
+inline __m128i trunc_int4(__m128 v) {
+  const __m128 lo = _mm_set1_ps(-2.0e9f), hi = _mm_set1_ps(2.0e9f);
+  __m128 c = _mm_and_ps(_mm_cmpord_ps(v, v), _mm_max_ps(v, lo));   // NaN: 0
+  c = _mm_min_ps(c, hi);
+  return _mm_cvttps_epi32(c);
+}
+#endif
 std::size_t device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float ox, float sy,
                           float oy, int* x, int* y) {
+  std::size_t t = 0;
+#if defined(__SSE2__)
   static_assert(sizeof(gfx::RunPoint) == 16 && offsetof(gfx::RunPoint, x) == 4 &&
                 offsetof(gfx::RunPoint, y) == 8);
-  const Float4 sx4{sx, sx, sx, sx}, ox4{ox, ox, ox, ox}, sy4{sy, sy, sy, sy}, oy4{oy, oy, oy, oy};
-  std::size_t t = 0;
-  for (; t + 4 <= n && (is_draw(q[t]) & is_draw(q[t + 1]) & is_draw(q[t + 2]) & is_draw(q[t + 3]));
-       t += 4) {
-    Float4 p[4];
-    std::memcpy(p, &q[t], sizeof p);   // word, x, y, z of each point
-    const Float4 ab = __builtin_shufflevector(p[0], p[1], 1, 2, 5, 6);
-    const Float4 cd = __builtin_shufflevector(p[2], p[3], 1, 2, 5, 6);
-    const Int4 ix = trunc_int4(__builtin_shufflevector(ab, cd, 0, 2, 4, 6) * sx4 + ox4);
-    const Int4 iy = trunc_int4(__builtin_shufflevector(ab, cd, 1, 3, 5, 7) * sy4 + oy4);
-    std::memcpy(x + t, &ix, sizeof ix);
-    std::memcpy(y + t, &iy, sizeof iy);
+  const __m128 sx4 = _mm_set1_ps(sx), ox4 = _mm_set1_ps(ox), sy4 = _mm_set1_ps(sy), oy4 = _mm_set1_ps(oy);
+  const __m128 limit = _mm_set1_ps(2.0e9f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  const __m128i sub = _mm_set1_epi32(15 << gfx::kSubShift), draw = _mm_set1_epi32(gfx::pos::kDraw << gfx::kSubShift);
+  for (; t + 4 <= n; t += 4) {
+    // Word, x, y, z of each point, turned into the four words, the four x and the four y.
+    const auto* f = reinterpret_cast<const float*>(q + t);
+    const __m128 p0 = _mm_loadu_ps(f), p1 = _mm_loadu_ps(f + 4), p2 = _mm_loadu_ps(f + 8),
+                 p3 = _mm_loadu_ps(f + 12);
+    const __m128 wx01 = _mm_unpacklo_ps(p0, p1), wx23 = _mm_unpacklo_ps(p2, p3);   // w w x x
+    const __m128 yz01 = _mm_unpackhi_ps(p0, p1), yz23 = _mm_unpackhi_ps(p2, p3);   // y y z z
+    const __m128i words = _mm_castps_si128(_mm_movelh_ps(wx01, wx23));
+    const __m128i draws = _mm_cmpeq_epi32(_mm_and_si128(words, sub), draw);
+    if (_mm_movemask_ps(_mm_castsi128_ps(draws)) != 15) break;
+    const __m128 vx = _mm_add_ps(_mm_mul_ps(_mm_movehl_ps(wx23, wx01), sx4), ox4);
+    const __m128 vy = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(yz01, yz23), sy4), oy4);
+    // Inside the limits (NaN is not): a plain truncation.
+    const __m128 inside = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, magnitude), limit),
+                                     _mm_cmplt_ps(_mm_and_ps(vy, magnitude), limit));
+    __m128i ix, iy;
+    if (_mm_movemask_ps(inside) == 15) {
+      ix = _mm_cvttps_epi32(vx);
+      iy = _mm_cvttps_epi32(vy);
+    } else {
+      ix = trunc_int4(vx);
+      iy = trunc_int4(vy);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(x + t), ix);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(y + t), iy);
   }
+#endif
   for (; t < n && is_draw(q[t]); ++t) {
     x[t] = trunc_int(sx * q[t].x + ox);
     y[t] = trunc_int(sy * q[t].y + oy);

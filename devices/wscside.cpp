@@ -254,19 +254,11 @@ void polyline(std::span<const int> x, std::span<const int> y, Pen pen) {
   const int n = static_cast<int>(std::min(x.size(), y.size()));
   if (!valid(w) || n < 1 || pen.type == 0) return;
   s.win[w].drawn = true;
-  static thread_local std::vector<int> wy;
   const plat::Dash dash = dash_of(pen.type);
-  if (pen.type == 2) {
-    // Only the last point, as a line of no length.
-    const int px[1] = {x[n - 1]}, py[1] = {flip(y[n - 1])};
-    plat::screen_polyline(w, px, py, 1, colour_value(pen.colour), std::max(pen.width, 1), dash);
-    return;
-  }
-  wy.resize(static_cast<std::size_t>(n));
-  const int h = s.win[w].height_m1;
-  for (int i = 0; i < n; ++i) wy[static_cast<std::size_t>(i)] = h - y[static_cast<std::size_t>(i)];
-  plat::screen_polyline(w, x.data(), wy.data(), n, colour_value(pen.colour),
-                        std::max(pen.width, 1), dash);
+  // Only the last point of type 2, as a line of no length.
+  const int first = pen.type == 2 ? n - 1 : 0;
+  plat::screen_polyline_upward(w, x.data() + first, y.data() + first, n - first, s.win[w].height_m1,
+                               colour_value(pen.colour), std::max(pen.width, 1), dash);
 }
 
 void polygon(std::span<const int> x, std::span<const int> y, int colour, int mode) {

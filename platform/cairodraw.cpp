@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace plat::draw {
 
@@ -24,8 +27,43 @@ std::string utf8_of_latin1(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Pixel coordinates as Cairo takes them: x + OFF, and y + OFF or, counted upward from BOTTOM,
+// (BOTTOM + OFF) - y, which is the same number as (BOTTOM - y) + OFF (all of them are exact).
+class Coordinates {
+ public:
+  static constexpr int kChunk = 256;
+  Coordinates(double off, std::optional<int> bottom)
+      : off_(off), sign_(bottom ? -1.0 : 1.0), base_(bottom ? *bottom + off : off) {}
+  [[nodiscard]] double x(int v) const { return v + off_; }
+  [[nodiscard]] double y(int v) const { return base_ + sign_ * v; }
+  // The N points at PX and PY into CX and CY.
+  void convert(const int* px, const int* py, int n, double* cx, double* cy) const {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128d off = _mm_set1_pd(off_), sign = _mm_set1_pd(sign_), base = _mm_set1_pd(base_);
+    for (; i + 2 <= n; i += 2) {
+      const __m128d vx = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + i)));
+      const __m128d vy = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(py + i)));
+      _mm_storeu_pd(cx + i, _mm_add_pd(vx, off));
+      _mm_storeu_pd(cy + i, _mm_add_pd(base, _mm_mul_pd(sign, vy)));
+    }
+#endif
+    for (; i < n; ++i) {
+      cx[i] = x(px[i]);
+      cy[i] = y(py[i]);
+    }
+  }
+
+ private:
+  double off_, sign_, base_;
+};
+
+}  // namespace
+
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash, EndPixel end) {
+                     Dash dash, EndPixel end, std::optional<int> bottom) {
   if (n < 1) return;
   cairo_save(cr);
   set_source(cr, colour);
@@ -44,16 +82,22 @@ void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32
   }
   // Pixel centres: a thin line covers the pixels its points name.
   const double off = (static_cast<int>(lw) % 2 == 1) ? 0.5 : 0.0;
-  cairo_move_to(cr, x[0] + off, y[0] + off);
+  const Coordinates c(off, bottom);
+  cairo_move_to(cr, c.x(x[0]), c.y(y[0]));
   if (n == 1) {
     cairo_close_path(cr);
   } else {
-    for (int i = 1; i < n; ++i) cairo_line_to(cr, x[i] + off, y[i] + off);
+    double cx[Coordinates::kChunk], cy[Coordinates::kChunk];
+    for (int i = 1; i < n; i += Coordinates::kChunk) {
+      const int m = std::min(Coordinates::kChunk, n - i);
+      c.convert(x + i, y + i, m, cx, cy);
+      for (int k = 0; k < m; ++k) cairo_line_to(cr, cx[k], cy[k]);
+    }
   }
   cairo_stroke(cr);
   // The end points belong to the line as well.
   if (end == EndPixel::stroked && owns_end_pixel(width, dash)) {
-    cairo_rectangle(cr, x[n - 1], y[n - 1], 1, 1);
+    cairo_rectangle(cr, x[n - 1], bottom ? *bottom - y[n - 1] : y[n - 1], 1, 1);
     cairo_fill(cr);
   }
   cairo_restore(cr);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,11 @@ void set_source(cairo_t* cr, std::uint32_t colour);
 // Who fills the end point's own pixel of a thin solid line (owns_end_pixel): the stroke, or a
 // caller that sets it in its image itself.
 enum class EndPixel { stroked, by_caller };
-// A polyline of N points (one point: a dot) WIDTH pixels wide (at least 1).
+// A polyline of N points (one point: a dot) WIDTH pixels wide (at least 1). With BOTTOM the
+// points' y count upward and the surface's y is *BOTTOM - y.
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash, EndPixel end = EndPixel::stroked);
+                     Dash dash, EndPixel end = EndPixel::stroked,
+                     std::optional<int> bottom = std::nullopt);
 // Whether a line of WIDTH and DASH covers its end point's pixel as well (the thin solid one).
 [[nodiscard]] inline bool owns_end_pixel(int width, Dash dash) {
   return dash == Dash::solid && width <= 1;

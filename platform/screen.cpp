@@ -555,6 +555,14 @@ void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t col
   if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], y[n - 1], colour);
 }
 
+void screen_polyline_upward(int w, const int* x, const int* y, int n, int bottom,
+                            std::uint32_t colour, int width, Dash dash) {
+  if (!valid(w) || n < 1) return;
+  cairo_t* cr = begin(w);
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, bottom);
+  if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], bottom - y[n - 1], colour);
+}
+
 void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill,
                     std::uint32_t outline) {
   if (!valid(w) || n < 1) return;

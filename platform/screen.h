@@ -66,6 +66,9 @@ void screen_fill(int w, std::uint32_t colour);
 enum class Dash { solid, dotted, dashed, dash_dot };
 void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t colour, int width,
                      Dash dash);
+// The same with the points' y counted upward: the surface's y is BOTTOM - y.
+void screen_polyline_upward(int w, const int* x, const int* y, int n, int bottom,
+                            std::uint32_t colour, int width, Dash dash);
 // Even-odd filled polygon, outlined thin in OUTLINE.
 void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill,
                      std::uint32_t outline);

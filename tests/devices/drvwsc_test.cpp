@@ -369,11 +369,14 @@ TEST_F(ScreenDriver, RunsOfPositionsDrawWhatSinglePositionsDraw) {
   for (int i = 1; i < 420; ++i) add(gfx::pos::kDraw, i / 500.0f, (i % 9) / 10.0f);
   add(gfx::pos::kMove, 0.3f, 0.7f);
   for (int i = 0; i < 260; ++i) add(gfx::pos::kDraw, 0.5f - i / 700.0f, (i % 5) / 6.0f);
-  // Points far outside, infinite or not a number: held to the same pixel limits on both paths.
+  // Points far outside, infinite or not a number, and a stretch just past the pixel limits
+  // (whole groups of four of them, wherever the pieces end): held to the same pixel limits on
+  // both paths.
   const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
   for (const auto& [x, y] : std::vector<std::pair<float, float>>{
            {1e12f, -1e12f}, {nan, 0.5f}, {inf, -inf}, {0.2f, nan}, {-3e9f, 3e9f}, {0.1f, 0.1f}})
     add(gfx::pos::kDraw, x, y);
+  for (int i = 0; i < 12; ++i) add(gfx::pos::kDraw, i % 2 == 0 ? 4.5e6f : -4.5e6f, i % 3 == 0 ? -4e6f : 3.9e6f);
   // Run ends: inside a piece, on a full piece (the colour changes there), before and after a
   // move; then runs holding the move (point 420) and the points far outside in their middle.
   std::vector<std::size_t> cuts = {0, 137, 200, 420, 421, 600, points.size()};

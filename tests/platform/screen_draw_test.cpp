@@ -1,6 +1,7 @@
 // The screen draws each window with one kept Cairo context and sets the end pixel of a thin
-// solid line straight into its image: the page must hold exactly the pixels of the same drawing
-// done with a fresh context per call and the end pixel filled by Cairo (ImageMagick compares).
+// solid line straight into its image, and takes lines with y counted upward as well: the page
+// must hold exactly the pixels of the same drawing done with a fresh context per call, the y
+// given downward and the end pixel filled by Cairo (ImageMagick compares).
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -29,9 +30,15 @@ struct Drawer {
     return cr;
   }
   void polyline(const std::vector<int>& x, const std::vector<int>& y, std::uint32_t colour, int width,
-                plat::Dash dash) const {
+                plat::Dash dash, bool upward) const {
     const int n = static_cast<int>(x.size());
-    plat::screen_polyline(1, x.data(), y.data(), n, colour, width, dash);
+    if (upward) {
+      std::vector<int> up(y.size());
+      for (std::size_t i = 0; i < y.size(); ++i) up[i] = kH - 1 - y[i];
+      plat::screen_polyline_upward(1, x.data(), up.data(), n, kH - 1, colour, width, dash);
+    } else {
+      plat::screen_polyline(1, x.data(), y.data(), n, colour, width, dash);
+    }
     cairo_t* cr = fresh();
     plat::draw::stroke_polyline(cr, x.data(), y.data(), n, colour, width, dash);
     cairo_destroy(cr);
@@ -77,16 +84,23 @@ TEST(ScreenDrawing, AKeptContextAndSetEndPixelsGiveTheFreshContextsPixels) {
   const plat::Dash dashes[] = {plat::Dash::solid, plat::Dash::dotted, plat::Dash::dashed,
                                plat::Dash::dash_dot};
   // Lines of 1..6 points (some ends outside the window), every width and dash, between
-  // polygons, arcs and text so the kept context's state must come back after each.
+  // polygons, arcs and text so the kept context's state must come back after each; every
+  // other line with y upward, and now and then a long wandering one of 250..650 points.
   for (int k = 0; k < 60; ++k) {
-    const int n = 1 + static_cast<int>(pick() % 6);
+    const bool wander = k % 10 == 3;
+    const int n = wander ? 250 + static_cast<int>(pick() % 401) : 1 + static_cast<int>(pick() % 6);
     std::vector<int> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      x[static_cast<std::size_t>(i)] = px(pick);
-      y[static_cast<std::size_t>(i)] = py(pick);
+      if (wander && i > 0) {
+        x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i - 1)] + static_cast<int>(pick() % 7) - 3;
+        y[static_cast<std::size_t>(i)] = y[static_cast<std::size_t>(i - 1)] + static_cast<int>(pick() % 7) - 3;
+      } else {
+        x[static_cast<std::size_t>(i)] = px(pick);
+        y[static_cast<std::size_t>(i)] = py(pick);
+      }
     }
     const std::uint32_t colour = pick() & 0xFFFFFF;
-    d.polyline(x, y, colour, static_cast<int>(pick() % 4), dashes[pick() % 4]);
+    d.polyline(x, y, colour, static_cast<int>(pick() % 4), dashes[pick() % 4], k % 2 == 1);
     if (k % 13 == 0) d.polygon({20, 120, 60, 200}, {20, 40, 150, 90}, colour ^ 0x808080);
     if (k % 11 == 0) d.arc(px(pick), py(pick), 40, colour, 1 + k % 3);
     if (k % 19 == 0) d.text(px(pick), py(pick), k % 2 == 0 ? 0 : 35, colour);
