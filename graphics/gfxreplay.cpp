@@ -13,6 +13,7 @@
 //  2. Reading never passes the segment's end word, and the end word never passes the block.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -100,16 +101,18 @@ __m128i pick(__m128i u, __m128i v) {
   const __m128i y = _mm_add_epi32(high_low(wy), _mm_set1_epi32(f.dy));
   const __m128 px = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(f.fx)), _mm_set1_ps(f.gx));
   const __m128 py = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(y), _mm_set1_ps(f.fy)), _mm_set1_ps(f.gy));
-  // Word, x, y, z of each point.
-  const __m128 word = _mm_castsi128_ps(_mm_set1_epi32(value)), zero = _mm_setzero_ps();
-  const __m128 wx01 = _mm_unpacklo_ps(word, px), yz01 = _mm_unpacklo_ps(py, zero);
-  const __m128 wx23 = _mm_unpackhi_ps(word, px), yz23 = _mm_unpackhi_ps(py, zero);
-  static_assert(sizeof(RunPoint) == 16);
+  // Word, x, y, z of the points, stored as w0, (x0 y0), (z0 w1 x1 y1), (z1 w2 x2 y2),
+  // (z2 w3 x3 y3), z3.
+  static_assert(sizeof(RunPoint) == 16 && offsetof(RunPoint, x) == 4 && offsetof(RunPoint, z) == 12);
+  const __m128 xy01 = _mm_unpacklo_ps(px, py), xy23 = _mm_unpackhi_ps(px, py);
+  const __m128 zw = _mm_castsi128_ps(_mm_set_epi32(value, 0, value, 0));   // 0 w 0 w
   auto* o = reinterpret_cast<float*>(out);
-  _mm_storeu_ps(o, _mm_movelh_ps(wx01, yz01));
-  _mm_storeu_ps(o + 4, _mm_movehl_ps(yz01, wx01));
-  _mm_storeu_ps(o + 8, _mm_movelh_ps(wx23, yz23));
-  _mm_storeu_ps(o + 12, _mm_movehl_ps(yz23, wx23));
+  out[0].word = value;
+  _mm_storel_pi(reinterpret_cast<__m64*>(o + 1), xy01);
+  _mm_storeu_ps(o + 3, _mm_shuffle_ps(zw, xy01, _MM_SHUFFLE(3, 2, 1, 0)));
+  _mm_storeu_ps(o + 7, _mm_movelh_ps(zw, xy23));
+  _mm_storeu_ps(o + 11, _mm_shuffle_ps(zw, xy23, _MM_SHUFFLE(3, 2, 1, 0)));
+  out[3].z = 0.0f;
   return true;
 }
 #endif

@@ -7,6 +7,12 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__)
+// Cairo's line_to is called for every point of a polyline: through the address in the global
+// offset table, without the jump of the procedure linkage table.
+extern "C" void cairo_line_to(cairo_t* cr, double x, double y) __attribute__((noplt));
+#endif
+
 namespace plat::draw {
 
 void set_source(cairo_t* cr, std::uint32_t c) {
@@ -35,19 +41,32 @@ class Coordinates {
  public:
   static constexpr int kChunk = 256;
   Coordinates(double off, std::optional<int> bottom)
-      : off_(off), sign_(bottom ? -1.0 : 1.0), base_(bottom ? *bottom + off : off) {}
+      : off_(off), upward_(bottom.has_value()), base_(bottom ? *bottom + off : off) {}
   [[nodiscard]] double x(int v) const { return v + off_; }
-  [[nodiscard]] double y(int v) const { return base_ + sign_ * v; }
+  [[nodiscard]] double y(int v) const { return upward_ ? base_ - v : v + off_; }
   // The N points at PX and PY into CX and CY.
   void convert(const int* px, const int* py, int n, double* cx, double* cy) const {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128d off = _mm_set1_pd(off_), sign = _mm_set1_pd(sign_), base = _mm_set1_pd(base_);
-    for (; i + 2 <= n; i += 2) {
-      const __m128d vx = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + i)));
-      const __m128d vy = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(py + i)));
-      _mm_storeu_pd(cx + i, _mm_add_pd(vx, off));
-      _mm_storeu_pd(cy + i, _mm_add_pd(base, _mm_mul_pd(sign, vy)));
+    const __m128d off = _mm_set1_pd(off_), base = _mm_set1_pd(base_);
+    // Four ints to four doubles, each pair shifted by F.
+    auto four = [](const int* from, double* to, auto f) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+      _mm_storeu_pd(to, f(_mm_cvtepi32_pd(v)));
+      _mm_storeu_pd(to + 2, f(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)))));
+    };
+    auto shifted = [&](__m128d v) { return _mm_add_pd(v, off); };
+    auto flipped = [&](__m128d v) { return _mm_sub_pd(base, v); };
+    if (upward_) {
+      for (; i + 4 <= n; i += 4) {
+        four(px + i, cx + i, shifted);
+        four(py + i, cy + i, flipped);
+      }
+    } else {
+      for (; i + 4 <= n; i += 4) {
+        four(px + i, cx + i, shifted);
+        four(py + i, cy + i, shifted);
+      }
     }
 #endif
     for (; i < n; ++i) {
@@ -57,19 +76,27 @@ class Coordinates {
   }
 
  private:
-  double off_, sign_, base_;
+  double off_;
+  bool upward_;
+  double base_;
 };
 
 }  // namespace
 
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash, EndPixel end, std::optional<int> bottom) {
+                     Dash dash, EndPixel end, std::optional<int> bottom, KeptLine* kept) {
   if (n < 1) return;
-  cairo_save(cr);
-  set_source(cr, colour);
   const double lw = std::max(width, 1);
-  cairo_set_line_width(cr, lw);
-  cairo_set_line_cap(cr, n == 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+  if (kept == nullptr) {
+    cairo_save(cr);
+    set_source(cr, colour);
+    cairo_set_line_width(cr, lw);
+  } else {
+    if (!kept->set || kept->colour != colour) set_source(cr, colour);
+    if (!kept->set || kept->width != lw) cairo_set_line_width(cr, lw);
+    *kept = KeptLine{true, colour, lw};
+  }
+  if (n == 1 || kept == nullptr) cairo_set_line_cap(cr, n == 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
   switch (dash) {
     case Dash::dotted: { const double d[] = {lw, 2 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
     case Dash::dashed: { const double d[] = {6 * lw, 3 * lw}; cairo_set_dash(cr, d, 2, 0); break; }
@@ -100,7 +127,13 @@ void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32
     cairo_rectangle(cr, x[n - 1], bottom ? *bottom - y[n - 1] : y[n - 1], 1, 1);
     cairo_fill(cr);
   }
-  cairo_restore(cr);
+  if (kept == nullptr) {
+    cairo_restore(cr);
+    return;
+  }
+  // The kept context's cap and dash go back to Cairo's defaults, which the other drawings take.
+  if (n == 1) cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+  if (dash != Dash::solid) cairo_set_dash(cr, nullptr, 0, 0);
 }
 
 void fill_polygon(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t fill,

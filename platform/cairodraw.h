@@ -20,11 +20,21 @@ void set_source(cairo_t* cr, std::uint32_t colour);
 // Who fills the end point's own pixel of a thin solid line (owns_end_pixel): the stroke, or a
 // caller that sets it in its image itself.
 enum class EndPixel { stroked, by_caller };
+// The source colour and line width that polylines left on a context they draw on without
+// saving and restoring its state (nothing set yet: SET false). Every other drawing saves and
+// restores the state and sets the colour and width it needs, and the polylines leave the cap
+// and the dash at Cairo's defaults, so the context draws as a fresh one.
+struct KeptLine {
+  bool set = false;
+  std::uint32_t colour = 0;
+  double width = 0;
+};
 // A polyline of N points (one point: a dot) WIDTH pixels wide (at least 1). With BOTTOM the
-// points' y count upward and the surface's y is *BOTTOM - y.
+// points' y count upward and the surface's y is *BOTTOM - y. With KEPT the context's state is
+// not saved and restored, and only what differs from KEPT is set.
 void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32_t colour, int width,
                      Dash dash, EndPixel end = EndPixel::stroked,
-                     std::optional<int> bottom = std::nullopt);
+                     std::optional<int> bottom = std::nullopt, KeptLine* kept = nullptr);
 // Whether a line of WIDTH and DASH covers its end point's pixel as well (the thin solid one).
 [[nodiscard]] inline bool owns_end_pixel(int width, Dash dash) {
   return dash == Dash::solid && width <= 1;

@@ -16,7 +16,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/sysfile.h"
 
@@ -101,7 +105,13 @@ class BitWriter {
     acc_ |= static_cast<std::uint64_t>(value) << fill_;
     fill_ += count;
     if (fill_ >= 32) {
-      for (int i = 0; i < 4; ++i) out_[used_++] = static_cast<std::uint8_t>(acc_ >> (8 * i));
+      if constexpr (std::endian::native == std::endian::little) {
+        const auto low = static_cast<std::uint32_t>(acc_);
+        std::memcpy(&out_[used_], &low, 4);
+        used_ += 4;
+      } else {
+        for (int i = 0; i < 4; ++i) out_[used_++] = static_cast<std::uint8_t>(acc_ >> (8 * i));
+      }
       acc_ >>= 32;
       fill_ -= 32;
     }
@@ -174,11 +184,21 @@ struct RowSums {
 // they last.
 int equal_run(const std::uint32_t* row, const std::uint32_t* other, int x, int width) {
   int k = x;
+#if defined(__SSE2__)
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
+  auto at = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  for (; k + 8 <= width; k += 8) {
+    const __m128i d = _mm_or_si128(_mm_xor_si128(at(row + k), at(other + k)),
+                                   _mm_xor_si128(at(row + k + 4), at(other + k + 4)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, rgb), _mm_setzero_si128())) != 0xFFFF) break;
+  }
+#else
   for (; k + 8 <= width; k += 8) {
     std::uint32_t d = 0;
     for (int i = 0; i < 8; ++i) d |= row[k + i] ^ other[k + i];
     if ((d & 0xFFFFFF) != 0) break;
   }
+#endif
   while (k < width && ((row[k] ^ other[k]) & 0xFFFFFF) == 0) ++k;
   return k - x;
 }

@@ -42,6 +42,7 @@ struct Window {
   int width = 1, height = 1;          // client size
   cairo_surface_t* surface = nullptr; // the image behind the window
   cairo_t* cr = nullptr;              // the one context drawing on it (made on first use)
+  draw::KeptLine line;                // what the polylines left set on it
   int sw = 0, sh = 0;                 // its size
   std::uint32_t background = 0xFFFFFF;
   ::Window xw = 0;
@@ -76,7 +77,8 @@ using draw::set_source;
 using draw::utf8_of_latin1;
 
 // The window's drawing context. Every drawing routine leaves its state as it found it (save
-// and restore), so the context kept from one drawing to the next is as a fresh one.
+// and restore), so the context kept from one drawing to the next is as a fresh one; only the
+// polylines leave their colour and line width (see draw::KeptLine), which every drawing sets.
 cairo_t* begin(int w) {
   Window& win = st().win[w];
   if (win.cr != nullptr && cairo_status(win.cr) != CAIRO_STATUS_SUCCESS) {
@@ -86,6 +88,7 @@ cairo_t* begin(int w) {
   if (win.cr == nullptr) {
     win.cr = cairo_create(win.surface);
     cairo_set_antialias(win.cr, CAIRO_ANTIALIAS_NONE);
+    win.line = draw::KeptLine{};
   }
   cairo_new_path(win.cr);
   win.dirty = true;
@@ -551,7 +554,8 @@ void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t col
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
   // The end pixel straight into the image: a fill of one pixel costs as much as a short stroke.
-  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller);
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, std::nullopt,
+                        &st().win[w].line);
   if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], y[n - 1], colour);
 }
 
@@ -559,7 +563,8 @@ void screen_polyline_upward(int w, const int* x, const int* y, int n, int bottom
                             std::uint32_t colour, int width, Dash dash) {
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
-  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, bottom);
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, bottom,
+                        &st().win[w].line);
   if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], bottom - y[n - 1], colour);
 }
 

@@ -1,5 +1,7 @@
-// The screen draws each window with one kept Cairo context and sets the end pixel of a thin
-// solid line straight into its image, and takes lines with y counted upward as well: the page
+// The screen draws each window with one kept Cairo context (its lines set only the colour and
+// width that differ from the line before, without saving and restoring the context), sets the
+// end pixel of a thin solid line straight into its image, and takes lines with y counted upward
+// as well: the page
 // must hold exactly the pixels of the same drawing done with a fresh context per call, the y
 // given downward and the end pixel filled by Cairo (ImageMagick compares).
 #include <gtest/gtest.h>
