@@ -166,6 +166,8 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
       const int from = pos;
       for (; quads > 0; --quads) {
         std::int32_t next = 0;
+        // The stream is read once, far ahead of the cache: asked for a kilobyte early.
+        _mm_prefetch(reinterpret_cast<const char*>(w + pos) + 1024, _MM_HINT_T0);
         if (!four_points(w + pos, f, value, run.data() + n, next)) break;
         n += 4;
         pos += 6;

@@ -39,47 +39,36 @@ namespace {
 // (BOTTOM + OFF) - y, which is the same number as (BOTTOM - y) + OFF (all of them are exact).
 class Coordinates {
  public:
-  static constexpr int kChunk = 256;
   Coordinates(double off, std::optional<int> bottom)
-      : off_(off), upward_(bottom.has_value()), base_(bottom ? *bottom + off : off) {}
+      : off_(off), sign_(bottom ? -1.0 : 1.0), base_(bottom ? *bottom + off : off) {}
   [[nodiscard]] double x(int v) const { return v + off_; }
-  [[nodiscard]] double y(int v) const { return upward_ ? base_ - v : v + off_; }
-  // The N points at PX and PY into CX and CY.
-  void convert(const int* px, const int* py, int n, double* cx, double* cy) const {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128d off = _mm_set1_pd(off_), base = _mm_set1_pd(base_);
-    // Four ints to four doubles, each pair shifted by F.
-    auto four = [](const int* from, double* to, auto f) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-      _mm_storeu_pd(to, f(_mm_cvtepi32_pd(v)));
-      _mm_storeu_pd(to + 2, f(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)))));
-    };
-    auto shifted = [&](__m128d v) { return _mm_add_pd(v, off); };
-    auto flipped = [&](__m128d v) { return _mm_sub_pd(base, v); };
-    if (upward_) {
-      for (; i + 4 <= n; i += 4) {
-        four(px + i, cx + i, shifted);
-        four(py + i, cy + i, flipped);
-      }
-    } else {
-      for (; i + 4 <= n; i += 4) {
-        four(px + i, cx + i, shifted);
-        four(py + i, cy + i, shifted);
-      }
-    }
-#endif
-    for (; i < n; ++i) {
-      cx[i] = x(px[i]);
-      cy[i] = y(py[i]);
-    }
-  }
+  [[nodiscard]] double y(int v) const { return base_ + sign_ * v; }
 
  private:
-  double off_;
-  bool upward_;
-  double base_;
+  double off_, sign_, base_;
 };
+
+// The line_to of points 1..N-1 of a polyline begun at point 0, leaving out every point from the
+// third on that repeats the point before it: Cairo adds nothing to the path for a point equal
+// to the current one once a segment follows the move (equal pixels give equal coordinates), so
+// the path and every pixel stay the same. Repeats are passed over four at a time.
+void line_to_changes(cairo_t* cr, const int* x, const int* y, int n, const Coordinates& c) {
+  cairo_line_to(cr, c.x(x[1]), c.y(y[1]));
+  int i = 2;
+#if defined(__SSE2__)
+  auto at = [](const int* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  for (; i + 4 <= n; i += 4) {
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(at(x + i), at(x + i - 1)),
+                                       _mm_cmpeq_epi32(at(y + i), at(y + i - 1)));
+    const int repeats = _mm_movemask_ps(_mm_castsi128_ps(same));
+    if (repeats == 15) continue;
+    for (int k = 0; k < 4; ++k)
+      if ((repeats & (1 << k)) == 0) cairo_line_to(cr, c.x(x[i + k]), c.y(y[i + k]));
+  }
+#endif
+  for (; i < n; ++i)
+    if (x[i] != x[i - 1] || y[i] != y[i - 1]) cairo_line_to(cr, c.x(x[i]), c.y(y[i]));
+}
 
 }  // namespace
 
@@ -114,12 +103,7 @@ void stroke_polyline(cairo_t* cr, const int* x, const int* y, int n, std::uint32
   if (n == 1) {
     cairo_close_path(cr);
   } else {
-    double cx[Coordinates::kChunk], cy[Coordinates::kChunk];
-    for (int i = 1; i < n; i += Coordinates::kChunk) {
-      const int m = std::min(Coordinates::kChunk, n - i);
-      c.convert(x + i, y + i, m, cx, cy);
-      for (int k = 0; k < m; ++k) cairo_line_to(cr, cx[k], cy[k]);
-    }
+    line_to_changes(cr, x, y, n, c);
   }
   cairo_stroke(cr);
   // The end points belong to the line as well.

@@ -188,6 +188,8 @@ int equal_run(const std::uint32_t* row, const std::uint32_t* other, int x, int w
   const __m128i rgb = _mm_set1_epi32(0xFFFFFF);
   auto at = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   for (; k + 8 <= width; k += 8) {
+    // The row is read once: asked for a kilobyte ahead of the cache.
+    _mm_prefetch(reinterpret_cast<const char*>(row + k) + 1024, _MM_HINT_T0);
     const __m128i d = _mm_or_si128(_mm_xor_si128(at(row + k), at(other + k)),
                                    _mm_xor_si128(at(row + k + 4), at(other + k + 4)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, rgb), _mm_setzero_si128())) != 0xFFFF) break;

@@ -117,3 +117,94 @@ TEST(ScreenDrawing, AKeptContextAndSetEndPixelsGiveTheFreshContextsPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every point of the line handed to Cairo, as the lines were stroked before repeated points were
+// left out.
+void stroke_every_point(cairo_t* cr, const std::vector<int>& x, const std::vector<int>& y,
+                        std::uint32_t colour, int width, plat::Dash dash) {
+  const int n = static_cast<int>(x.size());
+  const double lw = std::max(width, 1);
+  cairo_save(cr);
+  plat::draw::set_source(cr, colour);
+  cairo_set_line_width(cr, lw);
+  cairo_set_line_cap(cr, n == 1 ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+  const double dotted[] = {lw, 2 * lw}, dashed[] = {6 * lw, 3 * lw}, dash_dot[] = {6 * lw, 2 * lw, lw, 2 * lw};
+  if (dash == plat::Dash::dotted) cairo_set_dash(cr, dotted, 2, 0);
+  if (dash == plat::Dash::dashed) cairo_set_dash(cr, dashed, 2, 0);
+  if (dash == plat::Dash::dash_dot) cairo_set_dash(cr, dash_dot, 4, 0);
+  const double off = static_cast<int>(lw) % 2 == 1 ? 0.5 : 0.0;
+  cairo_move_to(cr, x[0] + off, y[0] + off);
+  for (int i = 1; i < n; ++i) cairo_line_to(cr, x[static_cast<std::size_t>(i)] + off, y[static_cast<std::size_t>(i)] + off);
+  if (n == 1) cairo_close_path(cr);
+  cairo_stroke(cr);
+  if (plat::draw::owns_end_pixel(width, dash)) {
+    cairo_rectangle(cr, x.back(), y.back(), 1, 1);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
+cairo_surface_t* white_surface() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  return s;
+}
+
+}  // namespace
+
+// A point that repeats the one before it is not handed to Cairo (after the first segment): the
+// lines keep every pixel of all their points stroked, with runs of repeats of every length at
+// every place (also right after the first point, whole lines of one point, repeats far outside
+// the surface), every width and dash, y given downward and upward.
+TEST(ScreenDrawing, LinesLeavingOutRepeatedPointsKeepThePixelsOfEveryPointStroked) {
+  cairo_surface_t* ours = white_surface();
+  cairo_surface_t* every = white_surface();
+  std::mt19937 pick(11);
+  const plat::Dash dashes[] = {plat::Dash::solid, plat::Dash::dotted, plat::Dash::dashed,
+                               plat::Dash::dash_dot};
+  for (int k = 0; k < 120; ++k) {
+    const int n = k % 15 == 0 ? 1 + k % 4 : 2 + static_cast<int>(pick() % 300);
+    std::vector<int> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+    x[0] = static_cast<int>(pick() % kW);
+    y[0] = static_cast<int>(pick() % kH);
+    const bool far = k % 9 == 4;
+    for (std::size_t i = 1; i < x.size(); ++i) {
+      // Mostly repeats, some steps, now and then a jump (far outside on some lines).
+      const unsigned r = pick() % 10;
+      const int step = r < 6 || k % 15 == 0 ? 0 : r < 9 ? static_cast<int>(pick() % 3) - 1 : static_cast<int>(pick() % 41) - 20;
+      x[i] = x[i - 1] + step;
+      y[i] = y[i - 1] + (r == 7 ? step : -step / 2);
+      if (far && r == 9) x[i] = i % 2 == 0 ? 100000 : -100000;
+    }
+    const std::uint32_t colour = pick() & 0xFFFFFF;
+    const int width = static_cast<int>(pick() % 4);
+    const plat::Dash dash = dashes[pick() % 4];
+    cairo_t* cr = cairo_create(ours);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    if (k % 2 == 0) {
+      plat::draw::stroke_polyline(cr, x.data(), y.data(), n, colour, width, dash);
+    } else {
+      std::vector<int> up(y.size());
+      for (std::size_t i = 0; i < y.size(); ++i) up[i] = kH - 1 - y[i];
+      plat::draw::stroke_polyline(cr, x.data(), up.data(), n, colour, width, dash,
+                                  plat::draw::EndPixel::stroked, kH - 1);
+    }
+    cairo_destroy(cr);
+    cr = cairo_create(every);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    stroke_every_point(cr, x, y, colour, width, dash);
+    cairo_destroy(cr);
+  }
+  const fs::path dir = mxtest::make_scratch_dir("screenrepeats");
+  ASSERT_EQ(cairo_surface_write_to_png(ours, (dir / "ours.png").c_str()), CAIRO_STATUS_SUCCESS);
+  ASSERT_EQ(cairo_surface_write_to_png(every, (dir / "every.png").c_str()), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(mxtest::differing_pixels(dir / "ours.png", dir / "every.png"), 0);
+  cairo_surface_destroy(ours);
+  cairo_surface_destroy(every);
+  fs::remove_all(dir);
+}
