@@ -160,18 +160,18 @@ std::size_t device_pixels(const gfx::RunPoint* q, std::size_t n, float sx, float
     const __m128 wx01 = _mm_unpacklo_ps(p0, p1), wx23 = _mm_unpacklo_ps(p2, p3);   // w w x x
     const __m128 yz01 = _mm_unpackhi_ps(p0, p1), yz23 = _mm_unpackhi_ps(p2, p3);   // y y z z
     const __m128i words = _mm_castps_si128(_mm_movelh_ps(wx01, wx23));
-    const __m128i draws = _mm_cmpeq_epi32(_mm_and_si128(words, sub), draw);
-    if (_mm_movemask_ps(_mm_castsi128_ps(draws)) != 15) break;
+    const __m128 draws = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(words, sub), draw));
     const __m128 vx = _mm_add_ps(_mm_mul_ps(_mm_movehl_ps(wx23, wx01), sx4), ox4);
     const __m128 vy = _mm_add_ps(_mm_mul_ps(_mm_movelh_ps(yz01, yz23), sy4), oy4);
-    // Inside the limits (NaN is not): a plain truncation.
+    // Draws inside the limits (NaN is not): a plain truncation; a point that is not a draw ends.
     const __m128 inside = _mm_and_ps(_mm_cmplt_ps(_mm_and_ps(vx, magnitude), limit),
                                      _mm_cmplt_ps(_mm_and_ps(vy, magnitude), limit));
     __m128i ix, iy;
-    if (_mm_movemask_ps(inside) == 15) {
+    if (_mm_movemask_ps(_mm_and_ps(draws, inside)) == 15) {
       ix = _mm_cvttps_epi32(vx);
       iy = _mm_cvttps_epi32(vy);
     } else {
+      if (_mm_movemask_ps(draws) != 15) break;
       ix = trunc_int4(vx);
       iy = trunc_int4(vy);
     }

@@ -162,20 +162,25 @@ int read_short_positions(DisplayState& s, const ReplayScale& f, std::int32_t& va
 #if defined(__SSE2__)
     // At a word's start four records of one instruction value fill six words.
     if (half && fours) {
-      std::size_t quads = std::min((run.size() - n) / 4, words_left / 6);
-      const int from = pos;
-      for (; quads > 0; --quads) {
+      const std::size_t quads = std::min((run.size() - n) / 4, words_left / 6);
+      const std::int32_t* p = w + pos;
+      const std::int32_t* const end = p + 6 * quads;
+      RunPoint* out = run.data() + n;
+      for (; p != end; p += 6, out += 4) {
         std::int32_t next = 0;
         // The stream is read once, far ahead of the cache: asked for a kilobyte early.
-        _mm_prefetch(reinterpret_cast<const char*>(w + pos) + 1024, _MM_HINT_T0);
-        if (!four_points(w + pos, f, value, run.data() + n, next)) break;
-        n += 4;
-        pos += 6;
-        const bool again = next == value;
-        value = next;
-        if (!again) break;
+        _mm_prefetch(reinterpret_cast<const char*>(p) + 1024, _MM_HINT_T0);
+        if (!four_points(p, f, value, out, next)) break;
+        if (next != value) {
+          value = next;
+          p += 6;
+          out += 4;
+          break;
+        }
       }
-      if (pos != from) {
+      if (p != w + pos) {
+        pos = static_cast<int>(p - w);
+        n = static_cast<std::size_t>(out - run.data());
         word = static_cast<std::uint32_t>(w[pos - 1]);
         continue;
       }
