@@ -55,7 +55,7 @@ inline void put_values(DisplayState& s, const std::int32_t (&values)[N]) {
   int count = s.wb_count;   // kept in a register: the buffer's words could alias it
   const bool join = !s.half && count > 0;   // the first value completes the last word
   const int words = join ? static_cast<int>(N) / 2 : (static_cast<int>(N) + 1) / 2;
-  if (count < 0 || s.last_written + words > s.last_usable || count + words > kDflRun) {
+  if (count < 0 || s.last_written + words > s.last_usable || count + words > kDflWriteBehind) {
     DFLPUT(values, 0);
     return;
   }
@@ -85,32 +85,6 @@ void restart_write_behind(DisplayState& s) {
     s.wb_pos = s.last_written;
     s.wb_count = 1;
   }
-}
-
-// A short position record (instruction value WORD, X and Y, each below 2^16) when it fits in
-// the area and in the write-behind buffer as they stand, as put_values would store it; false
-// leaves everything as it was.
-[[gnu::always_inline]] inline bool put_short(DisplayState& s, std::uint32_t word, std::uint32_t x,
-                                             std::uint32_t y) {
-  const int count = s.wb_count;
-  std::int32_t* wb = s.wb.data();
-  if (s.half) {   // the record opens a word and fills one and a half
-    if (count < 0 || count > kDflRun - 2 || s.last_written + 2 > s.last_usable) return false;
-    wb[count] = static_cast<std::int32_t>(word | (x << 16));
-    wb[count + 1] = static_cast<std::int32_t>(y);
-    s.wb_count = count + 2;
-    s.half = false;
-    s.last_written += 2;
-    return true;
-  }
-  // The record completes the last word and fills one more.
-  if (count <= 0 || count > kDflRun - 1 || s.last_written + 1 > s.last_usable) return false;
-  wb[count - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wb[count - 1]) | (word << 16));
-  wb[count] = static_cast<std::int32_t>(x | (y << 16));
-  s.wb_count = count + 1;
-  s.half = true;
-  s.last_written += 1;
-  return true;
 }
 
 // The record of position instruction WORD at window point (PX, PY); written into each of its
@@ -253,7 +227,7 @@ void DFLPUT(std::span<const std::int32_t> values, int drviw_first) {
       s.wb_count = 0;
       s.wb_pos = s.last_written;
     }
-    if (s.wb_count == kDflRun) {
+    if (s.wb_count == kDflWriteBehind) {
       write_run();
       s.wb_count = 0;
       s.wb_pos = s.last_written;
@@ -416,18 +390,11 @@ namespace {
 }  // namespace
 
 int DFLPOS(std::int32_t word, float x, float y) {
-  // The usual point: recording, nothing waiting, the short form, room where it goes.
   DisplayState& s = DS();
-  if (!s.swallow && s.rest_count == 0 && K().run.count == 0 && s.mode != 0 &&
-      ((word >> kSubShift) & 15) <= 9) {
-    const float vx = s.sx * x + s.ox, vy = s.sy * y + s.oy;
-    if (vx >= 0 && vx < 32768.0f && vy >= 0 && vy < 32768.0f &&
-        put_short(s, static_cast<std::uint32_t>(word) & 0xFFFFu,
-                  static_cast<std::uint32_t>(static_cast<std::int32_t>(vx)),
-                  static_cast<std::uint32_t>(static_cast<std::int32_t>(vy)))) {
-      s.hit_search = false;
-      return DRVCOM().sta;
-    }
+  if (plain_recording(s) && K().run.count == 0 && ((word >> kSubShift) & 15) <= 9 &&
+      record_short(s, static_cast<std::uint32_t>(word) & 0xFFFFu, x, y)) {
+    s.hit_search = false;
+    return DRVCOM().sta;
   }
   return record_position_instruction(word, x, y);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -18,7 +19,8 @@
 namespace gfx {
 
 inline constexpr int kDflUnits = 8192;      // display-file units per normalised unit
-inline constexpr int kDflRun = 50;          // words moved by one copy; values in the save area
+inline constexpr int kDflRun = 50;          // words read by one copy; values in the save area
+inline constexpr int kDflWriteBehind = 1024;   // words the write-behind buffer holds
 inline constexpr int kDflBatch = 50;        // segments held by one pass of a visit
 inline constexpr int kDflFrameWords = 6;    // length, header, window, priority, dx, dy
 inline constexpr int kLongFormBit = 1024;   // position instruction value of the long form
@@ -33,7 +35,7 @@ struct DisplayState {
   // The storage area of the segment being recorded.
   int block = 0, first = 0, last_usable = 0, last_written = 0, mode = 0;
   // Write-behind buffer: COUNT words from block word POS; HALF: the next value opens a word.
-  std::array<std::int32_t, kDflRun> wb{};
+  std::array<std::int32_t, kDflWriteBehind> wb{};
   int wb_count = -1, wb_pos = 0;
   bool half = true;
   // Rest of an instruction that did not fit: positive in SAVE, negative still in DRVIW from
@@ -90,6 +92,53 @@ int DFLRUN(std::span<const RunPoint> run);
 // Records position instruction WORD at window point (X, Y) as code 2 would record it from
 // DRVCOM; answers DRVSTA (1: it met the end of the storage area, its rest is kept).
 int DFLPOS(std::int32_t word, float x, float y);
+
+// A short position record (instruction value WORD, X and Y, each below 2^16) when it fits in
+// the area and in the write-behind buffer as they stand, as DFLPUT would store it; false leaves
+// everything as it was.
+[[gnu::always_inline]] inline bool put_short(DisplayState& s, std::uint32_t word, std::uint32_t x,
+                                             std::uint32_t y) {
+  // Held in registers: the buffer's words could alias them.
+  const int count = s.wb_count, last = s.last_written;
+  std::int32_t* wb = s.wb.data();
+  if (s.half) {   // the record opens a word and fills one and a half
+    if (count < 0 || count > kDflWriteBehind - 2 || last + 2 > s.last_usable) return false;
+    wb[count] = static_cast<std::int32_t>(word | (x << 16));
+    wb[count + 1] = static_cast<std::int32_t>(y);
+    s.wb_count = count + 2;
+    s.half = false;
+    s.last_written = last + 2;
+    return true;
+  }
+  // The record completes the last word and fills one more.
+  if (count <= 0 || count > kDflWriteBehind - 1 || last + 1 > s.last_usable) return false;
+  wb[count - 1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wb[count - 1]) | (word << 16));
+  wb[count] = static_cast<std::int32_t>(x | (y << 16));
+  s.wb_count = count + 1;
+  s.half = true;
+  s.last_written = last + 1;
+  return true;
+}
+// True when a position may be recorded the short way (record_short): recording, no rest of an
+// instruction waiting for room and no repeat to swallow.
+[[nodiscard]] inline bool plain_recording(const DisplayState& s) {
+  return !s.swallow && s.rest_count == 0 && s.mode != 0;
+}
+// The usual recorded position, while plain_recording holds and no run of positions is pending
+// (the caller's tests): window point (X, Y) in the short form's range and room where the record
+// goes. Records instruction value WORD (sub-code 0-9) as DFLPOS would, but for clearing
+// hit_search (the caller's), and answers true; false leaves everything as it was.
+[[gnu::always_inline]] inline bool record_short(DisplayState& s, std::uint32_t word, float x, float y) {
+  // The scaling adds one half: in the short form's range the rounding is a truncation. The
+  // range is 0 <= v < 32768: the truncated values below 32768 and both signs clear (NaN and
+  // values beyond the integers truncate to INT_MIN; -0 takes the general way, which gives 0).
+  const float vx = s.sx * x + s.ox, vy = s.sy * y + s.oy;
+  const auto ix = static_cast<std::uint32_t>(static_cast<std::int32_t>(vx));
+  const auto iy = static_cast<std::uint32_t>(static_cast<std::int32_t>(vy));
+  const std::uint32_t signs = std::bit_cast<std::uint32_t>(vx) | std::bit_cast<std::uint32_t>(vy);
+  if ((ix | iy) > 32767u || (signs >> 31) != 0) return false;
+  return put_short(s, word, ix, iy);
+}
 void DFLPUT(std::span<const std::int32_t> values, int drviw_first);
 void DFLREC();
 void DFLSEG(int value);

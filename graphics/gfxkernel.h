@@ -152,6 +152,9 @@ struct Kernel {
   int route_direct = 1, route_record = 0, route_both = 0;
   StoreHooks hooks;
   PendingRun run;
+  // 1 while the state the line routines' usual recorded draw needs is known to hold (see
+  // gfxline.cpp); they set it after checking that state whole, and every routine entry clears it.
+  int line_ready = 0;
 
   // Attributes.
   int colour_index = 1;
@@ -236,6 +239,7 @@ void gfx_reset_for_tests();
   // line routines add to it): only the error context changes. It is called for every point.
   if (entry_class == kPrimitive && k.open_segment != 0 && k.initialised != 0 &&
       (k.run.count == 0 || routine == 104 || routine == 106 || routine == 107)) {
+    k.line_ready = 0;
     k.err.routine = routine;
     k.err.call += 1;
     k.err.argument = 0;

@@ -4,11 +4,15 @@
 //  1. pen_up is 1 whenever the device pen may not stand at the current window point; the next
 //     drawn segment then begins with an explicit move.
 //  2. The line type is sent only when it differs from the last one sent in the picture.
+//  3. line_ready is 1 only while the state the short way of LINE and LINE3 needs holds: set by
+//     them after a whole check, cleared by every routine entry (see set_line_ready).
 #include "graphics/gfxline.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "graphics/drvins.h"
+#include "graphics/gfxdisplay.h"
 #include "graphics/gfxerror.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxpicture.h"
@@ -180,10 +184,75 @@ void pen_move(float x, float y, float z, float w) {
   pen_move(x, y, z, w);
 }
 
+// The usual point of a polyline into a stored picture, once line_ready says that its state
+// holds: an absolute draw with line code ILIN, the one last sent, and the display file taking
+// the short record at once. Does what the entry, the pen movement, the send and the record do
+// for it, state for state (but for clip_start, clip_end and clip_result, the pen movement's own
+// words, which every pen movement writes before it reads them), and answers whether it
+// applied; false: nothing has changed.
+[[gnu::always_inline]] inline bool recorded_draw(int routine, float x, float y, float z, int ilin,
+                                                 int arg) {
+  Kernel& k = K();
+  const std::int32_t word = instruction_word(ins::kPosition, pos::kDraw, 0);
+  if (ilin != k.last_ltype || !record_short(DS(), static_cast<std::uint32_t>(word) & 0xFFFFu, x, y))
+    return false;
+  // The point (X, Y, Z, 1) in one register, stored whole where the state holds it whole.
+  using Float4 = float __attribute__((vector_size(16)));
+  const Float4 point{x, y, z, 1};
+  std::memcpy(k.cur.data(), &point, sizeof(k.cur));
+  std::memcpy(k.cur_win.data(), &point, sizeof(point));
+  std::memcpy(k.in.data(), &point, sizeof(point));
+  k.kind = 0;
+  k.err.routine = routine;
+  k.err.call += 1;
+  k.err.argument = arg;
+  k.err.message = 0;
+  k.line_code = ilin;
+  DriverBlock& d = DRVCOM();
+  d.sta = 0;
+  d.nw = 4;
+  d.w[0] = word;
+  std::memcpy(&d.w[1], &point, 3 * sizeof(float));
+  return true;
+}
+
+// Sets line_ready: whether the state of the usual recorded draw holds. A primitive in an open
+// picture of a set-up library with no run of positions pending (the entry's short way), no
+// transformation, no clipping, the pen at the current point, the last line type sent a valid
+// line code, the routing to the display file alone through its own position routine, which
+// records the short way, and no hit search in progress (drawing ends it). Only a routine entry
+// can change any of it, and it clears line_ready (the library's shut-down on the fatal path
+// does not, but nothing comes back into the library after it); the short draw changes none.
+bool set_line_ready() {
+  Kernel& k = K();
+  const bool ready =
+      (k.run.count | k.mat_active | k.pen_up | k.clipping | k.route_direct | k.route_both) == 0 &&
+      k.open_segment != 0 && k.initialised != 0 && k.route_record != 0 && k.cur_slot != 0 &&
+      k.last_ltype >= 1 && k.last_ltype <= 255 && k.hooks.display_position == DFLPOS &&
+      plain_recording(DS()) && !DS().hit_search;
+  k.line_ready = ready ? 1 : 0;
+  return ready;
+}
+
+// LINE and LINE3 when the short way did not apply at once.
+[[gnu::noinline]] void line_general(int routine, float x, float y, float z, int ilin, int arg) {
+  if (set_line_ready() && recorded_draw(routine, x, y, z, ilin, arg)) return;
+  LINMOV(routine, false, x, y, z, ilin, arg);
+}
+
 }  // namespace
 
-void LINE(float x, float y, int ilin) { LINMOV(106, false, x, y, K().cur[2], ilin, 3); }
-void LINE3(float x, float y, float z, int ilin) { LINMOV(104, false, x, y, z, ilin, 4); }
+void LINE(float x, float y, int ilin) {
+  const Kernel& k = K();
+  const float z = k.cur[2];
+  if (k.line_ready != 0 && recorded_draw(106, x, y, z, ilin, 3)) return;
+  line_general(106, x, y, z, ilin, 3);
+}
+void LINE3(float x, float y, float z, int ilin) {
+  const Kernel& k = K();
+  if (k.line_ready != 0 && recorded_draw(104, x, y, z, ilin, 4)) return;
+  line_general(104, x, y, z, ilin, 4);
+}
 void LINER(float dx, float dy, int ilin) { LINMOV(107, true, dx, dy, 0, ilin, 3); }
 
 void PENMOV() {

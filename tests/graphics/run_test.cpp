@@ -4,12 +4,15 @@
 // the same as when every position goes out alone.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "graphics/gfxbuffer.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
+#include "graphics/gfxdisplay.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxsegment.h"
@@ -215,6 +218,116 @@ TEST_F(StoredRuns, DisplacedPositionsReplayAsPositionsReadOneByOne) {
     EXPECT_EQ(together.size(), 301u) << dx << " " << dy;
     EXPECT_EQ(together, replayed(true)) << dx << " " << dy;
   }
+}
+
+// A stored polyline whose points take the line routines' short way into the display file where
+// it applies, and the other ways around it: moves, line-type changes, LINE3, points outside the
+// short form's range (either side, at its edge, NaN, too big to truncate), a transformation, a
+// clipped stretch, a marker and a colour change between the points, write-behind restarts and
+// segments going on into extension blocks. RECORD_STEP is called after every line routine.
+template <typename Step>
+void stored_polyline(Step record_step) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  // The largest X the recording scales (S * X + O) below TARGET.
+  auto below = [](float target, float s, float o) {
+    float x = (target - o) / s;
+    while (s * x + o < target) x = std::nextafter(x, 1e30f);
+    while (s * x + o >= target) x = std::nextafter(x, -1e30f);
+    return x;
+  };
+  for (int segment = 1; segment <= 2; ++segment) {
+    gfx::BGNPIC(segment);
+    const gfx::DisplayState& scale = gfx::DS();
+    const float last_short = below(32768, scale.sx, scale.ox);
+    const float first_long = std::nextafter(last_short, 1e30f);
+    const float first_below = below(0, scale.sy, scale.oy);
+    gfx::LINE(0.5f, 0.5f, 0);
+    record_step();
+    for (int i = 0; i < 3000; ++i) {
+      const float t = static_cast<float>(i) / 40;
+      float x = 0.5f + 0.45f * std::cos(t), y = 0.5f + 0.45f * std::sin(1.7f * t);
+      if (i % 101 == 17) x = -0.25f;                            // the long form, below
+      if (i % 103 == 5) y = 4.5f;                               // the long form, above
+      if (i % 89 == 3) y = first_below;                         // just below the first unit
+      if (i % 97 == 9) x = last_short;                          // the last short unit
+      if (i % 97 == 10) x = first_long, y = 0;                  // the first long one
+      if (i == 1234) y = nan;
+      if (i == 2345) x = 3e9f;
+      const int code = i % 211 == 0 ? 0 : i >= 700 && i < 900 ? 2 : 1;
+      if (i % 50 == 0) {
+        gfx::LINE3(x, y, 0.25f, code);
+      } else {
+        gfx::LINE(x, y, code);
+      }
+      record_step();
+      if (i == 400) gfx::MARKER(3);
+      if (i == 600) gfx::COLOUR(2);
+      if (i == 1300) {
+        gfx::Matrix m{};
+        gfx::IDNMAT(m);
+        m[0] = 0.5f, m[5] = 0.75f, m[12] = 0.1f, m[13] = 0.2f;
+        gfx::COMP(m);
+      }
+      if (i == 1500) gfx::IDEN();
+      if (i == 1800) gfx::CLICTL(1);   // the points beyond the window's side are cut
+      if (i == 2100) gfx::CLICTL(0);
+    }
+    gfx::ENDPIC();
+  }
+}
+
+int position_through_hook(std::int32_t word, float x, float y) { return gfx::DFLPOS(word, x, y); }
+
+// The line routines' short way against the ways around it: the same points through the kernel's
+// send to the display file's position routine (a hook that calls it: the short way does not
+// apply), and as single sends through the display file's entry (no hooks) give the same stored
+// words and the same replay; against the send, the same state after every line routine: the
+// error context, the pen and its points, DRVCOM and the recording.
+TEST_F(StoredRuns, TheLineRoutinesShortWayStoresWhatTheSendStores) {
+  enum class Way { short_way, send, single };
+  auto draw = [](Way way, std::vector<Words>& steps, int& short_ready) {
+    open_storing_recorder(true, 1500, 7000, 8);
+    if (way == Way::send) gfx::K().hooks.display_position = position_through_hook;
+    if (way == Way::single) {
+      gfx::K().hooks.display_run = nullptr;
+      gfx::K().hooks.display_position = nullptr;
+    }
+    short_ready = 0;
+    stored_polyline([&] {
+      const gfx::Kernel& k = gfx::K();
+      const gfx::DriverBlock& d = gfx::DRVCOM();
+      const gfx::DisplayState& s = gfx::DS();
+      short_ready += k.line_ready;
+      auto bits = [](float v) { return std::bit_cast<std::int32_t>(v); };
+      steps.push_back({k.err.message, k.err.routine, k.err.argument, k.err.call, bits(k.cur[0]),
+                       bits(k.cur[1]), bits(k.cur[2]), bits(k.cur_win[0]), bits(k.cur_win[1]),
+                       bits(k.cur_win[2]), bits(k.cur_win[3]), bits(k.in[0]), bits(k.in[1]),
+                       bits(k.in[2]), bits(k.in[3]), k.kind, k.line_code, k.pen_up, k.last_ltype,
+                       k.run.count, d.sta, d.nw, d.w[0], d.w[1], d.w[2], d.w[3], s.wb_count,
+                       s.wb_pos, s.last_written, s.last_usable, s.half ? 1 : 0,
+                       s.hit_search ? 1 : 0, s.rest_count, s.swallow ? 1 : 0});
+    });
+    gfx::REDRAW();
+    StoredRuns::Outcome o;
+    for (const auto& b : gfx::K().blocks) o.blocks.push_back(b);
+    o.replay = rec(3).ins;
+    gfx::RLSDEV(kRecA);
+    return o;
+  };
+  std::vector<Words> short_steps, send_steps, single_steps;
+  int ready = 0, unused = 0;
+  const Outcome single = draw(Way::single, single_steps, unused);
+  const Outcome send = draw(Way::send, send_steps, unused);
+  const Outcome fast = draw(Way::short_way, short_steps, ready);
+  ASSERT_GE(single.blocks.size(), 3u);   // the segments went on into extension blocks
+  EXPECT_GT(ready, 4000);                // most points took the short way
+  EXPECT_EQ(send.blocks, single.blocks);
+  EXPECT_EQ(fast.blocks, single.blocks);
+  EXPECT_EQ(send.replay, single.replay);
+  EXPECT_EQ(fast.replay, single.replay);
+  ASSERT_EQ(short_steps.size(), send_steps.size());
+  for (std::size_t i = 0; i < send_steps.size(); ++i)
+    ASSERT_EQ(short_steps[i], send_steps[i]) << "after line routine " << i;
 }
 
 }  // namespace
