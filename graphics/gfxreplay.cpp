@@ -30,6 +30,9 @@ namespace gfx {
 namespace {
 
 constexpr int kSelectiveErase = 0x20;
+// Positions handed to the driver in one run by the replay (the kernel's runs are shorter: they
+// wait for the next point, the replay's are read at once).
+constexpr std::size_t kReplayRun = 1024;
 constexpr std::int32_t kVisible = 1 << kVisibleBit;
 constexpr std::uint32_t kDetectable = 1u << kDetectableBit;
 
@@ -390,7 +393,7 @@ int DFLRPL(int block, int pos) {
   }
   std::int32_t value = v[0];
   // Consecutive positions go to the driver as one run, sent before any other record.
-  std::array<RunPoint, kRunPoints> run;
+  std::array<RunPoint, kReplayRun> run;
   std::size_t run_count = 0;
   auto send_run = [&]() {
     DRVRUN(std::span<const RunPoint>(run.data(), run_count));
