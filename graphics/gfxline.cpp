@@ -8,6 +8,7 @@
 //     them after a whole check, cleared by every routine entry (see set_line_ready).
 #include "graphics/gfxline.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -199,7 +200,8 @@ void pen_move(float x, float y, float z, float w) {
   // The point (X, Y, Z, 1) in one register, stored whole where the state holds it whole.
   using Float4 = float __attribute__((vector_size(16)));
   const Float4 point{x, y, z, 1};
-  std::memcpy(k.cur.data(), &point, sizeof(k.cur));
+  // LINE keeps the current point's z (Z is that z): only x and y change.
+  std::memcpy(k.cur.data(), &point, routine == 106 ? 2 * sizeof(float) : sizeof(k.cur));
   std::memcpy(k.cur_win.data(), &point, sizeof(point));
   std::memcpy(k.in.data(), &point, sizeof(point));
   k.kind = 0;
@@ -212,7 +214,8 @@ void pen_move(float x, float y, float z, float w) {
   d.sta = 0;
   d.nw = 4;
   d.w[0] = word;
-  std::memcpy(&d.w[1], &point, 3 * sizeof(float));
+  std::memcpy(&d.w[1], &point, 2 * sizeof(float));
+  d.w[3] = std::bit_cast<std::int32_t>(z);
   return true;
 }
 
