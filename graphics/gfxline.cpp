@@ -5,7 +5,7 @@
 //     drawn segment then begins with an explicit move.
 //  2. The line type is sent only when it differs from the last one sent in the picture.
 //  3. line_ready is 1 only while the state the short way of LINE and LINE3 needs holds: set by
-//     them after a whole check, cleared by every routine entry (see set_line_ready).
+//     them after a whole check at their end, cleared by every routine entry (set_line_ready).
 #include "graphics/gfxline.h"
 
 #include <bit>
@@ -95,9 +95,14 @@ int CLPSEG() {
   return result;
 }
 
+bool set_line_ready();
+
 // The usual point of a polyline: an absolute point with no transformation, drawn from where
 // the pen stands with the line type already sent, the segment inside the clipping box when
 // clipping. Does what the general path below does for it, and answers whether it applied.
+// LINE_ROUTINE: called by LINE or LINE3, which do nothing after it; a draw recorded by the
+// display file alone then sets line_ready for the next of them.
+template <bool LineRoutine = false>
 [[gnu::always_inline]] inline bool plain_draw(Kernel& k, float x, float y, float z, float w) {
   if (k.mat_active != 0 || k.kind != 0 || w != 1 || k.pen_up != 0 || k.line_code == 0 ||
       k.line_code != k.last_ltype)
@@ -113,8 +118,9 @@ int CLPSEG() {
   // The input point is in k.in already: both callers put it there.
   k.clip_result = 0;
   k.clip_end = end;
-  SNDPOS(pos::kDraw, x, y, z);
+  const bool recorded = send_position(pos::kDraw, x, y, z);
   k.cur_win = {x, y, z, 1};
+  if (LineRoutine && recorded) (void)set_line_ready();
   return true;
 }
 
@@ -181,7 +187,7 @@ void pen_move(float x, float y, float z, float w) {
   if (ENTRTN(routine, kPrimitive) == 0) return;
   set_argument(arg);
   k.line_code = CHKINT(ilin, 0, 255);
-  if (!relative && plain_draw(k, x, y, z, w)) return;
+  if (!relative && plain_draw<true>(k, x, y, z, w)) return;
   pen_move(x, y, z, w);
 }
 
@@ -223,10 +229,12 @@ void pen_move(float x, float y, float z, float w) {
 // picture of a set-up library with no run of positions pending (the entry's short way), no
 // transformation, no clipping, the pen at the current point, the last line type sent a valid
 // line code, the routing to the display file alone through its own position routine, which
-// records the short way, and no hit search in progress (drawing ends it). Only a routine entry
-// can change any of it, and it clears line_ready (the library's shut-down on the fatal path
-// does not, but nothing comes back into the library after it); the short draw changes none.
-bool set_line_ready() {
+// records the short way, and no hit search in progress (drawing ends it). LINE and LINE3 set it
+// after their plain draw went to the display file alone, the last thing they do; only a routine
+// entry can change any of that state, and it clears line_ready (the library's shut-down on the
+// fatal path does not, but nothing comes back into the library after it); the short draw
+// changes none of it.
+[[gnu::noinline]] bool set_line_ready() {
   Kernel& k = K();
   const bool ready =
       (k.run.count | k.mat_active | k.pen_up | k.clipping | k.route_direct | k.route_both) == 0 &&
@@ -237,10 +245,11 @@ bool set_line_ready() {
   return ready;
 }
 
-// LINE and LINE3 when the short way did not apply at once.
-[[gnu::noinline]] void line_general(int routine, float x, float y, float z, int ilin, int arg) {
-  if (set_line_ready() && recorded_draw(routine, x, y, z, ilin, arg)) return;
-  LINMOV(routine, false, x, y, z, ilin, arg);
+// LINE and LINE3 the general way, when the short way did not apply (it sets line_ready when
+// its draw goes to the display file alone).
+template <int Routine, int Arg>
+[[gnu::noinline]] void line_general(float x, float y, float z, int ilin) {
+  LINMOV(Routine, false, x, y, z, ilin, Arg);
 }
 
 }  // namespace
@@ -249,12 +258,11 @@ void LINE(float x, float y, int ilin) {
   const Kernel& k = K();
   const float z = k.cur[2];
   if (k.line_ready != 0 && recorded_draw(106, x, y, z, ilin, 3)) return;
-  line_general(106, x, y, z, ilin, 3);
+  line_general<106, 3>(x, y, z, ilin);
 }
 void LINE3(float x, float y, float z, int ilin) {
-  const Kernel& k = K();
-  if (k.line_ready != 0 && recorded_draw(104, x, y, z, ilin, 4)) return;
-  line_general(104, x, y, z, ilin, 4);
+  if (K().line_ready != 0 && recorded_draw(104, x, y, z, ilin, 4)) return;
+  line_general<104, 4>(x, y, z, ilin);
 }
 void LINER(float dx, float dy, int ilin) { LINMOV(107, true, dx, dy, 0, ilin, 3); }
 

@@ -55,15 +55,21 @@ void position_send(int sub, float x, float y, float z);
 // the device (or the display file) take runs, it joins the pending run, which goes out whole
 // before anything else reaches the device or the display file, before any routine but the line
 // routines, before an error report, and when it is full; otherwise it is sent at once.
-[[gnu::always_inline]] inline void SNDPOS(int sub, float x, float y, float z) {
+// SNDPOS answering whether the position went to the display file alone (record_alone).
+[[gnu::always_inline]] inline bool send_position(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
   const std::int32_t word = instruction_word(ins::kPosition, sub, 0);
   if (r.count != 0 && r.key == run_key(k)) {
     add_to_run(k, r, RunPoint{word, x, y, z});
-    return;
+    return false;
   }
-  if (!record_alone(k, word, x, y, z)) position_send(sub, x, y, z);
+  if (record_alone(k, word, x, y, z)) return true;
+  position_send(sub, x, y, z);
+  return false;
+}
+[[gnu::always_inline]] inline void SNDPOS(int sub, float x, float y, float z) {
+  (void)send_position(sub, x, y, z);
 }
 // Control request with N parameter words already in DRVCP; LETTER = 64 + control code.
 void SNDCTL(int n, int letter);

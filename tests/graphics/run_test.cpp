@@ -16,6 +16,7 @@
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxsegment.h"
+#include "graphics/gfxtext.h"
 #include "graphics/gfxtrans.h"
 #include "gfx_fixture.h"
 
@@ -223,7 +224,7 @@ TEST_F(StoredRuns, DisplacedPositionsReplayAsPositionsReadOneByOne) {
 // A stored polyline whose points take the line routines' short way into the display file where
 // it applies, and the other ways around it: moves, line-type changes, LINE3, points outside the
 // short form's range (either side, at its edge, NaN, too big to truncate), a transformation, a
-// clipped stretch, a marker and a colour change between the points, write-behind restarts and
+// clipped stretch, a marker, a text and a colour change between the points, write-behind restarts and
 // segments going on into extension blocks. RECORD_STEP is called after every line routine.
 template <typename Step>
 void stored_polyline(Step record_step) {
@@ -261,6 +262,7 @@ void stored_polyline(Step record_step) {
       }
       record_step();
       if (i == 400) gfx::MARKER(3);
+      if (i == 500) gfx::CHARC("AB");   // software text: strokes of its own, the pen moved on
       if (i == 600) gfx::COLOUR(2);
       if (i == 1300) {
         gfx::Matrix m{};
