@@ -51,11 +51,8 @@ inline bool record_alone(Kernel& k, std::int32_t word, float x, float y, float z
 }
 // The whole of SNDPOS, out of line.
 void position_send(int sub, float x, float y, float z);
-// Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
-// the device (or the display file) take runs, it joins the pending run, which goes out whole
-// before anything else reaches the device or the display file, before any routine but the line
-// routines, before an error report, and when it is full; otherwise it is sent at once.
-// SNDPOS answering whether the position went to the display file alone (record_alone).
+// The body of SNDPOS (below), answering whether the position went to the display file alone
+// (record_alone).
 [[gnu::always_inline]] inline bool send_position(int sub, float x, float y, float z) {
   Kernel& k = K();
   PendingRun& r = k.run;
@@ -68,6 +65,10 @@ void position_send(int sub, float x, float y, float z);
   position_send(sub, x, y, z);
   return false;
 }
+// Position instruction SUB (pos::kMove or pos::kDraw) of window point (X, Y, Z). While the routing and
+// the device (or the display file) take runs, it joins the pending run, which goes out whole
+// before anything else reaches the device or the display file, before any routine but the line
+// routines, before an error report, and when it is full; otherwise it is sent at once.
 [[gnu::always_inline]] inline void SNDPOS(int sub, float x, float y, float z) {
   (void)send_position(sub, x, y, z);
 }
