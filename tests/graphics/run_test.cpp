@@ -191,7 +191,8 @@ TEST_F(StoredRuns, DisplacedPositionsReplayAsPositionsReadOneByOne) {
   constexpr std::int32_t kFar = 1 << 30;
   const std::pair<std::int32_t, std::int32_t> displacements[] = {
       {0, 0}, {-3000, 12345}, {kFar - 1, -kFar + 1}, {kFar, 7}, {-5, -kFar}, {2147483647, -2147483647 - 1}};
-  for (const auto& [dx, dy] : displacements) {
+  for (const auto& displacement : displacements) {
+    const std::int32_t dx = displacement.first, dy = displacement.second;
     auto replayed = [&](bool apart) {
       open_storing_recorder(true, 20000, 0, 0);
       gfx::BGNPIC(1);
