@@ -118,6 +118,15 @@ class StoredRuns : public GfxTest {
     gfx::ALOBUF(words, extension_words, extensions, buffer);
   }
 
+  // The position instructions the recorder received; the recorder is released.
+  static std::vector<Words> released_positions() {
+    std::vector<Words> positions;
+    for (const Words& w : rec(3).ins)
+      if ((w[0] & 15) == 5) positions.push_back(w);
+    gfx::RLSDEV(kRecA);
+    return positions;
+  }
+
   static Outcome record_and_replay(bool store_runs, bool device_runs) {
     open_storing_recorder(device_runs, 1500, 4000, 8);
     if (!store_runs) {
@@ -172,11 +181,7 @@ TEST_F(StoredRuns, ConsecutivePositionsReplayAsPositionsReadOneByOne) {
       }
       if (c.trailer) gfx::SNDATR(8, 1, 3);
       gfx::ENDPIC();   // drawn from the store
-      std::vector<Words> positions;
-      for (const Words& w : rec(3).ins)
-        if ((w[0] & 15) == 5) positions.push_back(w);
-      gfx::RLSDEV(kRecA);
-      return positions;
+      return released_positions();
     };
     const std::vector<Words> together = replayed(false);
     EXPECT_EQ(together.size(), static_cast<std::size_t>(c.n)) << c.n;
@@ -210,11 +215,7 @@ TEST_F(StoredRuns, DisplacedPositionsReplayAsPositionsReadOneByOne) {
       gfx::block_words(block)[static_cast<std::size_t>(pos + 4)] = dy;
       rec(3).ins.clear();
       gfx::REDRAW();
-      std::vector<Words> positions;
-      for (const Words& w : rec(3).ins)
-        if ((w[0] & 15) == 5) positions.push_back(w);
-      gfx::RLSDEV(kRecA);
-      return positions;
+      return released_positions();
     };
     const std::vector<Words> together = replayed(false);
     EXPECT_EQ(together.size(), 301u) << dx << " " << dy;
