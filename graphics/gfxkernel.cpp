@@ -68,7 +68,6 @@ void DEVDEF() {
 
 int entry_checks(int routine, int entry_class) {
   Kernel& k = K();
-  k.line_ready = 0;
   // The line routines add to the pending run of positions; every other routine finds it sent.
   if (k.run.count != 0 && routine != 104 && routine != 106 && routine != 107) flush_run(false);
   if (k.initialised == 0) {

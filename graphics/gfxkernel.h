@@ -235,11 +235,11 @@ void gfx_reset_for_tests();
 // Returns 1 when the routine shall go on, 0 when it shall return at once.
 [[nodiscard]] inline int ENTRTN(int routine, int entry_class) {
   Kernel& k = K();
+  k.line_ready = 0;
   // A primitive in an open picture of a set-up library with no run of positions to send (the
   // line routines add to it): only the error context changes. It is called for every point.
   if (entry_class == kPrimitive && k.open_segment != 0 && k.initialised != 0 &&
       (k.run.count == 0 || routine == 104 || routine == 106 || routine == 107)) {
-    k.line_ready = 0;
     k.err.routine = routine;
     k.err.call += 1;
     k.err.argument = 0;

@@ -8,7 +8,6 @@
 //     them after a whole check at their end, cleared by every routine entry (set_line_ready).
 #include "graphics/gfxline.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -95,7 +94,7 @@ int CLPSEG() {
   return result;
 }
 
-bool set_line_ready();
+void set_line_ready();
 
 // The usual point of a polyline: an absolute point with no transformation, drawn from where
 // the pen stands with the line type already sent, the segment inside the clipping box when
@@ -120,7 +119,7 @@ template <bool LineRoutine = false>
   k.clip_end = end;
   const bool recorded = send_position(pos::kDraw, x, y, z);
   k.cur_win = {x, y, z, 1};
-  if (LineRoutine && recorded) (void)set_line_ready();
+  if (LineRoutine && recorded) set_line_ready();
   return true;
 }
 
@@ -217,11 +216,8 @@ void pen_move(float x, float y, float z, float w) {
   k.err.message = 0;
   k.line_code = ilin;
   DriverBlock& d = DRVCOM();
+  load_position(d, RunPoint{word, x, y, z});
   d.sta = 0;
-  d.nw = 4;
-  d.w[0] = word;
-  std::memcpy(&d.w[1], &point, 2 * sizeof(float));
-  d.w[3] = std::bit_cast<std::int32_t>(z);
   return true;
 }
 
@@ -234,7 +230,7 @@ void pen_move(float x, float y, float z, float w) {
 // entry can change any of that state, and it clears line_ready (the library's shut-down on the
 // fatal path does not, but nothing comes back into the library after it); the short draw
 // changes none of it.
-[[gnu::noinline]] bool set_line_ready() {
+[[gnu::noinline]] void set_line_ready() {
   Kernel& k = K();
   const bool ready =
       (k.run.count | k.mat_active | k.pen_up | k.clipping | k.route_direct | k.route_both) == 0 &&
@@ -242,7 +238,6 @@ void pen_move(float x, float y, float z, float w) {
       k.last_ltype >= 1 && k.last_ltype <= 255 && k.hooks.display_position == DFLPOS &&
       plain_recording(DS()) && !DS().hit_search;
   k.line_ready = ready ? 1 : 0;
-  return ready;
 }
 
 // LINE and LINE3 the general way, when the short way did not apply (it sets line_ready when

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -549,23 +550,28 @@ void screen_fill(int w, std::uint32_t colour) {
   win.dirty = true;
 }
 
-void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t colour, int width,
-                     Dash dash) {
+namespace {
+// A polyline on window W; with BOTTOM its points' y count upward (the surface's y is BOTTOM - y).
+void polyline_on(int w, const int* x, const int* y, int n, std::optional<int> bottom,
+                 std::uint32_t colour, int width, Dash dash) {
   if (!valid(w) || n < 1) return;
   cairo_t* cr = begin(w);
   // The end pixel straight into the image: a fill of one pixel costs as much as a short stroke.
-  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, std::nullopt,
+  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, bottom,
                         &st().win[w].line);
-  if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], y[n - 1], colour);
+  const int last_y = bottom ? *bottom - y[n - 1] : y[n - 1];
+  if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], last_y, colour);
+}
+}  // namespace
+
+void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t colour, int width,
+                     Dash dash) {
+  polyline_on(w, x, y, n, std::nullopt, colour, width, dash);
 }
 
 void screen_polyline_upward(int w, const int* x, const int* y, int n, int bottom,
                             std::uint32_t colour, int width, Dash dash) {
-  if (!valid(w) || n < 1) return;
-  cairo_t* cr = begin(w);
-  draw::stroke_polyline(cr, x, y, n, colour, width, dash, draw::EndPixel::by_caller, bottom,
-                        &st().win[w].line);
-  if (draw::owns_end_pixel(width, dash)) set_pixel(st().win[w], x[n - 1], bottom - y[n - 1], colour);
+  polyline_on(w, x, y, n, bottom, colour, width, dash);
 }
 
 void screen_polygon(int w, const int* x, const int* y, int n, std::uint32_t fill,
