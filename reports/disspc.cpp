@@ -108,7 +108,7 @@ void DISSPC(int ntot, const SeriesTitle& text, int istart, int istop, int mode, 
   const int n = istop - istart + 1;
   const float dt1 = t[istart] - t[istart - 1];
   const float dtm = (t[istop - 1] - t[istart - 1]) / static_cast<float>(n - 1);
-  if (std::fabs(dtm - dt1) > 0.001f * dtm) {
+  if (std::fabs(dtm - dt1) > stats::kSpacingTolerance * dtm) {
     svc::MSGPUT("FAST FOURIER TRANSFORMATION FROM TIME DOMAIN TO FREQUENCY DOMAIN");
     svc::MSGPUT("REQUIRES EQUAL TIME SPACING.");
     svc::MSGPUT("FIRST SPACING: $$$$$$G$$$, MEAN SPACING: $$$$$$G$$$");

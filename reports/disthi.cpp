@@ -50,7 +50,7 @@ OneSeriesStats statistics(std::span<const float> t, int istart, int istop,
   const float dt1 = t[istart] - t[istart - 1];
   const float dtm = (t[istop - 1] - t[istart - 1]) / static_cast<float>(n - 1);
   // A signed test: a first spacing larger than the mean one passes.
-  if (dtm - dt1 > 0.001f * dtm) {
+  if (dtm - dt1 > stats::kSpacingTolerance * dtm) {
     svc::MSGPUT("COMPUTING OF MEAN AND/OR DRIFT ETC. REQUIRES EQUAL TIME SPACING.");
     svc::MSGPUT("FIRST SPACING: $$$$$$G$$$, MEAN SPACING: $$$$$$G$$$");
     svc::MSGREA(dt1);

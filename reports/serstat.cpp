@@ -39,7 +39,7 @@ bool equal_spacing(std::span<const float> t, std::initializer_list<std::string_v
     return false;
   }
   const float first = t[1] - t[0];
-  if (dt - first > 0.001F * dt) {
+  if (dt - first > stats::kSpacingTolerance * dt) {
     for (std::string_view line : intro) svc::MSGPUT(line);
     svc::MSGPUT("FIRST SPACING: $$$$$$G$$$, MEAN SPACING: $$$$$$G$$$");
     svc::MSGREA(first);

@@ -24,12 +24,12 @@ struct TransferState {
 TransferState g_transfer;
 
 // First spacing against the mean spacing over the range; false (with the error) when they
-// differ by more than 0.001 of the mean spacing.
+// differ by more than the spacing tolerance of the mean spacing.
 bool equally_spaced(std::span<const float> t, std::size_t first, std::size_t count,
                     std::string_view which_line, float& mean_spacing) {
   const float d = t[first + 1] - t[first];
   mean_spacing = (t[first + count - 1] - t[first]) / static_cast<float>(count - 1);
-  if (std::fabs(mean_spacing - d) <= 0.001f * mean_spacing) return true;
+  if (std::fabs(mean_spacing - d) <= kSpacingTolerance * mean_spacing) return true;
   svc::MSGPUT("FAST FOURIER TRANSFORMATION FROM TIME DOMAIN TO FREQUENCY DOMAIN");
   svc::MSGPUT("REQUIRES EQUAL TIME SPACING.");
   svc::MSGPUT(which_line);
@@ -74,7 +74,7 @@ TransferStatus CALTRF(int istart, int istop, std::span<const float> tin, std::sp
                         st.dt2))
       return TransferStatus::UnequalSpacing;
   }
-  if (std::fabs(st.dt1 - st.dt2) > 0.001f * st.dt2) {
+  if (std::fabs(st.dt1 - st.dt2) > kSpacingTolerance * st.dt2) {
     svc::MSGPUT("CALCULATION OF TRANSFER FUNCTION FROM AN 'INPUT' SERIES TO AN 'OUTPUT'");
     svc::MSGPUT("SERIES REQUIRES EQUAL TIME SPACING IN THE TWO SERIES.");
     svc::MSGPUT("SPACING FOR 'INPUT'  TIME SERIES: $$$$$$G$$$");

@@ -7,6 +7,11 @@
 
 namespace stats {
 
+// A series counts as equally spaced while its spacings differ by no more than this share of the
+// mean spacing; the spacing tests before the statistics, spectra and transfer functions and the
+// table import's check of its time column all use it.
+inline constexpr float kSpacingTolerance = 0.001F;
+
 // What TSSTAT returns. Drift is the rise of the least-squares line from the first to the last
 // point (ordinate units); SDC, the deviation about that line, divides by n + 1.
 struct TsStats {
