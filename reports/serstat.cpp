@@ -112,7 +112,12 @@ void PRITSS(std::string_view title, std::span<const float> times, std::span<floa
   }
   removal_note(settings, 1);
   stats::TsStats s;
-  stats::TSSTAT(statistics_mode(settings), dt, values, s);
+  const int statistics = statistics_mode(settings);
+  stats::TSSTAT(statistics, dt, values, s);
+  // Without a removal nothing was corrected: the corrected signal is the raw one, and its
+  // extremes are the raw extremes rather than the zeros TSSTAT leaves for that mode.
+  const float cmin = statistics <= 1 ? s.xmin : s.cmin;
+  const float cmax = statistics <= 1 ? s.xmax : s.cmax;
   heading(mode, "TIME-SERIES-STATISTICS", title);
   if (!report_block(mode, 14)) return;
   OUTLIN(kSeparator, mode);
@@ -127,8 +132,8 @@ void PRITSS(std::string_view title, std::span<const float> times, std::span<floa
   OUTLIN(value_line("MINIMUM VALUE OF RAW SIGNAL  . . . . . . . . .", s.xmin), mode);
   OUTLIN(value_line("MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .", s.xmax), mode);
   OUTLIN(kSeparator, mode);
-  OUTLIN(value_line("MINIMUM VALUE OF CORRECTED SIGNAL  . . . . . .", s.cmin), mode);
-  OUTLIN(value_line("MAXIMUM VALUE OF CORRECTED SIGNAL  . . . . . .", s.cmax), mode);
+  OUTLIN(value_line("MINIMUM VALUE OF CORRECTED SIGNAL  . . . . . .", cmin), mode);
+  OUTLIN(value_line("MAXIMUM VALUE OF CORRECTED SIGNAL  . . . . . .", cmax), mode);
   OUTLIN(kSeparator, mode);
 }
 
