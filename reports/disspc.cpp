@@ -119,8 +119,8 @@ void DISSPC(int ntot, const SeriesTitle& text, int istart, int istop, int mode, 
   }
   const std::span<float> x = y.subspan(static_cast<std::size_t>(istart - 1),
                                        static_cast<std::size_t>(n));
-  stats::TsStats ignored;
-  stats::TSSTAT(removal_mode(0), dtm, x, ignored);
+  stats::TsStats raw;
+  stats::TSSTAT(removal_mode(0), dtm, x, raw);
   read_smoothing();
   int lines = averaging_lines(n);
 
@@ -134,6 +134,7 @@ void DISSPC(int ntot, const SeriesTitle& text, int istart, int istop, int mode, 
     return;
   }
   if (status != stats::SpectrumStatus::Done) return;   // reported by the estimation
+  stats::clear_rounding_residue(mom, std::max(std::fabs(raw.xmin), std::fabs(raw.xmax)));
   const int nf = lines + 1;
   DRWPSD(ntot, istart, istop, nf, text[0], s, f, mode, ipap, mom.tz, mom.m0, mom.m1, mom.m2,
          mom.m3, mom.m4);

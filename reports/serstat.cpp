@@ -2,6 +2,7 @@
 // thing kept between calls: a stored smoothing definition holding neither 1 nor 2 leaves it.
 #include "reports/serstat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -204,6 +205,7 @@ void PRISPS(std::string_view title, std::span<const float> times, std::span<floa
     return;
   }
   if (status != stats::SpectrumStatus::Done) return;
+  stats::clear_rounding_residue(m, std::max(std::fabs(s.xmin), std::fabs(s.xmax)));
 
   heading(mode, "RESPONSE-SPECTRUM-STATISTICS", title);
   if (!report_block(mode, 18)) return;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "services/teluma.h"
+#include "stats/numerical.h"
 
 // The vector helpers are internal and inlined: the ABI note about 32-byte vector arguments
 // without AVX does not concern them.
@@ -466,6 +467,12 @@ SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x, st
   for (std::size_t k = 0; k < nl; ++k) s[k] *= factor;
   mom = moments(s, lines, f[1] - f[0]);
   return SpectrumStatus::Done;
+}
+
+void clear_rounding_residue(SpectrumMoments& mom, float largest) {
+  // Doubles: the square of a large magnitude would overflow a 4-byte real.
+  const double resolution = 2.0 * static_cast<double>(R1MACH(4)) * std::fabs(static_cast<double>(largest));
+  if (static_cast<double>(mom.m0) <= resolution * resolution) mom = SpectrumMoments{};
 }
 
 SpectrumStatus TRFFFT(int smooth, int& l, float dt, std::span<const float> x,

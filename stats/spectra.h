@@ -39,6 +39,12 @@ enum class SpectrumStatus {
 [[nodiscard]] SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x,
                                     std::span<float> s, std::span<float> f, SpectrumMoments& mom);
 
+// Moments MOM of a series whose variation is rounding residue are cleared, as for a series
+// without variation: that is when the standard deviation sqrt(M0) is at most two units of the
+// last place of LARGEST, the largest magnitude of the series before its mean and drift were
+// removed (a constant series or a straight line leaves a residue of that size).
+void clear_rounding_residue(SpectrumMoments& mom, float largest);
+
 // Transfer function H = Gxy/Gxx (HRE, HIM) and coherence |Gxy|^2/(Gxx Gyy) (COH) from the input
 // X to the output Y (both N = x.size() points, unchanged), with frequencies F, each for L' + 1
 // lines; L in/out as in PSDEST. L' + 1 above 125000 is refused with a message (L still becomes

@@ -29,12 +29,14 @@ class TableSession : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // A new data base NAME on the table TABLE: the import, the lines of COMMANDS, then EXIT. The
-  // run must end normally and without a system error.
-  void run_new(const std::string& name, const std::string& table, const std::string& commands) {
+  // A new data base NAME on the table TABLE: the import, the lines of COMMANDS, then EXIT, with
+  // the further SWITCHES. The run must end normally and without a system error.
+  void run_new(const std::string& name, const std::string& table, const std::string& commands,
+               const std::vector<std::string>& switches = {}) {
     write("t.DAT", table);
     write("stdin.txt", std::string(kImportTable) + commands + "EXIT\n");
-    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name};
+    std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name};
+    args.insert(args.end(), switches.begin(), switches.end());
     ASSERT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
     mlg_ = read("MARLINEX.MLG");
     out_ = read("stdout.txt");
