@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/session_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 
@@ -101,12 +102,7 @@ class Print : public ::testing::Test {
   }
   // The number printed after LABEL (the I-th occurrence); NaN when there is none.
   double value_after(const std::string& label, int occurrence = 1) const {
-    std::size_t at = std::string::npos;
-    for (int i = 0; i < occurrence; ++i) {
-      at = out_.find(label, at == std::string::npos ? 0 : at + 1);
-      if (at == std::string::npos) return std::nan("");
-    }
-    return std::strtod(out_.c_str() + at + label.size(), nullptr);
+    return e2e_test::printed_value(out_, label, occurrence);
   }
   std::filesystem::path dir_;
   std::string out_, mlg_;

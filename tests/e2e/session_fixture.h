@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,6 +19,16 @@
 #include "tests/support/test_support.h"
 
 namespace e2e_test {
+
+// The number printed after the OCCURRENCE-th LABEL in TEXT; NaN when there is none.
+inline double printed_value(const std::string& text, const std::string& label, int occurrence = 1) {
+  std::size_t at = std::string::npos;
+  for (int i = 0; i < occurrence; ++i) {
+    at = text.find(label, at == std::string::npos ? 0 : at + 1);
+    if (at == std::string::npos) return std::nan("");
+  }
+  return std::strtod(text.c_str() + at + label.size(), nullptr);
+}
 
 // The answers of DIVO that import t.DAT, kept, into R1.DUV with generated names S1, S2, ...
 inline constexpr const char* kImportTable = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,12 +22,7 @@ class StatisticsValues : public TableSession {
  protected:
   // The number printed after the OCCURRENCE-th LABEL on the terminal; NaN when there is none.
   double value_after(const std::string& label, int occurrence = 1) const {
-    std::size_t at = std::string::npos;
-    for (int i = 0; i < occurrence; ++i) {
-      at = out_.find(label, at == std::string::npos ? 0 : at + 1);
-      if (at == std::string::npos) return std::nan("");
-    }
-    return std::strtod(out_.c_str() + at + label.size(), nullptr);
+    return e2e_test::printed_value(out_, label, occurrence);
   }
 };
 
