@@ -165,6 +165,40 @@ TEST_F(Hostile, ASecondRunOnAnOpenDataBaseIsRefused) {
   EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=SHARED"}), 0) << read("stdout.txt");
 }
 
+// Later runs in the folder of a live run, one refused at its data base and one on a data base
+// of its own, neither move nor replace that run's output log, nor the ".bak" it made: each
+// writes a log of its own beside it.
+TEST_F(Hostile, LaterRunsLeaveALiveRunsOutputLogWhole) {
+  write("MARLINEX.MLG", "older run\n");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t first = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=FIRST"}, pipe_fds[0], "first.txt");
+  ::close(pipe_fds[0]);
+  ASSERT_TRUE(wait_until_locked(dir_ / "FIRST.MOD"));
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=FIRST"}), 2) << read("stdout.txt");
+  EXPECT_NE(read("stdout.txt").find("OUTPUT LOG MARLINEX.MLG IS IN USE BY ANOTHER RUN, THIS RUN'S IS MARLINEX-2.MLG"),
+            std::string::npos)
+      << read("stdout.txt");
+  write("exit.txt", "EXIT\n");
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=THIRD"}, "exit.txt"), 0) << read("stdout.txt");
+  const std::string commands = "PRINT\nEND\nEXIT\n";
+  ASSERT_EQ(::write(pipe_fds[1], commands.data(), commands.size()), static_cast<ssize_t>(commands.size()));
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(wait_for(first), 0) << read("first.txt");
+
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_NE(log.find("PRINT type of data?"), std::string::npos) << log;
+  EXPECT_NE(log.find("EXIT"), std::string::npos) << log;
+  EXPECT_EQ(log.find("IN USE BY ANOTHER RUN"), std::string::npos) << log;
+  EXPECT_EQ(read("MARLINEX.MLG.bak"), "older run\n");
+  // The second run's log went to ".bak" when the third took the free name after it.
+  EXPECT_NE(read("MARLINEX-2.MLG.bak").find("IN USE BY ANOTHER RUN"), std::string::npos);
+  EXPECT_NE(read("MARLINEX-2.MLG").find("EXIT"), std::string::npos);
+  // With the first run gone, its log is the one a new run keeps as ".bak".
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=THIRD"}, "exit.txt"), 0) << read("stdout.txt");
+  EXPECT_EQ(read("MARLINEX.MLG.bak"), log);
+}
+
 TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
   std::string commands;
   for (int k = 0; k < 400000; ++k) commands += "PRINT\nEND\n";
