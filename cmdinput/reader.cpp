@@ -67,6 +67,13 @@ void copy_comment_to_log(std::string_view line) {
   (void)write_log_record(" " + std::string(body));
 }
 
+// A command input file that could not be read on is left for the terminal, and the end of the
+// run tells it was given up.
+void give_up_command_file() {
+  if (!ISTERM()) svc::MarkCommandInputGivenUp();
+  SETTRM();
+}
+
 // Gets a new line for GETPAR (comments, operating-system commands, the end of a command input
 // file and read errors are handled here). Ends with the line taken or "..", exhausted set.
 void take_new_line(std::string_view prompt) {
@@ -101,7 +108,7 @@ void take_new_line(std::string_view prompt) {
       // Told why in GETLIN; like a read error, the line is not used and a command input
       // file is left.
       ++count;
-      SETTRM();
+      give_up_command_file();
       continue;
     }
     if (ios != 0) {
@@ -109,7 +116,7 @@ void take_new_line(std::string_view prompt) {
       svc::IOSTXT(ios, text);
       ECHLIN(trimmed(text));
       ++count;
-      SETTRM();
+      give_up_command_file();
       continue;
     }
     int first = svc::FSTCHR(line);

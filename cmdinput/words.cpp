@@ -8,6 +8,7 @@
 #include "cmdinput/menu_hooks.h"
 #include "platform/edit.h"
 #include "platform/recio.h"
+#include "services/grenot.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
@@ -397,7 +398,9 @@ void NEWTRY(int n) {
   if (removed == n && ISTERM()) {
     s.input_state = 2;
   } else {
-    // Input from a file (or not enough answers to take back): the command is given up.
+    // Input from a file (or not enough answers to take back): the command is given up, and
+    // with it the file, which the end of the run tells.
+    if (!ISTERM()) svc::MarkCommandInputGivenUp();
     s.previous_separator = ',';
     s.line = std::string(kLineLength, ' ');
     s.line.replace(0, 2, "..");

@@ -25,8 +25,25 @@ struct GrenotState {
   // a second PRGSTA (the results-file toolkit's) leaves them as they are.
   int log_unit = -1;
   int input_file_unit = -1;
-  bool log_incomplete = false;   // a log lost a record: a normal end gives exit code 3
+  bool log_incomplete = false;    // a log lost a record: exit code 3
+  bool input_given_up = false;    // a command input file was given up on an error: exit code 4
 };
+
+// Exit codes of a run that found a fault on its way and went on.
+constexpr int kIncompleteExit = 3;
+constexpr int kGivenUpExit = 4;
+
+// The precedence of exit codes: a higher rank wins when a run has earned more than one.
+int exit_rank(int code) {
+  if (code == 1) return 5;
+  if (code >= 128) return 4;
+  if (code == 2) return 3;
+  if (code == kIncompleteExit) return 2;
+  if (code == kGivenUpExit) return 1;
+  return 0;
+}
+
+int ranked_exit(int a, int b) { return exit_rank(b) > exit_rank(a) ? b : a; }
 
 GrenotState& state() {
   static GrenotState s;
@@ -186,11 +203,14 @@ void PGEXIT(int code) {
     state().log_incomplete = true;
   }
   (void)plat::ru_flush(6);
-  if (code == 0 && state().log_incomplete) code = 3;
+  if (state().log_incomplete) code = ranked_exit(code, kIncompleteExit);
+  if (state().input_given_up) code = ranked_exit(code, kGivenUpExit);
   plat::exit_process(code);
 }
 
 void MarkLogIncomplete() { state().log_incomplete = true; }
+
+void MarkCommandInputGivenUp() { state().input_given_up = true; }
 
 void EndRunBySignal(int signal_number) {
   MSGPUT("RUN ENDED BY SIGNAL $$$");

@@ -23,11 +23,17 @@ void PRGSTA(std::string_view name, std::string_view title, std::string_view vers
 void OPNLOG(std::string_view name, int unit);
 // The input file named by "INPNAME" on UNIT, read only; nothing when blank. Failure: as OPNLOG.
 void OPNINP(std::string_view name, int unit);
-// The one way out of the program: closes every unit and ends the process with CODE.
+// The one way out of the program: closes every unit and ends the process with CODE, or with
+// the code of higher precedence that the run earned on its way. One code a run, highest first:
+// 1 (a fatal path), 128 + N (signal N), 2 (data base not opened), 3 (a log or an output file
+// incomplete), 4 (a command input file given up), 0.
 [[noreturn]] void PGEXIT(int code);
 // A log (the command log or the output log) lost a record: the run goes on, and a normal end
 // (code 0) becomes exit code 3.
 void MarkLogIncomplete();
+// A command input file was given up because of an error (an illegal command, a refused answer,
+// a line that could not be read): the run goes on, and a normal end becomes exit code 4.
+void MarkCommandInputGivenUp();
 // The run ends on the termination signal SIGNAL_NUMBER: the wind-up saves and closes the data
 // base and both logs, and the process ends with 128 + SIGNAL_NUMBER.
 [[noreturn]] void EndRunBySignal(int signal_number);

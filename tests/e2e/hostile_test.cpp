@@ -228,6 +228,51 @@ TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
   EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=KILLED"}), 0) << read("stdout.txt");
 }
 
+// A replayed command log whose table is gone: DIVO is refused, the file is given up, and the
+// run ends with exit code 4 however it ends; the same log replayed whole ends with 0, and a
+// signal that ends the run outranks the given-up file.
+TEST_F(Hostile, AReplayThatIsGivenUpEndsWithExitCodeFour) {
+  write("t.DAT", "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n1.0 0.5 1.0\n");
+  write("import.txt", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\nPRINT\nEND\nEXIT\n");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=FIRST"}, "import.txt"), 0) << read("stdout.txt");
+  fs::copy_file(dir_ / "FIRST.JNL", dir_ / "replay.jnl");
+  write("exit.txt", "EXIT\n");
+  const std::vector<std::string> replay = {"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN", "/COMMAND-FILE=replay.jnl"};
+  auto with = [&](std::string extra) {
+    std::vector<std::string> args = replay;
+    if (!extra.empty()) args.push_back(extra);
+    return args;
+  };
+  EXPECT_EQ(run(replay), 0) << read("stdout.txt");
+  fs::remove(dir_ / "t.DAT");
+  struct Case {
+    const char* how;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"at the end of the terminal's input", with(""), ""},
+      {"with the forced exit after the file", with("/FORCED-EXIT"), ""},
+      {"with EXIT typed after it", with(""), "exit.txt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args, c.input), 4) << c.how << "\n" << read("stdout.txt");
+    EXPECT_NE(read("stdout.txt").find("ILLEGAL COMMAND"), std::string::npos) << c.how;
+  }
+
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t given_up = start(replay, pipe_fds[0], "given_up.txt");
+  ::close(pipe_fds[0]);
+  for (int k = 0; k < 20000 && read("given_up.txt").find("FORCED") == std::string::npos &&
+                  read("given_up.txt").find("ILLEGAL COMMAND") == std::string::npos;
+       ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(::kill(given_up, SIGTERM), 0);
+  EXPECT_EQ(wait_for(given_up), 143) << read("given_up.txt");
+  ::close(pipe_fds[1]);
+}
+
 // A data base with content (the demonstration job's), damaged where the file's own checks find
 // it (its first records) and where only the walk of its contents does (a zeroed record of
 // selection data): each is refused with its message and exit code 2, and left as it was.

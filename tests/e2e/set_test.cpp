@@ -30,11 +30,12 @@ class SetCommand : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // A run on a new data base with the table imported first, then INPUT; the output log.
-  std::string run_new(const std::string& input, bool import = true) {
+  // A run on a new data base with the table imported first, then INPUT; the output log. The
+  // run ends with the exit code CODE.
+  std::string run_new(const std::string& input, bool import = true, int code = 0) {
     write("stdin.txt", (import ? std::string(kImport) : std::string()) + input);
     const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW"};
-    EXPECT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0) << read("stdout.txt");
+    EXPECT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), code) << read("stdout.txt");
     return read("MARLINEX.MLG");
   }
   void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
@@ -79,12 +80,13 @@ TEST_F(SetCommand, PrintFileOpenedOnceRenamedAndKeptWhenTheNewOneFails) {
 
 TEST_F(SetCommand, CommandInputFileRefusesTheLogAndRunsUnderTheNumberCommand) {
   // Given from the command input file SET names nothing; the DIVO there is refused, which shows
-  // that the file was read.
+  // that the file was read, and gives the file up: exit code 4.
   write("cmds.JNL", "SET\nCOMMAND-INPUT-FILE\n\nMISSING\nEND\nDIVO\n");
   ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && ln -s MARLINEX.JNL LINK.JNL").c_str()), 0);
   const std::string mlg = run_new(
       "SET\nCOMMAND-INPUT-FILE\n\nMARLINEX\n\nLINK\n\nNOSUCH\n\ncmds\nEND\n#\nALL\n"
-      "SET\nGLOBAL-VARIABLES\nTEXT\nBACK\nEND\nEND\nEXIT\n");
+      "SET\nGLOBAL-VARIABLES\nTEXT\nBACK\nEND\nEND\nEXIT\n",
+      true, 4);
   EXPECT_EQ(count(mlg, "COMMAND-INPUT-FILE IS SAME AS COMMAND-LOG-FILE"), 2) << mlg;
   EXPECT_EQ(count(mlg, "ERROR WHEN OPENING INPUT"), 1) << mlg;
   EXPECT_TRUE(has(mlg, "NOSUCH.JNL")) << mlg;
