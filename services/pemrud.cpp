@@ -471,6 +471,37 @@ void PEMVRS(std::string& name, std::string& title, std::string& version, std::st
               name, title, version, update, fifth, date);
 }
 
+// ---- Owned texts ----
+
+std::size_t StrLen0(const CText& text) { return text ? text->size() : 0; }
+
+CText StrDup(const CText& text) { return text; }
+
+CText StrNDup(const CText& text, int n) {
+  if (!text) return std::nullopt;
+  return text->substr(0, static_cast<std::size_t>(std::max(n, 0)));
+}
+
+bool IsEmptyText(const CText& text) { return !text || text->empty(); }
+
+CText StrJoin(const CText& a, const CText& b) {
+  if (!a && !b) return std::nullopt;
+  return a.value_or(std::string()) + b.value_or(std::string());
+}
+
+void StrAppend(CText& place, const CText& b) {
+  if (b) place = StrJoin(place, b);
+}
+
+void StrFree(CText& place) { place.reset(); }
+
+void StrReplace(CText& place, CText new_text) { place = std::move(new_text); }
+
+std::optional<std::vector<std::int32_t>> WordCalloc(int n) {
+  if (n < 1) return std::nullopt;
+  return std::vector<std::int32_t>(static_cast<std::size_t>(n), 0);
+}
+
 // ---- Whole texts ----
 
 bool IsBlankText(std::string_view text) { return std::all_of(text.begin(), text.end(), is_space); }

@@ -125,6 +125,25 @@ int StrCase(std::string& text, std::string_view option);
 [[nodiscard]] std::string FormatReal(float value);
 [[nodiscard]] std::string FormatReal(double value);
 
+// ---- Owned texts: the operations whose text may be missing ----
+// A CText is a text the caller owns; std::nullopt is the missing text ("none").
+
+using CText = std::optional<std::string>;
+
+[[nodiscard]] std::size_t StrLen0(const CText& text);             // 0 for none
+[[nodiscard]] CText StrDup(const CText& text);                    // none for none
+// A copy of at most N characters (none for none; N below 1 gives the empty text).
+[[nodiscard]] CText StrNDup(const CText& text, int n);
+[[nodiscard]] bool IsEmptyText(const CText& text);                // missing or empty
+// A followed by B, a missing one counting as empty; none when both are missing.
+[[nodiscard]] CText StrJoin(const CText& a, const CText& b);
+// PLACE becomes its join with B; nothing when B is missing.
+void StrAppend(CText& place, const CText& b);
+void StrFree(CText& place);                                       // PLACE becomes none
+void StrReplace(CText& place, CText new_text);                    // the old text goes
+// N zeroed 32-bit words; none for N below 1.
+[[nodiscard]] std::optional<std::vector<std::int32_t>> WordCalloc(int n);
+
 // ---- Text arrays ----
 
 // Size of the longest of TEXTS (trailing blanks counted).

@@ -310,4 +310,44 @@ TEST(Pemrud, TextArraysAndLists) {
   EXPECT_EQ(list.find_abbrev("B"), 1);
 }
 
+// The operations on texts that may be missing: each row's answer for none, empty and a text.
+TEST(Pemrud, OwnedTextsAnswerForMissingAndEmptyTexts) {
+  using svc::CText;
+  const CText none, empty{""}, abc{"abc"};
+  EXPECT_EQ(svc::StrLen0(none), 0u);
+  EXPECT_EQ(svc::StrLen0(empty), 0u);
+  EXPECT_EQ(svc::StrLen0(abc), 3u);
+  EXPECT_EQ(svc::StrDup(none), std::nullopt);
+  EXPECT_EQ(svc::StrDup(empty), "");
+  EXPECT_EQ(svc::StrDup(abc), "abc");
+  struct NDup { CText text; int n; CText want; };
+  for (const auto& c : {NDup{none, 2, std::nullopt}, NDup{abc, 2, "ab"}, NDup{abc, 9, "abc"},
+                        NDup{abc, 0, ""}, NDup{abc, -1, ""}, NDup{empty, 3, ""}})
+    EXPECT_EQ(svc::StrNDup(c.text, c.n), c.want) << c.n;
+  EXPECT_TRUE(svc::IsEmptyText(none));
+  EXPECT_TRUE(svc::IsEmptyText(empty));
+  EXPECT_FALSE(svc::IsEmptyText(CText{" "}));
+  struct Join { CText a, b, want; };
+  for (const auto& c : {Join{none, none, std::nullopt}, Join{none, abc, "abc"}, Join{abc, none, "abc"},
+                        Join{empty, none, ""}, Join{abc, CText{"de"}, "abcde"}})
+    EXPECT_EQ(svc::StrJoin(c.a, c.b), c.want);
+  CText place;
+  svc::StrAppend(place, none);
+  EXPECT_EQ(place, std::nullopt);
+  svc::StrAppend(place, abc);
+  svc::StrAppend(place, CText{"de"});
+  EXPECT_EQ(place, "abcde");
+  svc::StrReplace(place, CText{"x"});
+  EXPECT_EQ(place, "x");
+  svc::StrReplace(place, none);
+  EXPECT_EQ(place, std::nullopt);
+  place = abc;
+  svc::StrFree(place);
+  EXPECT_EQ(place, std::nullopt);
+  svc::StrFree(place);  // freeing none again is harmless
+  EXPECT_EQ(svc::WordCalloc(0), std::nullopt);
+  EXPECT_EQ(svc::WordCalloc(-3), std::nullopt);
+  EXPECT_EQ(svc::WordCalloc(3), (std::vector<std::int32_t>{0, 0, 0}));
+}
+
 }  // namespace
