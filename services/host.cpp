@@ -10,6 +10,7 @@
 #include "platform/ini.h"
 #include "platform/process.h"
 #include "platform/recio.h"
+#include "platform/sysfile.h"
 #include "services/files.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
@@ -23,6 +24,7 @@ struct HostState {
   std::optional<std::string> computer, processor, system, user;
   std::optional<std::int32_t> adapter;
   int echo = 0;  // SystemCommand writes the command first when 1
+  std::string batch_file = "runbatch.sh";
 };
 
 HostState& state() {
@@ -499,6 +501,63 @@ void SystemOption(std::string_view name, std::string_view letter, int& value) {
   char l = UPCHAR(letter[0]);
   if (l == 'G') value = state().echo;
   if (l == 'P' || l == 'S') state().echo = value;
+}
+
+// ---- Batch runs ----
+
+namespace {
+
+// TEXT in single quotes for the shell; an inner quote closes, is escaped and opens again.
+std::string shell_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
+}  // namespace
+
+void SetBatchFile(std::string_view name) {
+  state().batch_file = name.empty() ? std::string("runbatch.sh") : std::string(name);
+}
+
+std::vector<std::string> BatchLines(const BatchRun& run) {
+  std::vector<std::string> lines{"# Run a program in batch", "#"};
+  if (!run.folder.empty()) lines.push_back("cd -- " + shell_quoted(run.folder) + " || exit 1");
+  if (!run.setup.empty()) lines.push_back(". " + shell_quoted(run.setup));
+  std::string command = shell_quoted(run.program);
+  for (const std::string& a : run.arguments) command += " " + shell_quoted(a);
+  if (!run.input.empty()) command += " < " + shell_quoted(run.input);
+  if (!run.output.empty()) command += " > " + shell_quoted(run.output);
+  lines.push_back(command);
+  lines.push_back("exit $?");
+  return lines;
+}
+
+int RunBatch(const BatchRun& run) {
+  std::string text;
+  for (const std::string& line : BatchLines(run)) text += line + "\n";
+  const std::string& file = state().batch_file;
+  int err = 0;
+  plat::File f = plat::File::open(file, plat::OpenMode{.write = true, .create = true, .truncate = true}, err);
+  if (err != 0 || f.write(text.data(), text.size()) != 0 || f.close() != 0) return -1;
+  plat::SpawnResult r = plat::run_program("/bin/sh", {"/bin/sh", file}, false);
+  return r.started ? 0 : -2;
+}
+
+int RunForeground(std::string_view program, const std::vector<std::string>& arguments,
+                  std::string_view fallback) {
+  for (std::string_view p : {program, fallback}) {
+    if (p.empty()) continue;
+    std::vector<std::string> argv{std::string(p)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    plat::SpawnResult r = plat::run_program(p, argv, true);
+    if (r.started) return r.exit_code;
+  }
+  return -1;
 }
 
 void host_reset_for_tests() { state() = HostState{}; }

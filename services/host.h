@@ -99,6 +99,28 @@ int SystemCommand(std::optional<std::string_view> command);
 // The echo option by name "SYSTEM": LETTER "G" reads it into VALUE, "P"/"S" sets it to VALUE.
 void SystemOption(std::string_view name, std::string_view letter, int& value);
 
+// ---- Batch runs ----
+// A program run in the background through a batch file of shell lines: a comment line, a
+// "cd" into FOLDER when one is given, "." of the set-up file when one is given, the program
+// with its arguments and its "<" input and ">" output files, and a closing "exit $?". Every
+// name and argument stands in single quotes, so nothing in them is read by the shell.
+struct BatchRun {
+  std::string folder, setup, program;
+  std::vector<std::string> arguments;
+  std::string input, output;
+};
+// The batch file's name from now on ("runbatch.sh" until set; an empty NAME sets it back).
+void SetBatchFile(std::string_view name);
+// The lines of the batch file for RUN.
+[[nodiscard]] std::vector<std::string> BatchLines(const BatchRun& run);
+// Writes the batch file and starts "/bin/sh FILE" without waiting: 0 started, -1 the file
+// could not be written, -2 the shell could not be started.
+int RunBatch(const BatchRun& run);
+// The foreground form: PROGRAM with ARGUMENTS (an argument vector, no shell), waited for; when
+// it cannot be started, FALLBACK with the same arguments. The exit code, -1 when neither ran.
+int RunForeground(std::string_view program, const std::vector<std::string>& arguments,
+                  std::string_view fallback);
+
 // Clears the caches (tests).
 void host_reset_for_tests();
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/recio.h"
 #include "platform/sysfile.h"
@@ -254,6 +255,51 @@ TEST_F(HostFiles, MemorySizesFromTheConfiguration) {
   svc::GETMSZ("DHSBUF", size);
   EXPECT_EQ(size, 0);
   svc::wikora_reset_for_tests();
+}
+
+// A batch run: its lines, every name quoted, run by the shell in the background; nothing in an
+// argument or a name is read as shell syntax.
+TEST_F(HostFiles, BatchRunsQuoteEveryNameAndRunInTheBackground) {
+  const fs::path work = dir_ / "work dir";
+  fs::create_directories(work);
+  write(dir_ / "setup.sh", "export GREETING=hello\n");
+  write(dir_ / "prog.sh", "#!/bin/sh\necho \"$GREETING\"\nfor a in \"$@\"; do echo \"[$a]\"; done\ncat\n");
+  fs::permissions(dir_ / "prog.sh", fs::perms::owner_all);
+  write(work / "in put", "from the input\n");
+  svc::SetBatchFile(path("my batch.sh"));
+  svc::BatchRun run{.folder = work.string(), .setup = path("setup.sh"), .program = path("prog.sh"),
+                    .arguments = {"a b", "it's", "$(touch pwned)", ";touch pwned2"},
+                    .input = "in put", .output = "out put"};
+  const std::vector<std::string> lines = svc::BatchLines(run);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "cd -- '" + work.string() + "' || exit 1");
+  EXPECT_EQ(lines[3], ". '" + path("setup.sh") + "'");
+  EXPECT_EQ(lines[4], "'" + path("prog.sh") + "' 'a b' 'it'\\''s' '$(touch pwned)' ';touch pwned2'"
+                      " < 'in put' > 'out put'");
+  EXPECT_EQ(lines[5], "exit $?");
+  ASSERT_EQ(svc::RunBatch(run), 0);
+  const std::string want = "hello\n[a b]\n[it's]\n[$(touch pwned)]\n[;touch pwned2]\nfrom the input\n";
+  // The run does not wait: look for its output for a generous while.
+  std::string got;
+  for (int i = 0; i < 1000 && got != want; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    got = slurp(work / "out put");
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(fs::exists(path("my batch.sh")));
+  EXPECT_FALSE(fs::exists(work / "pwned"));
+  EXPECT_FALSE(fs::exists(work / "pwned2"));
+  // A batch file that cannot be written is said so, and nothing runs.
+  svc::SetBatchFile(path("no such folder/b.sh"));
+  EXPECT_EQ(svc::RunBatch(run), -1);
+}
+
+TEST_F(HostFiles, ForegroundRunsTakeTheSecondProgramWhenTheFirstCannotStart) {
+  write(dir_ / "count.sh", "#!/bin/sh\nexit $#\n");
+  fs::permissions(dir_ / "count.sh", fs::perms::owner_all);
+  EXPECT_EQ(svc::RunForeground(path("count.sh"), {"x", "y z"}, ""), 2);
+  EXPECT_EQ(svc::RunForeground(path("missing"), {"x", "y", "z"}, path("count.sh")), 3);
+  EXPECT_EQ(svc::RunForeground(path("missing"), {}, path("missing too")), -1);
 }
 
 }  // namespace
