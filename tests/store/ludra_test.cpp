@@ -224,4 +224,39 @@ TEST(LudraStatus, StatusCheckPassesOverflowAndEndsTheRunForOtherErrors) {
   EXPECT_EXIT(TPGMSG(-2), ::testing::ExitedWithCode(1), "");
 }
 
+// Every text of the layer's message table, line by line as it reaches the message buffer.
+TEST_F(LudraTest, EveryMessageOfTheTableReachesTheBufferLineByLine) {
+  struct Case { int number; std::vector<std::string> lines; };
+  const Case cases[] = {
+      {-4, {"ILLEGAL SIZE OF DATA INSTANCE, NSIZE = $$$$$$"}},
+      {-8, {"LENGHT OF $$$$$$ TO LONG ,N=$$$$, M=$$$$"}},
+      {-9, {"PREVIOUS LENGTH OF $$$$$$ <> NEW, N=$$$$,M=$$$$"}},
+      {-10, {"UNKOWN SIZE OF DATA INSTANCE"}},
+      {-11, {"DATA INSTANCE TYPE <> NEW IN PUT"}},
+      {-12, {"ILLEGAL VALUE OF $$$$$$ = $$$$$$$$$$"}},
+      {-101, {"SUPER ELEMENT DONOT EXIST", "ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"}},
+      {-102, {"SUPER ELEMENT ALREADY EXISTS", "ISUTP = $$$$$$$$ , ISUIN = $$$$$$$$"}},
+      {-104, {"ERROR WHEN INITIALIZING NEW FILE - ", "ILLEGAL DIRECTOTY POINTER FOR ADMINISTRATION",
+              "DIRECTORY, IPADR = $$$$$$$$"}},
+      {-105, {"ERROR WHEN INITIALIZING NEW SUPER ELEMENT -",
+              "ILLEGAL DIRECTOTY POINTER, IPADR = $$$$$$$$"}},
+      {-114, {"VERSION OF MODEL FILE TOO OLD = $$$$$$$$$"}},
+      {-301, {"PARAMETER SETTING INCONSISTENCY. RECOMPILE"}},
+  };
+  for (const Case& c : cases) {
+    svc::MSGCLR();
+    TPGMSG(c.number);
+    std::vector<std::string> got = svc::MessageBufferLines();
+    for (std::string& line : got) line.erase(line.find_last_not_of(' ') + 1);
+    std::vector<std::string> want = c.lines;
+    for (std::string& line : want) line.erase(line.find_last_not_of(' ') + 1);
+    got.resize(std::min(got.size(), want.size() + 1));
+    if (got.size() > want.size() && got.back().empty()) got.pop_back();
+    EXPECT_EQ(got, want) << c.number;
+  }
+  svc::MSGCLR();
+  // Numbers of the family's table that have no text here, and positive numbers, are misuse.
+  for (int n : {-1, -3, -106, -202, 4}) EXPECT_EXIT(TPGMSG(n), ::testing::ExitedWithCode(1), "") << n;
+}
+
 }  // namespace
