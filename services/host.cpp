@@ -365,9 +365,9 @@ void FILHDR(std::string_view program, std::string_view version, std::string_view
     auto put = [&l](std::size_t column, std::string_view text, std::size_t limit) {
       for (std::size_t i = 0; i < text.size() && column - 1 + i < std::min(limit, l.size()); ++i) l[column - 1 + i] = text[i];
     };
-    // The left value stops before the right label so that the label stays readable.
+    // The left value ends in column 37: a blank stays between it and the right label.
     put(9, rows[r][0], l.size());
-    put(19, rows[r][1], 38);
+    put(19, rows[r][1], 37);
     put(39, rows[r][2], l.size());
     put(53, rows[r][3], l.size());
   }

@@ -83,7 +83,9 @@ void OPNSDF(int unit, std::string_view prefix, std::string_view name, std::strin
             std::string_view status, int recl, std::string_view form, int& iostat,
             bool lock = false);
 // Four header lines of a log file (date/time, program/version, computer/installation,
-// user/account), upper-cased; LINES[0..NLINES-1] blanked first.
+// user/account), upper-cased; LINES[0..NLINES-1] blanked first. Labels stand in columns 9 and
+// 39, values in 19 and 53; a left value is cut after 19 characters, so that a blank stays
+// before the right label.
 void FILHDR(std::string_view program, std::string_view version, std::string_view version2,
             int nlines, std::vector<std::string>& lines);
 // TEXT as one line on UNIT, or on the standard output unit when UNIT is 0.

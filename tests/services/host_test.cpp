@@ -233,6 +233,11 @@ TEST(HostIdentity, QueriesAnswerAndHeaderLinesAreLaidOut) {
   EXPECT_EQ(lines[2].substr(38, 13), "INSTALLATION:");
   EXPECT_EQ(lines[3].substr(8, 5), "USER:");
   EXPECT_EQ(lines[3].substr(38, 8), "ACCOUNT:");
+  // However long the host's texts, a blank stands before every label.
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.substr(0, 8), std::string(8, ' ')) << line;
+    EXPECT_EQ(line[37], ' ') << line;
+  }
   std::vector<std::string> narrow(4, std::string(60, 'x'));
   svc::FILHDR("marlinex", "6.1-10", "", 4, narrow);
   EXPECT_EQ(narrow[0], std::string(60, ' '));
