@@ -78,7 +78,6 @@ void series_diagrams(int index, int mode, int size, int menu) {
 }
 
 constexpr int kResponseType = 54;
-constexpr int kComplexDisplayParameter = 162;
 constexpr int kRealImaginary = 2;
 constexpr int kMaxTransferFunctions = 6;
 
@@ -125,7 +124,7 @@ bool transfer_function_names(std::vector<std::string>& names) {
     break;
   }
   // Real and imaginary parts are drawn for one transfer function only.
-  if (integer_parameter(kComplexDisplayParameter) == kRealImaginary) return true;
+  if (integer_parameter(param::kComplexDisplay) == kRealImaginary) return true;
   while (static_cast<int>(names.size()) < kMaxTransferFunctions) {
     std::string name;
     const int r = ask_name(-4112, "NO", name);

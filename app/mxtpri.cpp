@@ -33,8 +33,6 @@
 namespace app {
 namespace {
 
-constexpr int kNumberFormatParameter = 28;  // one letter: E, F or G
-constexpr int kCurrentSuperelement = 141;
 constexpr int kSettingsType = 71;
 constexpr int kTransferType = 54;
 constexpr int kCombinationType = 72;
@@ -357,7 +355,7 @@ void report_status(std::string_view line, int status) {
 
 // The superelement listing; the current superelement is selected again afterwards.
 void superelements() {
-  const int current = integer_parameter(kCurrentSuperelement);
+  const int current = integer_parameter(param::kCurrentSuperelement);
   int top = 0, status = 0;
   res::CSEL73(top, status);
   if (status < 0) {
@@ -413,7 +411,7 @@ void MXTPRI(int screen, int index) {
 void ConnectReportFrame() {
   rep::SetFrameHooks({.new_print_file = [] () -> int& { return PageResetFlag(); },
                       .number_format = [] {
-                        const std::string letter = text_parameter(kNumberFormatParameter, 1);
+                        const std::string letter = text_parameter(param::kNumberFormat, 1);
                         return letter[0];
                       }});
 }

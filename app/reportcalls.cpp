@@ -12,10 +12,22 @@
 #include "app/series.h"
 #include "app/tables.h"
 #include "reports/apphooks.h"
+#include "reports/dgsetup.h"
 
 namespace app {
 
 static_assert(rep::kMaxReals == kMaxReals && rep::kMaxIdata == kMaxIdata);
+// The reports read the diagram settings by the numbers they name below the application.
+static_assert(rep::dgpar::kDisplayDevice == param::kDisplayDevice &&
+              rep::dgpar::kHardcopyDevice == param::kHardcopyDevice &&
+              rep::dgpar::kCharacterKind == param::kCharacterType &&
+              rep::dgpar::kColour == param::kColour && rep::dgpar::kAbscissa == param::kAbscissaAxis &&
+              rep::dgpar::kComplexDisplay == param::kComplexDisplay &&
+              rep::dgpar::kGrid == param::kGrid && rep::dgpar::kXScale == param::kXAxisLog &&
+              rep::dgpar::kYScale == param::kYAxisLog && rep::dgpar::kFixedX == param::kXAxisFixed &&
+              rep::dgpar::kFixedY == param::kYAxisFixed && rep::dgpar::kXMin == param::kXAxisLower &&
+              rep::dgpar::kXMax == param::kXAxisUpper && rep::dgpar::kYMin == param::kYAxisLower &&
+              rep::dgpar::kYMax == param::kYAxisUpper);
 
 namespace {
 

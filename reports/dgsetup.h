@@ -21,7 +21,9 @@ inline constexpr int kLargeLegendDevice = 64;
 // The most points one call of the package's curve routine takes.
 inline constexpr int kChunkPoints = 10000;
 
-// Parameter numbers of the diagram settings.
+// Parameter numbers of the diagram settings, as the application's parameter store names them
+// (app::param; the application checks them against its own at compile time). The reports read
+// them through these names.
 namespace dgpar {
 inline constexpr int kDisplayDevice = 110, kHardcopyDevice = 111, kCharacterKind = 148;
 inline constexpr int kColour = 160, kAbscissa = 161, kComplexDisplay = 162, kGrid = 163;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "reports/apphooks.h"
+#include "reports/dgsetup.h"
 #include "reports/frame.h"
 #include "results/records.h"
 #include "services/grenot_util.h"
@@ -30,7 +31,6 @@ constexpr int kCharacteristicsType = 1;
 constexpr int kTransferType = 54;
 constexpr int kCombinationType = 72;
 constexpr int kGeneralType = 73;
-constexpr int kAbscissaParameter = 161;
 
 std::string padded(std::string text, std::size_t n = kLine) {
   text.resize(n, ' ');
@@ -274,7 +274,7 @@ void PRIRVA(int mode, std::string_view name, int /*all_directions*/, float /*dir
             int& stop) {
   stop = 0;
   std::int32_t setting = 0;
-  app::GETI(kAbscissaParameter, setting);
+  app::GETI(dgpar::kAbscissa, setting);
   float g = kDefaultGravity;
   std::int32_t characteristics = store::NULPTR();
   app::GPTFST(kCharacteristicsType, characteristics);
