@@ -135,7 +135,9 @@ bool run_handler(int command, int index, const std::string& data_type, int print
 // The data-type loop of DEFINE to PLOT: the data type question until END.
 void data_type_loop(int command, int& print_flag) {
   const std::string& word = kCommands[command - 1];
-  const bool needs_selection = command == kDefine || command == kChange || command == kDelete;
+  // DISPLAY and PLOT read the series of the selection's results file: before a DIVO there are none.
+  const bool needs_selection = command == kDefine || command == kChange || command == kDelete ||
+                               command == kDisplay || command == kPlot;
   for (;;) {
     if (command == kPrint) {
       print_flag = integer_parameter(param::kPrintToScreen) != 0 ? 1 : 0;

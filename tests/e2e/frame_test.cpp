@@ -120,8 +120,8 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
       << read("stdout.txt");
   EXPECT_EQ(read("stdout.txt").find("FORCED EXIT"), std::string::npos) << read("stdout.txt");
   const std::string mlg = read("MARLINEX.MLG");
-  // DEFINE, CHANGE, DELETE and PRINT need a selection: refused, and the file goes on.
-  EXPECT_EQ(count(mlg, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 4) << mlg;
+  // DEFINE, CHANGE, DELETE, PRINT and DISPLAY need a selection: refused, and the file goes on.
+  EXPECT_EQ(count(mlg, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 5) << mlg;
   EXPECT_EQ(mlg.find("SYSTEM ERROR"), std::string::npos) << mlg;
   const std::string log = read("MARLINEX.JNL");
   EXPECT_NE(log.find(" % A COMMENT THAT GOES TO THE LOG"), std::string::npos) << log;
@@ -134,6 +134,23 @@ TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
       << read("stdout.txt");
   EXPECT_EQ(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string()),
             e2e_test::DumpDataBase((dir_ / "MARLINEX.MOD").string()));
+}
+
+// DISPLAY and PLOT before a DIVO, and after a DIVO that was refused, have no series to read:
+// each is refused and the run goes on to its EXIT.
+TEST_F(Frame, DisplayAndPlotBeforeADivoAreRefusedAndTheRunGoesOn) {
+  const std::string display = "DISPLAY TIME-SERIES GENERAL S1 END\n";
+  const std::string plot = "PLOT TIME-SERIES A4 GENERAL S1 END\n";
+  const std::string refused_divo = "DIVO DUV-DIRECT-ACCESS ' ' NOSUCH\n";
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/PLOT-FORMAT=POSTSCRIPT"},
+                display + plot + refused_divo + display + plot + "EXIT\n"),
+            0)
+      << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_EQ(count(out, "NO INTERFACE FILES HAS BEEN DIVO BEFORE"), 4) << out;
+  EXPECT_EQ(count(out, "FILE NOT OPENED, STATUS= ERROR"), 1) << out;
+  EXPECT_EQ(out.find("SYSTEM ERROR"), std::string::npos) << out;
+  EXPECT_EQ(read("MARLINEX.MLG").find("SYSTEM ERROR"), std::string::npos);
 }
 
 TEST_F(Frame, NumberSignHandsInputBetweenFileAndTerminal) {

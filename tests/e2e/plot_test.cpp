@@ -67,8 +67,11 @@ TEST_F(Plot, FirstPlotMakesThePostScriptFileOnceAndKeepsTheOlderOne) {
 }
 
 TEST_F(Plot, WithoutPlotFormatTheNeutralFileIsMadeAndTheSizeIsAskedOnce) {
-  // No selection is made (no results file): the size question comes, then the selection ends.
-  ASSERT_EQ(run({}, "PLOT\nTIME-SERIES\nA3\nEND\nEND\nEXIT\n"), 0) << out();
+  // A table imported (PLOT needs its series); no series is chosen: the size question comes, then
+  // the selection ends.
+  std::ofstream(dir_ / "t.DAT") << "0.0 1.0 2.0\n0.5 1.5 2.5\n";
+  const std::string import = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+  ASSERT_EQ(run({}, import + "PLOT\nTIME-SERIES\nA3\nEND\nEND\nEXIT\n"), 0) << out();
   EXPECT_TRUE(fs::is_regular_file(dir_ / "MARLINEX.PLO")) << out();
   EXPECT_EQ(count(out(), "Size"), 1) << out();
   EXPECT_EQ(out().find("IS NOT AVAILABLE YET"), std::string::npos) << out();
