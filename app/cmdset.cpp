@@ -25,6 +25,7 @@
 #include "app/dbase.h"
 #include "app/definitions.h"
 #include "app/divo.h"
+#include "app/filenames.h"
 #include "app/heading.h"
 #include "app/partab.h"
 #include "app/resins.h"
@@ -108,9 +109,7 @@ bool try_again() {
 }
 
 std::string full_name(std::string_view prefix, std::string_view name, std::string_view suffix) {
-  std::string full;
-  svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
-  return std::string(trimmed(full));
+  return svc::NamedFileName(trimmed(prefix), trimmed(name), trimmed(suffix));
 }
 
 // ---- PRINT ----
@@ -199,7 +198,8 @@ bool set_print_file(int& print_flag) {
       return true;
     }
     std::string name;
-    if (!ask_text(name, kTextLength, text_parameter(param::kPrintFileName), prompt(-1205))) {
+    if (!AskFileNamePart(name, kTextLength, text_parameter(param::kPrintFileName), prompt(-1205),
+                         "FILE NAME")) {
       return false;
     }
     const std::string full = print_file_of(name);
@@ -269,15 +269,14 @@ bool set_print(int& print_flag) {
 bool set_command_input_file() {
   for (;;) {
     std::string prefix, name;
-    if (!ask_text(prefix, kTextLength, text_parameter(param::kFilePrefix), prompt(-1104))) {
+    if (!AskFileNamePart(prefix, kTextLength, text_parameter(param::kFilePrefix), prompt(-1104),
+                         "FILE PREFIX")) {
       return false;
     }
-    cmd::CLRNXF();
-    if (!ask_text(name, kTextLength, "", prompt(-1209))) return false;
+    if (!AskFileNamePart(name, kTextLength, "", prompt(-1209), "FILE NAME", false)) return false;
     // Read from a command input file: the file the "#" command reads is not changed.
     if (!cmd::ISTERM()) return true;
-    const std::string file =
-        svc::ExistingFileName(trimmed(prefix), trimmed(name), text_parameter(param::kLogSuffix));
+    const std::string file = full_name(prefix, name, text_parameter(param::kLogSuffix));
     const bool log_name = trimmed(name) == trimmed(text_parameter(param::kDataBaseName)) &&
                           trimmed(prefix) == trimmed(text_parameter(param::kFilePrefix));
     if (log_name || cmd::IsCommandLogFile(file)) {

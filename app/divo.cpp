@@ -19,11 +19,13 @@
 
 #include "app/appcommon.h"
 #include "app/definitions.h"
+#include "app/filenames.h"
 #include "app/partab.h"
 #include "app/resins.h"
 #include "app/tables.h"
 #include "app/tsrimp.h"
 #include "cmdinput/cmdinput.h"
+#include "platform/recio.h"
 #include "results/duxtol.h"
 #include "results/records.h"
 #include "results/reslayer.h"
@@ -42,6 +44,8 @@ namespace {
 
 constexpr int kResultsFile = 1;   // the MD-file of the results file
 constexpr int kTextLength = 40;
+constexpr int kSuffixLength = 10;
+constexpr int kTextAnswerLength = 80;  // the text answer of an alternative question
 constexpr int kNameLength = 8;
 constexpr std::string_view kPrefixKey = "DUVPRFIX";
 constexpr std::string_view kFileKey = "DUVFILE";
@@ -71,14 +75,6 @@ std::string prompt(int number) {
   std::string text;
   GETPRO(number, text);
   return std::string(trimmed(text));
-}
-
-// A text answer of WIDTH characters; false when the command was given up.
-bool ask_text(std::string& text, int width, std::string_view deflt, std::string_view question) {
-  text.assign(static_cast<std::size_t>(width), ' ');
-  int length = 0;
-  cmd::NXTTXT(text, length, trimmed(deflt), question);
-  return !cmd::CHKBRK();
 }
 
 // An alternative answer (1-based); false when the command was given up.
@@ -131,18 +127,57 @@ void report_status(std::string_view first, std::string_view second, int status) 
   svc::MSGUSE(5);
 }
 
-void not_opened(std::string_view word) {
+// One message line: LEAD, then TEXT in a field of its own, so that a "$" in it stays a character.
+void put_line(std::string_view lead, std::string_view text) {
+  svc::MSGPUT(std::string(lead) + std::string(std::max<std::size_t>(text.size(), 1), '$'));
+  svc::MSGTXT(text);
+}
+
+// The I/O status of opening FULL for reading only (0: it opens): the system's reason when the
+// results layer refused the file.
+int read_status(const std::string& full) {
+  const int unit = plat::ru_free_unit();
+  if (unit <= 0) return 0;
+  int ios = 0;
+  svc::OPNFIL(unit, "", full, "", "DIVO", "UNFORMATTED", ios);
+  int closed = 0;
+  if (ios == 0) svc::CLOUNI(unit, closed);
+  return ios;
+}
+
+// The refusal of the results file FULL, which OPEN73 gave back as WORD: the file name and why.
+// A file that is not there or may not be read says the system's reason; one that opens was
+// refused for what it holds.
+void not_opened(std::string_view word, const std::string& full, bool created) {
   svc::MSGPUT("FILE NOT OPENED, STATUS= $$$$$$$$$$$ ");
   svc::MSGTXT(trimmed(word));
+  constexpr std::size_t kFirst = 68, kLine = 80;  // the name after "FILE NAME = ", then whole lines
+  put_line("FILE NAME = ", std::string_view(full).substr(0, kFirst));
+  for (std::size_t k = kFirst; k < full.size(); k += kLine) put_line("", std::string_view(full).substr(k, kLine));
+  if (created) {
+    // A new file: its folder says why it cannot be made.
+    const std::size_t slash = full.rfind('/');
+    const int ios = read_status(slash == std::string::npos ? "." : full.substr(0, slash + 1));
+    if (ios != 0 && ios != plat::kIosOpenFailure) svc::MSGOPR(ios);
+    else svc::MSGPUT("THE FILE COULD NOT BE MADE");
+  } else if (const int ios = read_status(full); ios != 0) {
+    svc::MSGOPR(ios);
+  } else {
+    svc::MSGPUT("THE FILE IS NOT A RESULTS INTERFACE FILE, OR IT IS DAMAGED");
+  }
   svc::MSGUSE(2);
 }
 
-// OPEN73 of PREFIX NAME SUFFIX with STATUS_WORD; the status word it gives back, trimmed.
-std::string open_results(std::string_view prefix, std::string_view name, std::string_view suffix,
-                         std::string_view status_word) {
+// OPEN73 of the file FULL with STATUS_WORD; the status word it gives back, trimmed.
+std::string open_results(const std::string& full, std::string_view status_word) {
   std::string word = fixed(status_word, 20);
-  res::OPEN73(kResultsFile, trimmed(prefix), trimmed(name), trimmed(suffix), word);
+  res::OPEN73(kResultsFile, "", full, "", word);
   return std::string(trimmed(word));
+}
+
+// The results file of the recorded PREFIX and NAME, as the user named it.
+std::string results_file(std::string_view prefix, std::string_view name) {
+  return svc::NamedFileName(trimmed(prefix), trimmed(name), text_parameter(param::kResultsSuffix, 10));
 }
 
 void close_results() {
@@ -155,12 +190,10 @@ void close_results() {
 // or a file without a DATE record prints nothing.
 void print_date_text(std::string_view prefix, std::string_view name, std::int32_t index) {
   if (trimmed(name).empty()) return;
-  const std::string suffix = text_parameter(22, 10);
-  std::string full(512, ' ');
-  svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
+  const std::string full = results_file(prefix, name);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(std::string(trimmed(full)), ec)) return;
-  if (open_results(prefix, name, suffix, "OLD") != "RESULTS") {
+  if (!std::filesystem::is_regular_file(full, ec)) return;
+  if (open_results(full, "OLD") != "RESULTS") {
     close_results();
     return;
   }
@@ -175,9 +208,7 @@ void print_date_text(std::string_view prefix, std::string_view name, std::int32_
   close_results();
   if (st != 0) return;
   for (int k = 0; k < nline && k < kMaxDateLines; ++k) {
-    const std::string_view text = trimmed(lines[static_cast<std::size_t>(k)]);
-    svc::MSGPUT(std::string(std::max<std::size_t>(text.size(), 1), '$'));
-    svc::MSGTXT(text);
+    put_line("", trimmed(lines[static_cast<std::size_t>(k)]));
     svc::MSGUSE(0);
   }
 }
@@ -185,9 +216,9 @@ void print_date_text(std::string_view prefix, std::string_view name, std::int32_
 // Table questions of DUXOPR: name, suffix, form; false when given up.
 bool ask_table(std::string& name, std::string& suffix, std::string& form) {
   DivoState& s = state();
-  if (!ask_text(name, kTextLength, s.last_table, "INTERFACE FILE NAME")) return false;
+  if (!AskFileNamePart(name, kTextLength, s.last_table, "INTERFACE FILE NAME", "FILE NAME")) return false;
   s.last_table = std::string(trimmed(name));
-  if (!ask_text(suffix, 10, kTableSuffixDefault, "FILE SUFFIX")) return false;
+  if (!AskFileNamePart(suffix, kSuffixLength, kTableSuffixDefault, "FILE SUFFIX", "FILE SUFFIX")) return false;
   static const std::vector<std::string> kForms = {"FORMATTED", "UNFORMATTED"};
   int f = 1;
   if (!ask_choice(f, 1, "TYPE OF DATA TRANSFER", kForms)) return false;
@@ -200,17 +231,16 @@ void import_table(std::string_view prefix, std::string_view name, std::string_vi
                   std::string_view form, int& status) {
   const int unit = integer_parameter(124);
   int ios = 0;
-  svc::OPNRED(unit, trimmed(prefix), trimmed(name), trimmed(suffix), "OLD", form, ios);
+  const std::string full = svc::NamedFileName(trimmed(prefix), trimmed(name), trimmed(suffix));
+  svc::OPNRED(unit, "", full, "", "OLD", form, ios);
   if (ios != 0) {
-    std::string full(80, ' ');
-    svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
     svc::MSGOPR(ios);
-    svc::MSGPUT("FILE NAME = " + fixed(trimmed(full), 80));
+    svc::MSGPUT("FILE NAME = " + fixed(full, 80));
     svc::MSGUSE(2);
     status = -1;
     return;
   }
-  const std::string type = text_parameter(21, 20);
+  const std::string type = text_parameter(param::kResultsFileType, 20);
   int in = kResultsFile, out = kResultsFile, st = 0;
   res::ASGN73(in, type, out, type, 0, st);
   if (st < 0) svc::MSGSYS("DUXOPR");
@@ -243,7 +273,7 @@ bool CreateNamedResult(std::string_view name, std::int32_t type, std::string_vie
 void RecordResultsFile(std::int32_t index) {
   const DivoState& s = state();
   record_file(kPrefixKey, s.results_prefix, index);
-  record_file(kFileKey, text_parameter(20, kTextLength), index);
+  record_file(kFileKey, text_parameter(param::kResultsFileName, kTextLength), index);
 }
 
 void StoreBodyCharacteristics(std::int32_t n) {
@@ -269,15 +299,16 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
     int keep = 2;
     if (!ask_choice(keep, 2, "KEEP INTERFACE FILE", kKeep)) return;
     if (keep == 1) {
-      if (!ask_text(answer, kTextLength, prefix, "FILE PREFIX")) return;
+      if (!AskFileNamePart(answer, kTextLength, prefix, "FILE PREFIX", "FILE PREFIX")) return;
       prefix = fixed(trimmed(answer), kTextLength);
       std::string name;
-      if (!ask_text(name, kTextLength, s.last_duv, "INTERFACE FILE NAME")) return;
+      if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME")) return;
       s.last_duv = s.last_table = std::string(trimmed(name));
       close_results();
-      const std::string word = open_results(prefix, name, ".DUV", "NEW");
+      const std::string full = svc::NamedFileName(trimmed(prefix), trimmed(name), ".DUV");
+      const std::string word = open_results(full, "NEW");
       if (word == "ERROR") {
-        not_opened(word);
+        not_opened(word, full, true);
         status = -1;
         return;
       }
@@ -289,16 +320,17 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
       s.results_prefix = std::string(trimmed(prefix));
     }
   }
-  if (!ask_text(answer, kTextLength, prefix, "FILE PREFIX")) return;
+  if (!AskFileNamePart(answer, kTextLength, prefix, "FILE PREFIX", "FILE PREFIX")) return;
   prefix = fixed(trimmed(answer), kTextLength);
   if (!table) {
     std::string name;
-    if (!ask_text(name, kTextLength, s.last_duv, "INTERFACE FILE NAME")) return;
+    if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME")) return;
     s.last_duv = std::string(trimmed(name));
     close_results();
-    const std::string word = open_results(prefix, name, text_parameter(22, 10), "OLD");
+    const std::string full = results_file(prefix, name);
+    const std::string word = open_results(full, "OLD");
     if (word != "RESULTS") {
-      not_opened(word);
+      not_opened(word, full, false);
       status = -1;
       return;
     }
@@ -316,14 +348,20 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
     // Further tables into the same results file, until END.
     const std::vector<std::string> choices = {std::string(trimmed(prefix)), "END"};
     int choice = 1;
-    cmd::ALWTXT();
-    cmd::NXTALT(choice, 1, "FILE PREFIX", choices);
-    if (cmd::CHKBRK() || choice == 2) return;
-    if (choice == 0) {
-      std::string typed(kTextLength, ' ');
+    for (;;) {
+      cmd::ALWTXT();
+      cmd::NXTALT(choice, 1, "FILE PREFIX", choices);
+      if (cmd::CHKBRK() || choice == 2) return;
+      if (choice != 0) break;
+      std::string typed(kTextAnswerLength, ' ');
       int length = 0;
       cmd::GETATX(typed, length);
-      prefix = fixed(trimmed(typed), kTextLength);
+      if (FileNamePartFits(length, kTextLength, "FILE PREFIX")) {
+        prefix = fixed(trimmed(typed), kTextLength);
+        break;
+      }
+      cmd::NEWTRY(1);
+      if (cmd::CHKBRK()) return;
     }
     if (!ask_table(name, suffix, form)) return;
   }
@@ -456,7 +494,7 @@ void choose_superelement(std::string& dbstat, std::string_view prefix, int& stat
   }
   PUTI(141, n);
   s.results_prefix = std::string(trimmed(prefix));
-  PUTC(20, s.results_name);
+  PUTC(param::kResultsFileName, s.results_name);
   RecordResultsFile(index);
   CNTTSR(status);
   if (status != 0) {
@@ -521,7 +559,7 @@ void reopen(int& status) {
     svc::MSGUSE(2);
     return;
   }
-  PUTC(20, name);
+  PUTC(param::kResultsFileName, name);
   PUTC(param::kFilePrefix, prefix);
   state().results_name = std::string(trimmed(name));
   state().results_prefix = std::string(trimmed(prefix));
@@ -536,18 +574,16 @@ void reopen(int& status) {
     status = started;
     return;
   }
-  const std::string suffix = text_parameter(22, 10);
-  const std::string word = open_results(prefix, name, suffix, "OLD");
+  const std::string full = results_file(prefix, name);
+  const std::string word = open_results(full, "OLD");
   if (word == "EMPTY" || word == "ERROR") {
     MXPMSG(-5);
     svc::MSGTXT("DATA BASE");
-    std::string full(90, ' ');
-    svc::FILNAM(trimmed(prefix), trimmed(name), trimmed(suffix), full);
-    svc::MSGTXT(full);
+    svc::MSGTXT(fixed(full, 90));
     svc::MSGUSE(-1);
     return;
   }
-  const std::string type = text_parameter(21, 20);
+  const std::string type = text_parameter(param::kResultsFileType, 20);
   int in = kResultsFile, out = 0, st = 0;
   res::ASGN73(in, type, out, "DEFAULT", 0, st);
   if (st < 0) {

@@ -44,11 +44,6 @@ void issue_with_name(std::string_view text, std::string_view name, int severity)
   svc::MSGUSE(severity);
 }
 
-bool ends_with_no_case(std::string_view text, std::string_view suffix) {
-  if (suffix.empty() || text.size() < suffix.size()) return false;
-  return svc::StrEqNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 // The abort question on the controlling terminal; without one (a batch run) the answer is YES.
 bool confirm_abort() {
   for (;;) {
@@ -102,10 +97,8 @@ void OPNCIF(int unit, std::string_view suffix) {
   }
   name.assign(kFileNameLength, ' ');
   svc::SWTCHR("COMMAND-FILE", name, status);
-  std::string file(trimmed(name));
-  if (status != 0 || file.empty()) return;
-  std::string_view suf = trimmed(suffix);
-  if (!ends_with_no_case(file, suf)) file += suf;
+  if (status != 0 || trimmed(name).empty()) return;
+  const std::string file = svc::WithSuffixOnce(trimmed(name), suffix);
   if (is_log_file(file)) return;
   if (!readable_source(file, "COMMAND INPUT FILE IS NOT A REGULAR FILE:")) return;
   int ios = 0;

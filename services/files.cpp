@@ -207,6 +207,21 @@ std::string ExistingFileName(std::string_view prefix, std::string_view name,
   return slash == std::string::npos ? found : folder + found;
 }
 
+std::string WithSuffixOnce(std::string_view name, std::string_view suffix) {
+  const std::string typed = trimmed(name);
+  const std::string end = trimmed(suffix);
+  if (end.empty()) return typed;
+  if (typed.size() >= end.size() && StrEqNoCase(std::string_view(typed).substr(typed.size() - end.size()), end)) {
+    return typed;
+  }
+  return typed + end;
+}
+
+std::string NamedFileName(std::string_view prefix, std::string_view name,
+                          std::string_view suffix) {
+  return ExistingFileName(prefix, WithSuffixOnce(name, suffix), "");
+}
+
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int& ios) {
   OPNFIL(unit, prefix, name, suffix, trimmed(status) == "NEW" ? "NEW" : "PRINT", "FORMATTED", ios);

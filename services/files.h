@@ -26,6 +26,14 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
 // case), else that name again. OPNRED opens a file found this way.
 [[nodiscard]] std::string ExistingFileName(std::string_view prefix, std::string_view name,
                                            std::string_view suffix);
+// NAME with SUFFIX added, unless NAME already ends with it (letter case aside): a name typed
+// with its suffix gets no second one.
+[[nodiscard]] std::string WithSuffixOnce(std::string_view name, std::string_view suffix);
+// The file a user names in a dialogue: PREFIX + NAME, the SUFFIX of its kind added once
+// (WithSuffixOnce), found as ExistingFileName finds it. Every file a dialogue asks for, read or
+// written, is named through this.
+[[nodiscard]] std::string NamedFileName(std::string_view prefix, std::string_view name,
+                                        std::string_view suffix);
 // Formatted; "NEW" when STATUS is "NEW", otherwise "PRINT".
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int& ios);

@@ -198,6 +198,66 @@ TEST_F(Divo, ResultsFilesWithoutSeriesOrDamaged) {
   }
 }
 
+// The results file's name as the user types it: a prefix or name longer than its 40-character
+// field is refused and asked again (never cut to the file beside it), the suffix is added only
+// when missing, and a file whose name differs in letter case is found, by DIVO and by the re-open
+// of the data base. A file that cannot be opened is refused with its name and the reason.
+TEST_F(Divo, ResultsFileNamedAsTypedOrRefusedWithItsReason) {
+  const std::string forty(40, 'A');
+  write("t.DAT", kTable);
+  const std::string keep = "DIVO\nTIMESERIES-TABLE\nKEEP\n\n" + forty + "\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+  ASSERT_TRUE(has(run_new("K", keep + "EXIT\n"), "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2"));
+  std::filesystem::copy_file(dir_ / (forty + ".DUV"), dir_ / "g.DUV");
+  std::filesystem::create_directory(dir_ / "FOLD.DUV");
+  write("CUT.DUV", read("g.DUV").substr(0, 700));
+
+  struct Case {
+    std::string answers;               // prefix and name, one a line
+    std::vector<std::string> shown;    // on the terminal
+    std::string recorded;              // DUVFILE's text, empty: no DIVO
+  };
+  const std::string too_long = "FILE NAME LONGER THAN 40 CHARACTERS IS NOT TAKEN";
+  const std::vector<Case> cases = {
+      {"\n" + forty + "A\ng\n", {too_long}, "G"},
+      {std::string(41, 'P') + "\n\ng\n", {"FILE PREFIX LONGER THAN 40 CHARACTERS IS NOT TAKEN"}, "G"},
+      {"\n'g'\n", {}, "G"},
+      {"\ng.duv\n", {}, "G.DUV"},
+      {"\nNOSUCH\n", {"FILE NOT OPENED, STATUS= ERROR", "FILE NAME = NOSUCH.DUV", "29:FILE NOT FOUND"}, ""},
+      {"\nFOLD\n", {"FILE NAME = FOLD.DUV", "30:OPEN FAILURE"}, ""},
+      {"\nCUT\n", {"FILE NAME = CUT.DUV", "THE FILE IS NOT A RESULTS INTERFACE FILE, OR IT IS DAMAGED"}, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    const std::string name = "N" + std::to_string(++n);
+    ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + name}, "DIVO\nDUV-DIRECT-ACCESS\n" + c.answers + "\nEXIT\n"), 0);
+    const std::string out = read("stdout.txt");
+    for (const std::string& line : c.shown) EXPECT_TRUE(has(out, line)) << line << "\n" << out;
+    EXPECT_FALSE(has(out, "SYSTEM ERROR")) << out;
+    if (c.recorded.empty()) {
+      EXPECT_FALSE(has(out, "AVAILABLE NUMBER OF GENERAL TIME SERIES")) << out;
+      continue;
+    }
+    EXPECT_TRUE(has(out, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2")) << out;
+    EXPECT_TRUE(has(describe(name + ".MOD"), "DUVFILE type 22 '" + c.recorded + "' i 0")) << describe(name + ".MOD");
+    // The re-open finds the file the same way.
+    ASSERT_EQ(run({"/INTERFACE=LINE", "/NAME=" + name}, "PRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\nEXIT\n"), 0);
+    const std::string again = read("stdout.txt");
+    EXPECT_FALSE(has(again, "ERROR WHEN OPENING")) << again;
+    EXPECT_TRUE(has(again, "NAME: S2")) << again;
+  }
+  // A table: its name typed with the suffix, after a name and a suffix that were too long.
+  const std::string table = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR2\n\n" + std::string(41, 'T') + "\nt.dat\n" +
+                            std::string(11, 'S') + "\n\n\nGenerate\nS\n\n\nEND\n\n";
+  const std::string mlg = run_new("T", table + "EXIT\n");
+  EXPECT_EQ(count(mlg, too_long), 1) << mlg;
+  EXPECT_EQ(count(mlg, "FILE SUFFIX LONGER THAN 10 CHARACTERS IS NOT TAKEN"), 1) << mlg;
+  EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2")) << mlg;
+  // Nothing was written beside the files that were named.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV.DUV"));
+}
+
 // The re-open lists the DATE text of the selection's results file (a "$" in it kept) and goes
 // on to open that file as before.
 TEST_F(Divo, ReopenListsTheDateOfTheResultsFile) {

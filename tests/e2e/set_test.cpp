@@ -97,6 +97,24 @@ TEST_F(SetCommand, CommandInputFileRefusesTheLogAndRunsUnderTheNumberCommand) {
   EXPECT_TRUE(has(describe(), "TEXT6 type 31 'BACK' i 0 p\n")) << describe();
 }
 
+// File names typed at SET: longer than the 40-character field refused and asked again, the
+// suffix added only when missing, a file whose name differs in letter case found.
+TEST_F(SetCommand, FileNamesRefusedWhenLongAndSuffixedOnce) {
+  write("more.jnl", "SET\nGLOBAL-VARIABLES\nTEXT\nFROMFILE\nEND\nEND\n");
+  const std::string too_long = "FILE NAME LONGER THAN 40 CHARACTERS IS NOT TAKEN";
+  const std::string mlg = run_new("SET\nCOMMAND-INPUT-FILE\n\n" + std::string(41, 'M') + "\nmore.jnl\nEND\n#\nALL\n"
+                                  "SET\nPRINT\nFILE\nNAME\n" + std::string(41, 'O') + "\nout.lis\n"
+                                  "DESTINATION\nFILE\nEND\nEND\nPRINT\nGENERAL-TIME-SERIES\nALL\nEND\nEND\nEXIT\n");
+  EXPECT_EQ(count(mlg, too_long), 2) << mlg;
+  EXPECT_FALSE(has(mlg, "ERROR WHEN OPENING")) << mlg;
+  EXPECT_FALSE(has(mlg, "SYSTEM ERROR"));
+  // The command input file was read by "#".
+  EXPECT_TRUE(has(describe(), "TEXT6 type 31 'FROMFILE' i 0 p\n")) << describe();
+  EXPECT_TRUE(has(read("OUT.LIS"), "NAME: S2"));
+  for (const std::string& stray : {std::string("OUT.LIS.LIS"), std::string(40, 'O') + ".LIS", std::string("MORE.JNL.JNL")})
+    EXPECT_FALSE(std::filesystem::exists(dir_ / stray)) << stray;
+}
+
 TEST_F(SetCommand, UserTitleMadeThenRewritten) {
   const std::string mlg = run_new(
       "SET\nGLOBAL-VARIABLES\nTEXT\n'MY TITLE'\nEND\nPRINT\nDESTINATION\nFILE\nEND\nEND\n"

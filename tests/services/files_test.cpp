@@ -90,6 +90,25 @@ TEST_F(Files, NamesAreJoinedAndCut) {
   EXPECT_EQ(whole, "C:/WORK/R1.DAT");
 }
 
+// A typed name gets its kind's suffix once, whatever the letter case it was typed in, and the
+// file is found when only the case of its name differs.
+TEST_F(Files, NamedFilesGetTheirSuffixOnceAndAreFoundInAnyCase) {
+  struct Case {
+    const char* name;
+    const char* suffix;
+    const char* joined;
+  };
+  for (const Case& c : {Case{"RUN", ".JNL", "RUN.JNL"}, Case{"run.jnl", ".JNL", "run.jnl"},
+                        Case{"RUN.Jnl  ", ".JNL  ", "RUN.Jnl"}, Case{"A.JNL.X", ".JNL", "A.JNL.X.JNL"},
+                        Case{"R1", "", "R1"}, Case{"JNL", ".JNL", "JNL.JNL"}}) {
+    EXPECT_EQ(svc::WithSuffixOnce(c.name, c.suffix), c.joined) << c.name;
+  }
+  write_file("g.DUV", "");
+  const std::string folder = dir_.string() + "/";
+  for (const char* typed : {"G", "G.DUV", "g.duv"}) EXPECT_EQ(svc::NamedFileName(folder, typed, ".DUV"), folder + "g.DUV") << typed;
+  EXPECT_EQ(svc::NamedFileName(folder, "NEW", ".DUV"), folder + "NEW.DUV");
+}
+
 TEST_F(Files, RenameRefusesLongNames) {
   write_file("old.txt", "x");
   int status = 9;

@@ -1,0 +1,33 @@
+// File-name parts asked in the dialogues, refused when longer than their field (see filenames.h).
+#include "app/filenames.h"
+
+#include "app/appcommon.h"
+#include "cmdinput/cmdinput.h"
+#include "services/teluma.h"
+
+namespace app {
+
+bool FileNamePartFits(int length, int width, std::string_view what) {
+  if (length <= width) return true;
+  // A cut name would open, or replace, another file than the one typed.
+  svc::MSGPUT(std::string(what) + " LONGER THAN $$ CHARACTERS IS NOT TAKEN, GIVE A SHORTER ONE");
+  svc::MSGINT(width);
+  svc::MSGUSE(2);
+  return false;
+}
+
+bool AskFileNamePart(std::string& text, int width, std::string_view deflt,
+                     std::string_view question, std::string_view what, bool offer_default) {
+  for (;;) {
+    text.assign(static_cast<std::size_t>(width), ' ');
+    int length = 0;
+    if (!offer_default) cmd::CLRNXF();
+    cmd::NXTTXT(text, length, trimmed(deflt), question);
+    if (cmd::CHKBRK()) return false;
+    if (FileNamePartFits(length, width, what)) return true;
+    cmd::NEWTRY(1);
+    if (cmd::CHKBRK()) return false;
+  }
+}
+
+}  // namespace app
