@@ -253,6 +253,10 @@ TEST_F(Divo, ResultsFileNamedAsTypedOrRefusedWithItsReason) {
   EXPECT_EQ(count(mlg, too_long), 1) << mlg;
   EXPECT_EQ(count(mlg, "FILE SUFFIX LONGER THAN 10 CHARACTERS IS NOT TAKEN"), 1) << mlg;
   EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        2")) << mlg;
+  // A kept results file that cannot be made says why.
+  (void)run_new("F", "DIVO\nTIMESERIES-TABLE\nKEEP\nNOFOLDER/\nR1\nEXIT\n");
+  for (const char* line : {"FILE NOT OPENED, STATUS= ERROR", "FILE NAME = NOFOLDER/R1.DUV", "29:FILE NOT FOUND"})
+    EXPECT_TRUE(has(read("stdout.txt"), line)) << line << "\n" << read("stdout.txt");
   // Nothing was written beside the files that were named.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV.DUV"));
