@@ -2,8 +2,8 @@
 #include "app/start.h"
 
 #include "devices/frontend/frontend.h"
-#include "devices/wscside.h"
-#include "devices/wscside.h"
+#include "devices/screen/wscside.h"
+#include "devices/screen/wscside.h"
 #include "pictures/menu_handover.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot.h"

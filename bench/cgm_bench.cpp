@@ -12,7 +12,7 @@
 
 #include "bench/scratch.h"
 #include "devices/drivers.h"
-#include "devices/drvcgm.h"
+#include "devices/cgm/drvcgm.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxline.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devices/drivers.h"
-#include "devices/drveps.h"
+#include "devices/postscript/drveps.h"
 #include "graphics/dgpack.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/drivers.h"
-#include "devices/drveps.h"
+#include "devices/postscript/drveps.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxpicture.h"

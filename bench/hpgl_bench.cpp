@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "devices/drivers.h"
-#include "devices/drvhg2.h"
-#include "devices/drvhpl.h"
+#include "devices/hpgl/drvhg2.h"
+#include "devices/hpgl/drvhpl.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxline.h"

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "devices/drivers.h"
-#include "devices/drvplf.h"
-#include "devices/pltcal.h"
+#include "devices/plotfile/drvplf.h"
+#include "devices/plotfile/pltcal.h"
 #include "graphics/drvcom.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"

@@ -17,7 +17,7 @@
 #include "bench/scratch.h"
 #include "bench/sine_path.h"
 #include "devices/drivers.h"
-#include "devices/drvwpr.h"
+#include "devices/printer/drvwpr.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxkernel.h"
 #include "graphics/gfxline.h"

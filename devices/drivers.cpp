@@ -1,15 +1,15 @@
 // Installation of the drivers into the dispatch table.
 #include "devices/drivers.h"
 
-#include "devices/drvcgm.h"
-#include "devices/drveps.h"
-#include "devices/drvhg2.h"
-#include "devices/drvhpl.h"
-#include "devices/drvmem.h"
-#include "devices/drvplf.h"
-#include "devices/drvrec.h"
-#include "devices/drvwpr.h"
-#include "devices/drvwsc.h"
+#include "devices/cgm/drvcgm.h"
+#include "devices/postscript/drveps.h"
+#include "devices/hpgl/drvhg2.h"
+#include "devices/hpgl/drvhpl.h"
+#include "devices/memory/drvmem.h"
+#include "devices/plotfile/drvplf.h"
+#include "devices/plotfile/drvrec.h"
+#include "devices/printer/drvwpr.h"
+#include "devices/screen/drvwsc.h"
 #include "graphics/drvcom.h"
 
 namespace dev {

@@ -8,7 +8,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 mode=${1:-}
 folders=$(awk -F: '!/^#/ && NF > 1 {print $1}' scripts/layers.txt)
-headers=$(for f in $folders; do [ -d "$f" ] && find "$f" -maxdepth 1 -name '*.h'; done | LC_ALL=C sort)
+# The headers of each folder and its sub-folders; one with a line of its own (devices/frontend)
+# is found twice and listed once.
+headers=$(for f in $folders; do [ -d "$f" ] && find "$f" -name '*.h'; done | LC_ALL=C sort -u)
 
 # One row per routine declared at namespace scope (declarations start in column 0). A comment
 # block covers the declarations that follow it up to the next blank line; a comment at the end

@@ -11,8 +11,8 @@
 #include <functional>
 #include <limits>
 
-#include "devices/cgmelm.h"
-#include "devices/drvcgm.h"
+#include "devices/cgm/cgmelm.h"
+#include "devices/cgm/drvcgm.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"

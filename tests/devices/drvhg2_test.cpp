@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "devices/drvhg2.h"
-#include "devices/hpglout.h"
+#include "devices/hpgl/drvhg2.h"
+#include "devices/hpgl/hpglout.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "devices/drvhpl.h"
+#include "devices/hpgl/drvhpl.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"

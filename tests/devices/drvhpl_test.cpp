@@ -4,7 +4,7 @@
 #include <functional>
 #include <regex>
 
-#include "devices/drvhpl.h"
+#include "devices/hpgl/drvhpl.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "devices/drvwpr.h"
+#include "devices/printer/drvwpr.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "platform/sysfile.h"

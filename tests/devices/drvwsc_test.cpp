@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/drvwsc.h"
+#include "devices/screen/drvwsc.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"

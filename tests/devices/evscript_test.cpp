@@ -1,6 +1,6 @@
 // Event scripts: good lines and their events, refused lines and their line numbers, the close of
 // a spent script, and a script read twice.
-#include "devices/evscript.h"
+#include "devices/screen/evscript.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/pltcal.h"
+#include "devices/plotfile/pltcal.h"
 #include "tests/devices/word_records.h"
 
 namespace plftest {

@@ -1,6 +1,6 @@
 // The plot-call layer: the empty plot file, the step back over the last end record, a second
 // open on the same and on another unit, the record listing.
-#include "devices/pltcal.h"
+#include "devices/plotfile/pltcal.h"
 #include "tests/devices/unit_file_fixture.h"
 
 #include <filesystem>

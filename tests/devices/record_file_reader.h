@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/drvrec.h"
+#include "devices/plotfile/drvrec.h"
 #include "tests/devices/word_records.h"
 
 namespace rectest {

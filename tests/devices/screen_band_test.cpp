@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "devices/wscside.h"
+#include "devices/screen/wscside.h"
 #include "platform/screen.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/drvwsc.h"
-#include "devices/wscside.h"
+#include "devices/screen/drvwsc.h"
+#include "devices/screen/wscside.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/gfxcolour.h"

@@ -1,5 +1,5 @@
 // The printer page: an A4 sheet at 600 dots per inch, upright and turned.
-#include "devices/wprpage.h"
+#include "devices/printer/wprpage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "devices/evscript.h"
+#include "devices/screen/evscript.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init_harness();

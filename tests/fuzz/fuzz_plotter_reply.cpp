@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "devices/drvhpl.h"
+#include "devices/hpgl/drvhpl.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init_harness();

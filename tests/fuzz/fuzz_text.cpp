@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 
 #include "devices/drivers.h"
-#include "devices/drveps.h"
+#include "devices/postscript/drveps.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "devices/drivers.h"
-#include "devices/drvcgm.h"
-#include "devices/drveps.h"
-#include "devices/drvmem.h"
-#include "devices/drvplf.h"
-#include "devices/drvrec.h"
-#include "devices/pltcal.h"
+#include "devices/cgm/drvcgm.h"
+#include "devices/postscript/drveps.h"
+#include "devices/memory/drvmem.h"
+#include "devices/plotfile/drvplf.h"
+#include "devices/plotfile/drvrec.h"
+#include "devices/plotfile/pltcal.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "graphics/gfxerror.h"

@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "devices/evscript.h"
+#include "devices/screen/evscript.h"
 
 namespace gfxtest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/drvwsc.h"
+#include "devices/screen/drvwsc.h"
 #include "pictures/menu_handover.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"

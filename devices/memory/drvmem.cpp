@@ -3,7 +3,7 @@
 // Rules that always hold:
 //  1. start <= next <= end while recording; words are written only below end.
 //  2. Staged words always belong at word numbers next - staged .. next - 1 of the block.
-#include "devices/drvmem.h"
+#include "devices/memory/drvmem.h"
 
 #include <array>
 #include <cstdint>

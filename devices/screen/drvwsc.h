@@ -4,7 +4,7 @@
 // hardware text, computes arcs and keeps the device windows 1..30.
 #pragma once
 
-#include "devices/wscside.h"
+#include "devices/screen/wscside.h"
 
 namespace dev {
 

@@ -19,7 +19,7 @@
 //
 //   CLOSED --open: header, picture 1--> PICTURE --clear v < 255, drawn in--> PICTURE (the next)
 //   PICTURE --clear 255--> ENDED --end of output: file closed--> CLOSED
-#include "devices/drvcgm.h"
+#include "devices/cgm/drvcgm.h"
 
 #include <algorithm>
 #include <array>
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/cgmelm.h"
+#include "devices/cgm/cgmelm.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"

@@ -5,7 +5,7 @@
 // 2. Every event held is in range: window 1-30, positions 0..1, buttons 1-3, codes 1-255,
 //    function keys 1-16, key codes 33-47, sizes 1-32767.
 // 3. next() never fails: past the last event it answers close, again and again.
-#include "devices/evscript.h"
+#include "devices/screen/evscript.h"
 
 #include <array>
 #include <charconv>

@@ -9,13 +9,13 @@
 // Rules that always hold:
 //  1. A font is defined at most once a page; a derived font's base is defined before it.
 //  2. The current point moves to point A whether or not the text could be written.
-#include "devices/drveps_text.h"
+#include "devices/postscript/drveps_text.h"
 
 #include <array>
 #include <cmath>
 
-#include "devices/drveps.h"
-#include "devices/epsstate.h"
+#include "devices/postscript/drveps.h"
+#include "devices/postscript/epsstate.h"
 #include "graphics/national.h"
 
 namespace dev {

@@ -5,7 +5,7 @@
 //   2. A document is kept only when something was drawn on it; an untouched one is abandoned,
 //      so a job without drawing leaves no file.
 //   3. Every failure names its document in a line of its own; the pending code follows it.
-#include "devices/wprside.h"
+#include "devices/printer/wprside.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,8 +12,8 @@
 #include <chrono>
 #include <string>
 
-#include "devices/drvhpl.h"
-#include "devices/hplstate.h"
+#include "devices/hpgl/drvhpl.h"
+#include "devices/hpgl/hplstate.h"
 #include "graphics/drvcom.h"
 #include "platform/ini.h"
 

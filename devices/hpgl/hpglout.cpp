@@ -1,5 +1,5 @@
 // The output buffer, number forms, marker strokes and arc geometry of the HP-GL drivers.
-#include "devices/hpglout.h"
+#include "devices/hpgl/hpglout.h"
 
 #include <algorithm>
 #include <cmath>

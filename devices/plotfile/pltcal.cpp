@@ -3,7 +3,7 @@
 // Invariants:
 //  1. 1 <= fill <= 200 between calls: a full buffer is written before the call returns.
 //  2. After a failed write nothing more reaches the unit until a plot starts afresh.
-#include "devices/pltcal.h"
+#include "devices/plotfile/pltcal.h"
 
 #include <array>
 #include <bit>

@@ -1,7 +1,7 @@
 // The fixed text of the PostScript prolog: the monochrome lines and the colour replacement of
 // lines 102-119. Lines holding place-holders (creator, date, user, margins, resolution) and the
 // variant lines are completed by the driver when it writes them.
-#include "devices/epsprolog.h"
+#include "devices/postscript/epsprolog.h"
 
 namespace dev {
 

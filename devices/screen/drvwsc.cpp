@@ -9,10 +9,10 @@
 //      (ready()): the transformation always belongs to the window drawn into.
 //   4. Errors wait as one pending code until control code 3 takes it.
 //   5. Each driver has its own state block; an entry makes its block and side current first.
-#include "devices/drvwsc.h"
+#include "devices/screen/drvwsc.h"
 
-#include "devices/drvwpr.h"
-#include "devices/wprside.h"
+#include "devices/printer/drvwpr.h"
+#include "devices/printer/wprside.h"
 
 #include <algorithm>
 #include <array>

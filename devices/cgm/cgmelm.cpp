@@ -16,7 +16,7 @@
 //  2. Integers are held within +-32767 and reals within the fixed-point range of the stated
 //     precisions, so no value wraps in any encoding.
 //  3. After a write error nothing more reaches the output.
-#include "devices/cgmelm.h"
+#include "devices/cgm/cgmelm.h"
 
 #include <algorithm>
 #include <array>

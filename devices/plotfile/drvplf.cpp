@@ -17,7 +17,7 @@
 //   NO PLOT --open on a usable unit: header--> PLOTTING --end of output: end records--> NO PLOT
 //   NO PLOT --open on a unit not usable: error 342 pending--> NO PLOT
 //   PLOTTING --a record write failed: the layer writes nothing more--> end gives error 352
-#include "devices/drvplf.h"
+#include "devices/plotfile/drvplf.h"
 
 #include <algorithm>
 #include <array>
@@ -26,7 +26,7 @@
 #include <string_view>
 #include <utility>
 
-#include "devices/pltcal.h"
+#include "devices/plotfile/pltcal.h"
 #include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"

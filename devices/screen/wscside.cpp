@@ -8,7 +8,7 @@
 //      the working folder, so no file is overwritten.
 //   3. Input comes from the event script when TALVO_EVENT_SCRIPT names one, else from the X
 //      server; headless without a script every wait answers "no input" at once.
-#include "devices/wscside.h"
+#include "devices/screen/wscside.h"
 
 #include <algorithm>
 #include <array>
@@ -18,7 +18,7 @@
 #include <string>
 #include <system_error>
 
-#include "devices/evscript.h"
+#include "devices/screen/evscript.h"
 #include "platform/screen.h"
 #include "services/grenot.h"
 #include "services/switches.h"

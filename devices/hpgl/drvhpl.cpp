@@ -8,13 +8,13 @@
 //     they differ from the last sent; -1 (or a value no label has) means not yet sent.
 //  3. A pending page or pen change is carried out before the next position, text or marker.
 //  4. Nothing reaches a descriptor that option 1 did not give as an open file or line.
-#include "devices/drvhpl.h"
+#include "devices/hpgl/drvhpl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "devices/hplstate.h"
+#include "devices/hpgl/hplstate.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "platform/gfxfile.h"

@@ -12,14 +12,14 @@
 //  3. A move outside a polygon writes nothing: the point is owed and sent before the next draw,
 //     so of two moves only the second reaches the stream.
 //  4. Nothing reaches a descriptor that option 1 did not give as an open plot file.
-#include "devices/drvhg2.h"
+#include "devices/hpgl/drvhg2.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
-#include "devices/hpglout.h"
+#include "devices/hpgl/hpglout.h"
 #include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"

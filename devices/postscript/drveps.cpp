@@ -13,7 +13,7 @@
 //  3. After a write error nothing more reaches the file and the error waits in the status word.
 //  4. A page is ended (by a clear) only when a mark was made on it; every mark passes through
 //     extend_box, which notes it.
-#include "devices/drveps.h"
+#include "devices/postscript/drveps.h"
 
 #include <algorithm>
 #include <array>
@@ -21,10 +21,10 @@
 #include <cmath>
 #include <vector>
 
-#include "devices/drveps_fill.h"
-#include "devices/drveps_text.h"
-#include "devices/epsprolog.h"
-#include "devices/epsstate.h"
+#include "devices/postscript/drveps_fill.h"
+#include "devices/postscript/drveps_text.h"
+#include "devices/postscript/epsprolog.h"
+#include "devices/postscript/epsstate.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "platform/gfxfile.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "devices/hpglout.h"
+#include "devices/hpgl/hpglout.h"
 #include "devices/viewmap.h"
 #include "graphics/drvops.h"
 

@@ -4,7 +4,7 @@
 //  1. 1 <= fill < kRecordWords between calls; word 1 of the buffer is the tag.
 //  2. Words above fill are zero, so the last record carries no leftovers of earlier ones.
 //  3. After a failed write nothing more is stored or written (failed stays set).
-#include "devices/drvrec.h"
+#include "devices/plotfile/drvrec.h"
 
 #include <algorithm>
 #include <array>

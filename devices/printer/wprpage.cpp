@@ -1,5 +1,5 @@
 // The printer page's arithmetic; every real is truncated toward zero on its way to a pixel.
-#include "devices/wprpage.h"
+#include "devices/printer/wprpage.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,8 +5,8 @@
 // document goes to the print queue when talvo.ini names one (platform/printqueue.h).
 #pragma once
 
-#include "devices/wprpage.h"
-#include "devices/wscside.h"
+#include "devices/printer/wprpage.h"
+#include "devices/screen/wscside.h"
 
 namespace dev::wpr {
 

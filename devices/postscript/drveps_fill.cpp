@@ -12,14 +12,14 @@
 //     that use it; a pattern never defined (no cells) fills solid.
 //  3. No image row gets more samples than its length: a longer instruction ends the row there
 //     and goes on with the next one.
-#include "devices/drveps_fill.h"
+#include "devices/postscript/drveps_fill.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "devices/drveps.h"
-#include "devices/epsstate.h"
+#include "devices/postscript/drveps.h"
+#include "devices/postscript/epsstate.h"
 #include "graphics/gfxsat.h"
 
 namespace dev {
