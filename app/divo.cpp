@@ -50,6 +50,9 @@ constexpr int kNameLength = 8;
 constexpr std::string_view kPrefixKey = "DUVPRFIX";
 constexpr std::string_view kFileKey = "DUVFILE";
 constexpr std::string_view kTableSuffixDefault = ".DAT";
+// A results file the program only reads is opened for reading only: whether accepted or
+// refused, it is never written.
+constexpr std::string_view kReadOnly = "DIVO";
 
 struct DivoState {
   int kind = 1;                       // file type of the last direct-access open
@@ -193,7 +196,7 @@ void print_date_text(std::string_view prefix, std::string_view name, std::int32_
   const std::string full = results_file(prefix, name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(full, ec)) return;
-  if (open_results(full, "OLD") != "RESULTS") {
+  if (open_results(full, kReadOnly) != "RESULTS") {
     close_results();
     return;
   }
@@ -328,7 +331,7 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
     s.last_duv = std::string(trimmed(name));
     close_results();
     const std::string full = results_file(prefix, name);
-    const std::string word = open_results(full, "OLD");
+    const std::string word = open_results(full, kReadOnly);
     if (word != "RESULTS") {
       not_opened(word, full, false);
       status = -1;
@@ -344,6 +347,7 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
   if (!ask_table(name, suffix, form)) return;
   for (;;) {
     import_table(prefix, name, suffix, form, status);
+    if (status != 0) res::give_up_output(kResultsFile);
     if (status != 0 || cmd::CHKBRK()) return;
     // Further tables into the same results file, until END.
     const std::vector<std::string> choices = {std::string(trimmed(prefix)), "END"};
@@ -575,7 +579,7 @@ void reopen(int& status) {
     return;
   }
   const std::string full = results_file(prefix, name);
-  const std::string word = open_results(full, "OLD");
+  const std::string word = open_results(full, kReadOnly);
   if (word == "EMPTY" || word == "ERROR") {
     MXPMSG(-5);
     svc::MSGTXT("DATA BASE");

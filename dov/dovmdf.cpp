@@ -194,7 +194,7 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
       PkMRC(indx) = mrc;
       PkPrecision(indx) = prec;
       mdf().header_mrc[static_cast<std::size_t>(ifile)] = mrc;
-      if ((word == "OLD" || restart) && (mrc <= ip || mrc <= p.NWR)) status = "EMPTY";
+      if ((word == "OLD" || word == "DIVO" || restart) && (mrc <= ip || mrc <= p.NWR)) status = "EMPTY";
     } else if (key == "FILENAME") {
       ip += nw + n2;
     } else if (key == "ALLOCATE") {
@@ -286,15 +286,26 @@ void update_header(i64 ifile) {
   mdf().header_mrc[static_cast<std::size_t>(ifile)] = mrc;
 }
 
-// Empties the buffers of MD-file IFILE after writing the changed ones. 0 or an error code.
-i64 release_buffers(i64 indx) {
+// Empties the buffers of MD-file IFILE after writing the changed ones, or, unless WRITE, with
+// nothing written. 0 or an error code.
+i64 release_buffers(i64 indx, bool write = true) {
   DovParams& p = Params();
   const i64 nwr = p.NWR;
   if (PkLADASY(indx) < 0) {
     const i64 st = FinishPending(indx);
-    if (st < 0) {
+    if (st < 0 && write) {
       PrintLine(" *** Error from finish of asyncronous transfer. IST:" + I(st, 6));
       return -211;
+    }
+    if (st < 0) {
+      // Its words are dropped with the others: the buffer goes back empty.
+      const i64 b = -PkLADASY(indx);
+      PkLADASY(indx) = 0;
+      (void)HashRemove(b);
+      AppendFree(b);
+      BufAddr(b) = 0;
+      SetOwner(b, 0);
+      BufStamp(b) = 0;
     }
   }
   i64 n = 0;
@@ -304,7 +315,7 @@ i64 release_buffers(i64 indx) {
       return -204;
     }
     const i64 next = Fwd(b);
-    if (BufOwner(b) > 0) {
+    if (BufOwner(b) > 0 && write) {
       if (p.IPSWMD != 0) IOTR02(2);
       std::span<i64> data(BAWords(BufData(b), nwr), static_cast<std::size_t>(nwr));
       const i64 st = IINP00(PkUNIT(indx), nwr, data, BufAddr(b), indx - 18);
@@ -481,6 +492,9 @@ void MAOP02(i64 ifile_in, i64 nws, i64 unit, std::string& name, std::string& sta
   const i64 nspi = p.NSPI;
   if (word == "DIVO" || word == "OLD" || word == "EXTEND" || word == "RESTART") {
     read_packets(ifile, ifile_in, unit, word == "RESTART", word, status, results);
+    // A file whose control packets are refused is never written: it stays open read only, so
+    // its close leaves every byte as it was.
+    if (p.IERR < 0 && PkMaxLength(indx) > 0) PkMaxLength(indx) = -PkMaxLength(indx);
   } else if (word == "NEW" || word == "EMPTY" || word == "SCRATCH" || word == "UNKNOWN") {
     const i64 code = PkPrecision(indx) % 1000;
     if (nspi > 1) PkPrecision(indx) = 1000 * nspi + code;
@@ -547,6 +561,19 @@ void FLSH02(i64 ifile_in) {
     if (st != -2) trailer("FLSH02");
   }
   leave();
+}
+
+void discard_md_file(i64 ifile) {
+  NoteFileChange();
+  DovParams& p = Params();
+  if (ifile < 1 || ifile > p.NMDF) return;
+  const i64 indx = kPacketLength * ifile;
+  if (PkMaxLength(indx) != 0) {
+    if (release_buffers(indx, false) < 0) PrintLine("     Buffers of MD-file" + I(ifile, 5) + " could not be released.");
+    (void)close_file(indx);
+  }
+  PkMRC(indx) = 0;
+  p.IERR = 0;
 }
 
 void MACL02(i64 ifil) {

@@ -25,6 +25,10 @@ void MAOP02(i64 ifile, i64 nws, i64 unit, std::string& name, std::string& status
 void FLSH02(i64 ifile);
 // 0 closes every MD-file; 1..NMDF one. IERR +209 when the file was not open.
 void MACL02(i64 ifil);
+// Closes MD-file IFILE with nothing more written to it: its changed buffers are dropped and its
+// control words left as they stand; IERR is cleared. For a file whose writes failed (a full
+// disk), so that the MD-file number serves the next open.
+void discard_md_file(i64 ifile);
 
 // Text items of control packets, through CHRINT (dov/dovtext.h): TEXT is packed as given
 // (trailing blanks count), at most 80 characters; unpacking gives every character of a sound

@@ -34,6 +34,11 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
 void ASGN73(int& input_unit, std::string_view input_type, int& output_unit,
             std::string_view output_type, int print, int& status);
 void CLOS73(int ifile, int& status);
+// After a failed write of records into the output file on MD-file IFILE (an import given up):
+// the layer forgets the file's data groups and record-area chunks; a file OPEN73 created for it
+// in this run is closed with nothing more written, removed, and its slots freed. The data
+// handling system's error state is cleared, so the next open works.
+void give_up_output(int ifile);
 
 // Writes the header record of data group IDGR (entry IND, NREF references).
 void PHED73(std::string_view idgr, int ind, int nref, int& ierr);

@@ -65,6 +65,8 @@ struct LayerState {
   std::array<std::string, kMaxEntries + 1> name;
   std::vector<i64> words = std::vector<i64>(kEntryWords * kMaxEntries + 1, 0);
   i64 loc_cache = 0, fnd_cache = 0;
+  // By MD-file: the file OPEN73 created ("NEW") on it, while it is open; empty otherwise.
+  std::array<std::string, 100> created;
   LayerState() { name.fill(std::string(8, ' ')); }
 };
 

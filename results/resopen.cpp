@@ -4,14 +4,19 @@
 //   1. a slot is free exactly when its unit is 0 and its file-type word blank;
 //   2. a slot is named by (file-type word, unit): one unit may stand in two slots of other forms;
 //   3. the header table is set up once per run, at the first assignment of an addressable file;
-//      the keyword records of every addressable input file are walked when it is assigned.
+//      the keyword records of every addressable input file are walked when it is assigned;
+//   4. an MD-file that cannot be closed (its writes failed) is dropped with nothing more
+//      written, so its number serves the next open; the file is removed when OPEN73 created
+//      it in this run, as it is then incomplete.
 #include <algorithm>
 #include <set>
 
+#include "dov/dovarea.h"
 #include "dov/dovmdf.h"
 #include "dov/dovpar.h"
 #include "results/duxtol.h"
 #include "results/resfile.h"
+#include "platform/fileops.h"
 #include "results/resio.h"
 #include "services/files.h"
 
@@ -152,6 +157,58 @@ int release_scratch(i64 ind) {
   return give_back_scratch(iatab);
 }
 
+// The layer forgets what it holds of the file on MD-file IFILE: its header entries (their
+// scratch arrays given back), its slots' superelement and its record-area chunks.
+void forget_file(i64 ifile) {
+  LayerState& s = layer();
+  for (i64 k = s.n; k >= 1; --k) {
+    if (HW(index_of(k), hw::IFTAB) == ifile) {
+      release_scratch(index_of(k));
+      for (int w = 1; w <= kEntryWords; ++w) HW(index_of(k), w) = 0;
+      s.name[static_cast<std::size_t>(k)] = std::string(8, ' ');
+    }
+    if (k == s.n && same_name(s.name[static_cast<std::size_t>(k)], "")) --s.n;
+  }
+  s.loc_cache = 0;
+  forget_chunks(ifile);
+  for (int k = 1; k <= kSlotCount; ++k)
+    if (s.slot[static_cast<std::size_t>(k)].type == kAddressable && s.slot[static_cast<std::size_t>(k)].unit == ifile)
+      s.slot[static_cast<std::size_t>(k)].superelement = -1;
+}
+
+std::string& created_on(i64 ifile) {
+  static std::string none;
+  LayerState& s = layer();
+  if (ifile < 1 || ifile >= static_cast<i64>(s.created.size())) {
+    none.clear();
+    return none;
+  }
+  return s.created[static_cast<std::size_t>(ifile)];
+}
+
+// MD-file IFILE closed with nothing more written (rule 4); the data handling system's error
+// state cleared.
+void drop_md_file(i64 ifile) {
+  dov::discard_md_file(ifile);
+  std::string& created = created_on(ifile);
+  if (!created.empty()) {
+    if (plat::remove_file(created) == 0) line("     Incomplete results file removed: " + created);
+    created.clear();
+  }
+}
+
+// MACL02 of MD-file IFILE, and rule 4 when it fails; false then.
+bool close_md_file(i64 ifile) {
+  dov::MACL02(ifile);
+  if (dov::Params().IERR > 0) dov::Params().IERR = 0;
+  if (dov::Params().IERR < 0) {
+    drop_md_file(ifile);
+    return false;
+  }
+  created_on(ifile).clear();
+  return true;
+}
+
 enum class Side { Input, Output };
 
 // One side of ASGN73; false when the call ends here.
@@ -275,36 +332,25 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
     return set_status("ERROR");
   }
   dov::DovParams& p = dov::Params();
-  // A file still assigned to this MD-file leaves the layer first: its entries, its slot's
-  // superelement and its record-area chunks go, so nothing of it is found or written to as part
-  // of the new file.
-  LayerState& s = layer();
-  for (i64 k = s.n; k >= 1; --k) {
-    if (HW(index_of(k), hw::IFTAB) == ifile) {
-      release_scratch(index_of(k));
-      for (int w = 1; w <= kEntryWords; ++w) HW(index_of(k), w) = 0;
-      s.name[static_cast<std::size_t>(k)] = std::string(8, ' ');
-    }
-    if (k == s.n && same_name(s.name[static_cast<std::size_t>(k)], "")) --s.n;
-  }
-  s.loc_cache = 0;
-  forget_chunks(ifile);
-  for (int k = 1; k <= kSlotCount; ++k)
-    if (s.slot[static_cast<std::size_t>(k)].type == kAddressable && s.slot[static_cast<std::size_t>(k)].unit == ifile)
-      s.slot[static_cast<std::size_t>(k)].superelement = -1;
-  dov::MACL02(ifile);
-  if (p.IERR > 0) p.IERR = 0;
+  // A file still assigned to this MD-file leaves the layer first, so nothing of it is found or
+  // written to as part of the new file.
+  forget_file(ifile);
+  (void)close_md_file(ifile);
   std::string requested = status.substr(0, std::min<std::size_t>(status.size(), 7));
   requested.resize(7, ' ');
   std::string word = status;
   std::string path = shown;
   dov::MAOP02(ifile, 1, md_unit(ifile), path, word);
+  const bool create = requested == "NEW    ";
   if (p.IERR < 0) {
     set_status("ERROR");
     could_not();
-    p.IERR = 0;
+    // A new file the catalogue made, whose control packets could not be written, goes again.
+    if (create && dov::PkMaxLength(dov::kPacketLength * ifile) != 0) created_on(ifile) = shown;
+    drop_md_file(ifile);
     return;
   }
+  if (create) created_on(ifile) = shown;
   set_status(word);
   const bool old = requested == "OLD    " || requested == "DIVO   ";
   if (old && same_name(word.substr(0, 5), "EMPTY")) {
@@ -363,8 +409,7 @@ void CLOS73(int /*ifile*/, int& status) {
     p.IERR = 0;
     bool failed = before < 0;
     auto close_md = [&](FileSlot& f) {
-      dov::MACL02(f.unit);
-      failed |= p.IERR < 0;
+      failed |= !close_md_file(f.unit);
       p.IERR = 0;
       free_slot(f);
     };
@@ -391,6 +436,19 @@ void CLOS73(int /*ifile*/, int& status) {
       f->type = std::string(11, ' ');
     }
   }
+}
+
+void give_up_output(int ifile) {
+  forget_file(ifile);
+  if (!created_on(ifile).empty()) {
+    LayerState& s = layer();
+    for (int k = 1; k <= kSlotCount; ++k) {
+      FileSlot& f = s.slot[static_cast<std::size_t>(k)];
+      if (f.type == kAddressable && f.unit == ifile) free_slot(f);
+    }
+    drop_md_file(ifile);
+  }
+  dov::Params().IERR = 0;
 }
 
 }  // namespace res

@@ -128,6 +128,25 @@ TEST_F(MdFile, AFileOpenedForReadingIsByteIdenticalAfterTheClose) {
   check_sample();
   dov::MACL02(1);
   EXPECT_EQ(read_bytes(file), before);
+  // Cut short (the header says 2501 words), refused in either mode and closed alone or with all
+  // others: still as it was.
+  for (const std::size_t bytes : {std::size_t{100}, std::size_t{8 * 1024}, std::size_t{20000}}) {
+    for (const char* word : {"DIVO", "OLD"}) {
+      for (const i64 close : {i64{1}, i64{0}}) {
+        SCOPED_TRACE(std::to_string(bytes) + " " + word + " " + std::to_string(close));
+        const std::string cut = path("CUT.DUV");
+        write_bytes(cut, std::vector<unsigned char>(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(bytes)));
+        new_run();
+        EXPECT_EQ(open_md(1, cut, word), "ERROR") << printed();
+        EXPECT_LT(ierr(), 0);
+        ierr() = 0;
+        dov::MACL02(close);
+        const auto after = read_bytes(cut);
+        ASSERT_EQ(after.size(), bytes);
+        EXPECT_TRUE(std::equal(after.begin(), after.end(), before.begin()));
+      }
+    }
+  }
 }
 
 TEST_F(MdFile, DamagedControlPacketsGiveAStatusAndAMessage) {

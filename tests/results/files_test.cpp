@@ -9,6 +9,7 @@
 #include <map>
 
 #include "file_writer.h"
+#include "platform/sysfile.h"
 #include "res_fixture.h"
 #include "tests/support/child_mode.h"
 #include "tests/support/process.h"
@@ -157,6 +158,36 @@ TEST_F(ResTest, AFileOpenedOldAndClosedIsUnchanged) {
   ASSERT_EQ(select(iref), 0);
   ASSERT_EQ(close(), 0);
   EXPECT_EQ(read_bytes(path("SAME.DUV")), before);
+}
+
+// A new file whose writes meet a full disk: given up by its writer or only closed, it is
+// removed, nothing more is written, and the next file opens and selects.
+TEST_F(ResTest, AFileWhoseWritesFailedIsDroppedAndTheNextOneOpens) {
+  TwoSuperelements f;
+  f.w.write(path("SOUND.DUV"));
+  const auto sound = read_bytes(path("SOUND.DUV"));
+  start();
+  for (const bool given_up : {true, false}) {
+    SCOPED_TRACE(given_up ? "given up" : "closed");
+    ASSERT_EQ(open("NEW.DUV", "NEW"), "EMPTY") << printed();
+    ASSERT_EQ(table("IDENT", {1, 0, 0}, 20), 0) << printed();
+    plat::fail_always(plat::Sys::Write, ENOSPC);
+    EXPECT_LT(save(1), 0);
+    if (given_up) {
+      res::give_up_output(1);
+    } else {
+      EXPECT_EQ(close(), -7349);
+    }
+    EXPECT_EQ(dov::Params().IERR, 0);
+    EXPECT_FALSE(std::filesystem::exists(path("NEW.DUV")));
+    ASSERT_EQ(open("SOUND.DUV", "DIVO"), "RESULTS") << printed();
+    int iref = 7;
+    EXPECT_EQ(select(iref), 0) << printed();
+    EXPECT_EQ(restored({"GNODE"}), f.expected(1));
+    EXPECT_EQ(close(), 0);
+    plat::clear_faults();
+    EXPECT_EQ(read_bytes(path("SOUND.DUV")), sound);
+  }
 }
 
 TEST_F(ResTest, SavingTheSameReferenceReplacesItAndAFullBlockContinues) {
