@@ -97,6 +97,17 @@ std::vector<std::string> regular_files(const std::string& folder) {
   return names;
 }
 
+std::vector<std::string> sub_folders(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fe;
+    if (it->is_directory(fe)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool make_folder(const std::string& path) {
   std::error_code ec;
   return fs::create_directory(fs::path(path), ec);

@@ -28,6 +28,8 @@ enum class RenameResult { Done, Failed, Missing };
 [[nodiscard]] int append_file(const std::string& from, const std::string& to);
 // Names of the regular files in FOLDER (links followed), sorted.
 [[nodiscard]] std::vector<std::string> regular_files(const std::string& folder);
+// Names of the folders in FOLDER (links followed), sorted.
+[[nodiscard]] std::vector<std::string> sub_folders(const std::string& folder);
 [[nodiscard]] bool make_folder(const std::string& path);
 [[nodiscard]] std::string current_folder();  // "" when unknown
 [[nodiscard]] bool change_folder(const std::string& path);

@@ -182,29 +182,47 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
   OPNFIL(unit, "", found, "", word, form, ios);
 }
 
+namespace {
+
+// The one entry of CANDIDATES whose name is WANTED but for letter case; empty when none or more
+// than one.
+std::string only_match(const std::vector<std::string>& candidates, std::string_view wanted) {
+  std::string found;
+  for (const std::string& candidate : candidates) {
+    if (!StrEqNoCase(candidate, wanted)) continue;
+    if (!found.empty()) return {};  // more than one: none is taken
+    found = candidate;
+  }
+  return found;
+}
+
+}  // namespace
+
 std::string ExistingFileName(std::string_view prefix, std::string_view name,
                              std::string_view suffix) {
   std::string file(255, ' ');
   FILNAM(prefix, name, suffix, file);
   const std::string path(trimmed(file));
-  if (plat::path_exists(path)) return path;
-  // Answers are read in upper case: a file to be read is also found when only the letter
-  // case of its name differs, as long as one file of the folder matches.
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
-  auto lower = [](std::string t) {
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-  };
-  std::string found;
-  for (const std::string& candidate : plat::regular_files(folder)) {
-    if (lower(candidate) != lower(wanted)) continue;
-    if (!found.empty()) return path;  // more than one: none is taken
-    found = candidate;
+  if (path.empty() || plat::path_exists(path)) return path;
+  // Answers are read in upper case: a file to be read is also found when only the letter case
+  // of its name, or of the folders on its way, differs, as long as one entry matches at each step.
+  std::string found = path.front() == '/' ? "/" : "";
+  std::size_t start = found.size();
+  for (;;) {
+    const std::size_t slash = path.find('/', start);
+    const bool last = slash == std::string::npos;
+    const std::string part = path.substr(start, last ? std::string::npos : slash - start);
+    const std::string folder = found.empty() ? "." : found;
+    std::string step = part;
+    if (!part.empty() && part != "." && part != ".." && !plat::path_exists(found + part)) {
+      step = only_match(last ? plat::regular_files(folder) : plat::sub_folders(folder), part);
+      if (step.empty()) return path;
+    }
+    found += step;
+    if (last) return found;
+    found += '/';
+    start = slash + 1;
   }
-  if (found.empty()) return path;
-  return slash == std::string::npos ? found : folder + found;
 }
 
 std::string WithSuffixOnce(std::string_view name, std::string_view suffix) {

@@ -22,8 +22,9 @@ void OPNOLD(int unit, std::string_view prefix, std::string_view name, std::strin
 void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, std::string_view form, int& ios);
 // The name of the file PREFIX + NAME + SUFFIX to read: that name when it exists, else the one
-// file of its folder whose name differs from it only in letter case (answers are read in upper
-// case), else that name again. OPNRED opens a file found this way.
+// file whose name, and the names of the folders on its way, differ from it only in letter case
+// (answers are read in upper case; a step with more than one such entry finds nothing), else
+// that name again. OPNRED opens a file found this way.
 [[nodiscard]] std::string ExistingFileName(std::string_view prefix, std::string_view name,
                                            std::string_view suffix);
 // NAME with SUFFIX added, unless NAME already ends with it (letter case aside): a name typed

@@ -246,8 +246,11 @@ TEST_F(Divo, ResultsFileNamedAsTypedOrRefusedWithItsReason) {
     EXPECT_FALSE(has(again, "ERROR WHEN OPENING")) << again;
     EXPECT_TRUE(has(again, "NAME: S2")) << again;
   }
-  // A table: its name typed with the suffix, after a name and a suffix that were too long.
-  const std::string table = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR2\n\n" + std::string(41, 'T') + "\nt.dat\n" +
+  // A table in a folder of lower-case letters: its name typed with the suffix, after a name and a
+  // suffix that were too long.
+  std::filesystem::create_directory(dir_ / "tabs");
+  write("tabs/t.dat", kTable);
+  const std::string table = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR2\ntabs/\n" + std::string(41, 'T') + "\nt.dat\n" +
                             std::string(11, 'S') + "\n\n\nGenerate\nS\n\n\nEND\n\n";
   const std::string mlg = run_new("T", table + "EXIT\n");
   EXPECT_EQ(count(mlg, too_long), 1) << mlg;

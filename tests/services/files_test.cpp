@@ -107,6 +107,12 @@ TEST_F(Files, NamedFilesGetTheirSuffixOnceAndAreFoundInAnyCase) {
   const std::string folder = dir_.string() + "/";
   for (const char* typed : {"G", "G.DUV", "g.duv"}) EXPECT_EQ(svc::NamedFileName(folder, typed, ".DUV"), folder + "g.DUV") << typed;
   EXPECT_EQ(svc::NamedFileName(folder, "NEW", ".DUV"), folder + "NEW.DUV");
+  // The folders on the way in another case; two that differ only in case find nothing.
+  std::filesystem::create_directories(dir_ / "Data" / "run");
+  write_file("Data/run/t.dat", "");
+  EXPECT_EQ(svc::NamedFileName(folder + "DATA/RUN/", "T", ".DAT"), folder + "Data/run/t.dat");
+  std::filesystem::create_directories(dir_ / "data" / "run");
+  EXPECT_EQ(svc::NamedFileName(folder + "DATA/RUN/", "T", ".DAT"), folder + "DATA/RUN/T.DAT");
 }
 
 TEST_F(Files, RenameRefusesLongNames) {
