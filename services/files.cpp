@@ -3,7 +3,6 @@
 #include "services/files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
 #include <vector>
 
