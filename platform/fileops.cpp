@@ -86,26 +86,29 @@ int append_file(const std::string& from, const std::string& to) {
   return write_whole(to, mode, bytes);
 }
 
-std::vector<std::string> regular_files(const std::string& folder) {
+namespace {
+
+// The names of the entries of FOLDER that IS_KIND takes (links followed), sorted.
+template <class IsKind>
+std::vector<std::string> entries_of(const std::string& folder, IsKind is_kind) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code fe;
-    if (it->is_regular_file(fe)) names.push_back(it->path().filename().string());
+    if (is_kind(*it, fe)) names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+}  // namespace
+
+std::vector<std::string> regular_files(const std::string& folder) {
+  return entries_of(folder, [](const fs::directory_entry& e, std::error_code& ec) { return e.is_regular_file(ec); });
+}
+
 std::vector<std::string> sub_folders(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code fe;
-    if (it->is_directory(fe)) names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return entries_of(folder, [](const fs::directory_entry& e, std::error_code& ec) { return e.is_directory(ec); });
 }
 
 bool make_folder(const std::string& path) {
