@@ -14,6 +14,8 @@
 //     delivered.
 //  4. No line is longer than 1024 characters, no step has more than 10,000 values, and no value
 //     lies outside the 4-byte real range: each of these is a read error, never cut or stored.
+//  5. Lines are counted from 1 at the file's first line, headings and blank lines included; a
+//     held line keeps its number. A step is known by the line its time stands on.
 // Unformatted tables: a header record (NVAL, NPR), then per step a record of the time and NPR
 // values, NVAL div NPR - 1 records of NPR values and one of NVAL mod NPR values when that is not 0.
 //
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tables.h"
 #include "platform/recio.h"
 #include "services/teluma.h"
 
@@ -48,6 +51,11 @@ struct TableState {
   std::optional<std::string> held;   // a line read but belonging to the next step
   bool end_pending = false;          // the table ended after the step just delivered
   std::string line;                  // reused line buffer
+  int lines_read = 0;                // lines taken from the unit so far
+  int line_number = 0;               // the number of LINE
+  int held_number = 0;               // the number of the held line
+  int step_line = 0;                 // the line of the time of the step last read
+  TableToken bad;                    // the token of the last read error, line 0 when none
   // Unformatted tables.
   int nval = 0;
   int npr = 0;
@@ -160,20 +168,36 @@ void report_end() {
   svc::MSGUSE(0);
 }
 
-// A read error of a text table: the unit, the I/O status and its text, an optional explanation.
-// The lines of a read error: what was read, the unit, the I/O status and its text, the reason.
-void read_error_lines(std::string_view what, int unit, int ios, std::string_view why) {
+// Remembers TOKEN, on the line being read, as the cause of the read error to come.
+void note_bad_token(std::string_view token) {
+  TableState& s = state();
+  s.bad = {s.line_number, std::string(token.substr(0, kShownTokenLength))};
+  if (token.size() > kShownTokenLength) s.bad.text += "...";
+}
+
+// The line and the token of a token that is not a number, after the lines of a read error.
+void put_bad_token(const TableToken& bad) {
+  MXPMSG(-82);
+  svc::MSGINT(bad.line);
+  svc::MSGAPP(1, "'" + bad.text + "'");
+}
+
+// The lines of a read error: what was read, the unit, the I/O status and its text, the reason,
+// and the token that is not a number when BAD names one.
+void read_error_lines(std::string_view what, int unit, int ios, std::string_view why,
+                      const TableToken& bad = {}) {
   svc::MSGPUT(what);
   svc::MSGAPI(1, unit);
   svc::MSGAPP(1, "Fortran I/O Status value:");
   svc::MSGAPI(1, ios);
   svc::MSGOPR(ios);
   if (!why.empty()) svc::MSGPUT(why);
+  if (bad.line > 0) put_bad_token(bad);
   svc::MSGUSE(2);
 }
 
 int formatted_error(int unit, int ios, std::string_view why = {}) {
-  read_error_lines("Error reading formatted file. Unit", unit, ios, why);
+  read_error_lines("Error reading formatted file. Unit", unit, ios, why, state().bad);
   svc::MSGPUT("Error return from GREFTS, ERROR FLAG =");
   svc::MSGAPI(1, kTableFormattedError);
   svc::MSGUSE(2);
@@ -198,10 +222,20 @@ int next_line(int unit) {
   if (s.held) {
     s.line = std::move(*s.held);
     s.held.reset();
+    s.line_number = s.held_number;
     return plat::kIosOk;
   }
-  return plat::ru_read_line(unit, s.line, kMaxTableLine);
+  const int ios = plat::ru_read_line(unit, s.line, kMaxTableLine);
+  if (ios == plat::kIosOk) s.line_number = ++s.lines_read;
+  return ios;
 }
+
+void hold_line() {
+  TableState& s = state();
+  s.held = std::move(s.line);
+  s.held_number = s.line_number;
+}
+
 
 // The tokens of LINE with the last column of each.
 struct Token {
@@ -244,6 +278,7 @@ int first_step(float& time, std::vector<float>& values, int& count, int unit) {
     }
     time = *token_value(tokens[0].text);
     time_end = tokens[0].last;
+    s.step_line = s.line_number;
     values.clear();
     for (std::size_t k = 1; k < tokens.size(); ++k) values.push_back(*token_value(tokens[k].text));
     s.line_counts.assign(1, static_cast<int>(tokens.size() - 1));
@@ -262,7 +297,7 @@ int first_step(float& time, std::vector<float>& values, int& count, int unit) {
       if (is_end_mark(s.line)) {
         s.end_pending = true;
       } else {
-        s.held = std::move(s.line);
+        hold_line();
       }
       break;
     }
@@ -273,6 +308,8 @@ int first_step(float& time, std::vector<float>& values, int& count, int unit) {
         if (shown.size() > 133) shown = shown.substr(shown.size() - 133);
         svc::MSGPUT("Error: Line contains illegal text:");
         svc::MSGPUT(shown);
+        note_bad_token(t.text);
+        put_bad_token(s.bad);
         svc::MSGUSE(2);
         svc::MSGPUT("Error return from GREFTS, ERROR FLAG =");
         svc::MSGAPI(1, kTableIllegalText);
@@ -388,6 +425,7 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
         i = plain_end;
         if (time != nullptr && got == 0) {
           *time = plain;
+          s.step_line = s.line_number;
         } else {
           if (out.size() >= static_cast<std::size_t>(kMaxTableValues)) return plat::kIosBadNumber;
           out.push_back(plain);
@@ -410,22 +448,30 @@ int read_statement(int unit, std::size_t need, float* time, std::vector<float>& 
           d_exponent = false;  // only the value after the repeat counts
         }
       }
-      std::string_view token = line.substr(i, j - i);
+      const std::string_view whole = line.substr(i, j - i);
+      std::string_view token = whole;
       i = j;
       std::size_t repeat = 1;
       if (star != std::string_view::npos) {
         std::size_t r = 0;
         auto [p, ec] = std::from_chars(token.data(), token.data() + star, r);
-        if (ec != std::errc() || p != token.data() + star || r == 0) return plat::kIosBadNumber;
+        if (ec != std::errc() || p != token.data() + star || r == 0) {
+          note_bad_token(whole);
+          return plat::kIosBadNumber;
+        }
         repeat = r;
         token = token.substr(star + 1);
       }
       const bool rewrite = d_exponent || (!token.empty() && token[0] == '+');
       float v = 0.0F;
-      if (!checked_value(token, rewrite, v)) return plat::kIosBadNumber;
+      if (!checked_value(token, rewrite, v)) {
+        note_bad_token(whole);
+        return plat::kIosBadNumber;
+      }
       for (std::size_t k = 0; k < repeat && got < want; ++k, ++got) {
         if (time != nullptr && got == 0) {
           *time = v;
+          s.step_line = s.line_number;
         } else {
           if (out.size() >= static_cast<std::size_t>(kMaxTableValues)) return plat::kIosBadNumber;
           out.push_back(v);
@@ -487,8 +533,10 @@ void GREFTS(float& time, std::vector<float>& values, int& count, int unit, bool&
     s.line_counts.clear();
     s.held.reset();
     s.end_pending = false;
+    s.lines_read = s.line_number = s.held_number = s.step_line = 0;
     first = false;
   }
+  s.bad = {};
   if (s.end_pending) {
     status = kTableEnd;
   } else if (s.layout_known) {
@@ -570,6 +618,7 @@ void GRETAB(float& time, std::vector<float>& values, int& count, int unit, bool&
             int& status) {
   TableState& s = state();
   if (first) {
+    s.step_line = 0;  // an unformatted table has no lines
     std::optional<plat::Form> form = plat::ru_form(unit);
     s.reader = form == plat::Form::Formatted ? Reader::Formatted : Reader::Unformatted;
   }
@@ -579,6 +628,8 @@ void GRETAB(float& time, std::vector<float>& values, int& count, int unit, bool&
     GREUTS(time, values, count, unit, first, status);
   }
 }
+
+int table_step_line() { return state().step_line; }
 
 void tsrtab_reset_for_tests() { state() = TableState{}; }
 

@@ -3,6 +3,8 @@
 // unit was opened with; TOKREA converts one number token of a text table.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +19,14 @@ inline constexpr int kTableIllegalText = -7528;
 // The most values of one time step, and the longest line of a text table.
 inline constexpr int kMaxTableValues = 10000;
 inline constexpr int kMaxTableLine = 1024;
+
+// A token of a text table that is not a number, with the line it stands on; the text is cut
+// after kShownTokenLength characters (and "..." added).
+struct TableToken {
+  int line = 0;
+  std::string text;
+};
+inline constexpr std::size_t kShownTokenLength = 40;
 
 // TOKEN: optional sign, digits with at most one point (one digit at least), optionally an
 // exponent letter E, e, D or d with an optional sign and digits. STATUS 0 and the 4-byte real, or
@@ -34,6 +44,10 @@ void GREFTS(float& time, std::vector<float>& values, int& count, int unit, bool&
             int& status);
 void GREUTS(float& time, std::vector<float>& values, int& count, int unit, bool& first,
             int& status);
+
+// The line of a text table (from 1, headings and blank lines counted) on which the time of the
+// step GRETAB read last stands; 0 for an unformatted table.
+[[nodiscard]] int table_step_line();
 
 // Forgets the table being read (tests).
 void tsrtab_reset_for_tests();

@@ -27,6 +27,7 @@ struct Step {
 
 struct Read {
   std::vector<Step> steps;
+  std::vector<int> lines;  // the line of each step's time
   int last_status = 0;
 };
 
@@ -84,6 +85,7 @@ class TableReaderTest : public AppTest {
       EXPECT_FALSE(first);
       EXPECT_EQ(count, static_cast<int>(values.size()));
       r.steps.push_back({time, values});
+      r.lines.push_back(app::table_step_line());
     }
     ADD_FAILURE() << "the reader never ended";
     return r;
@@ -217,6 +219,57 @@ TEST_F(TableReaderTest, BadTextEndsTheTableWithItsStatus) {
     EXPECT_EQ(r.last_status, c.status) << c.text.substr(0, 20);
     EXPECT_NE(output().find(c.message), std::string::npos) << c.message;
   }
+}
+
+TEST_F(TableReaderTest, EachStepIsKnownByTheLineOfItsTime) {
+  // Headings and blank lines count; a step's continuation lines and the line held for the
+  // next step keep their numbers.
+  Read r = read_text(
+      "TIME SERIES TABLE\n\n"
+      "  0.0 1 2\n      3\n"
+      "  0.5 4,5\n\n 6 99\n"
+      "\n  1.0 7 8\n 9\n");
+  EXPECT_EQ(r.steps, (std::vector<Step>{{0.0F, {1, 2, 3}}, {0.5F, {4, 5, 6}}, {1.0F, {7, 8, 9}}}));
+  EXPECT_EQ(r.lines, (std::vector<int>{3, 5, 9}));
+  // An unformatted table has no lines.
+  app::tsrtab_reset_for_tests();
+  (void)plat::ru_close(kUnit);
+  r = read_records({{0.0F, 1.0F}}, 1, 1);
+  EXPECT_EQ(r.lines, (std::vector<int>{0}));
+}
+
+TEST_F(TableReaderTest, ATokenThatIsNoNumberIsShownWithItsLine) {
+  struct Case {
+    std::string text;
+    const char* line;
+    std::string token;
+  };
+  const Case cases[] = {
+      {"0 1\n1 2\n2 NaN\n", "LINE        3 OF THE TABLE FILE", "'NaN'"},
+      {"HEAD\n0 1 2\n1 2\n missing,3\n", "LINE        4 OF THE TABLE FILE", "'missing'"},
+      {"0 1\n1 2\n2 1e39\n", "LINE        3 OF THE TABLE FILE", "'1e39'"},
+      {"0 1\n1 2\n\n2 x*3\n", "LINE        4 OF THE TABLE FILE", "'x*3'"},
+      {"0 1\n  1.5E\n", "LINE        2 OF THE TABLE FILE", "'1.5E'"},  // a continuation line
+      {"0 1\n1 " + std::string(50, 'w') + "\n", "LINE        2 OF THE TABLE FILE",
+       "'" + std::string(40, 'w') + "...'"},
+  };
+  for (const Case& c : cases) {
+    app::tsrtab_reset_for_tests();
+    (void)plat::ru_close(kUnit);
+    const std::size_t before = output().size();
+    Read r = read_text(c.text);
+    EXPECT_LT(r.last_status, 0) << c.text;
+    const std::string shown = output().substr(before);
+    EXPECT_NE(shown.find(std::string(c.line) + " HOLDS A TOKEN THAT IS NO 4-BYTE REAL:"), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find(c.token), std::string::npos) << shown;
+  }
+  // Other read errors name no token.
+  app::tsrtab_reset_for_tests();
+  (void)plat::ru_close(kUnit);
+  const std::size_t before = output().size();
+  (void)read_text(many_values());
+  EXPECT_EQ(output().substr(before).find("HOLDS A TOKEN"), std::string::npos);
 }
 
 TEST_F(TableReaderTest, ASlashEndsAStepEarly) {
