@@ -14,13 +14,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/appcommon.h"
+#include "app/tables.h"
 #include "app/tsrtab.h"
 #include "cmdinput/cmdinput.h"
 #include "platform/edit.h"
@@ -32,6 +35,7 @@
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/teluma.h"
+#include "stats/tsstat.h"
 
 namespace app {
 
@@ -127,6 +131,58 @@ class Block {
   int ncol_;
   int steps_ = 0;
   std::vector<float> words_;
+};
+
+// Watches the time column of a text table while it is read: the first step whose time does not
+// follow the even rise of the first spacing. A row lacking a value takes the next row's time as
+// its last value, so the step after it starts a row late and its time jumps.
+class EvenTimes {
+ public:
+  void add(float time, int line) {
+    ++steps_;
+    if (broken_ != 0 || line <= 0) return;
+    if (steps_ == 1) {
+      first_ = time;
+    } else {
+      const double spacing = static_cast<double>(time) - previous_;
+      if (steps_ == 2) {
+        spacing_ = spacing;
+        spacing_error_ = resolution(first_, time);
+        if (!(spacing > 0.0)) broken_ = steps_;
+      } else if (std::fabs(spacing - spacing_) >
+                 stats::kSpacingTolerance * spacing_ + spacing_error_ + resolution(previous_, time)) {
+        broken_ = steps_;
+      }
+      if (broken_ != 0) {
+        line_ = line;
+        previous_line_ = last_line_;
+      }
+    }
+    previous_ = time;
+    last_line_ = line;
+  }
+  // Warns once about the step found, naming the table FILE.
+  void report(std::string_view file) const {
+    if (broken_ == 0) return;
+    MXPMSG(-81);
+    svc::MSGINT(broken_);
+    svc::MSGINT(line_);
+    svc::MSGINT(previous_line_);
+    svc::MSGAPP(1, file.empty() ? std::string_view("(STANDARD INPUT)") : file);
+    svc::MSGUSE(1);
+  }
+
+ private:
+  // What rounding the times A and B to 4-byte reals may add to their difference.
+  static double resolution(float a, float b) {
+    return static_cast<double>(std::numeric_limits<float>::epsilon()) *
+           std::max(std::fabs(static_cast<double>(a)), std::fabs(static_cast<double>(b)));
+  }
+  int steps_ = 0;
+  float first_ = 0.0F, previous_ = 0.0F;
+  double spacing_ = 0.0, spacing_error_ = 0.0;
+  int last_line_ = 0;                              // the line of the step before
+  int broken_ = 0, line_ = 0, previous_line_ = 0;  // the step found, its line, the one before
 };
 
 void write_summary(int steps, float first, float last, int ncol) {
@@ -237,6 +293,7 @@ int import_steps(int unit, const References& refs, int& ncol) {
   int count = 0;
   bool first = true;
   std::optional<Block> block;
+  EvenTimes times;
   int steps = 0, number = 1;
   float smallest = 0.0F, largest = 0.0F;
   for (;;) {
@@ -256,6 +313,7 @@ int import_steps(int unit, const References& refs, int& ncol) {
     }
     smallest = std::min(smallest, time);
     largest = std::max(largest, time);
+    times.add(time, table_step_line());
     block->add(time, values);
     ++steps;
     if (block->full()) {
@@ -270,6 +328,7 @@ int import_steps(int unit, const References& refs, int& ncol) {
   }
   if (const int s = block->store(refs, number); s != 0) return import_error(s);
   write_summary(steps, smallest, largest, ncol);
+  times.report(plat::ru_name(unit));
   for (int k = 1; k <= ncol; ++k) {
     const std::array<float, 14> rec = {14.0F,
                                        static_cast<float>(refs.header + k - 1),
