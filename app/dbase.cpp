@@ -187,6 +187,10 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
         // One data base, one run: another run has this file open.
         svc::MSGPUT("THE DATA BASE FILE IS IN USE BY ANOTHER RUN");
         svc::MSGUSE(-1);
+      } else if (ios == plat::kIosMixedAccess) {
+        // A FIFO, a device or the like: nothing to read and write records in.
+        svc::MSGPUT("THE DATA BASE FILE IS NOT A REGULAR FILE");
+        svc::MSGUSE(-1);
       }
       report_open_failure("MARLINEX", prefix, name, suffix, ios);
       cmd::TRMSTA();

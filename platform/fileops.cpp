@@ -32,6 +32,23 @@ int read_whole_file(const std::string& from, std::string& bytes) {
   return in.close();
 }
 
+int read_regular_file(const std::string& path, std::string& bytes, std::int64_t max_bytes) {
+  std::int64_t size = 0;
+  switch (source_kind(path, size)) {
+    case SourceKind::Missing: return read_whole_file(path, bytes);  // the open says why
+    case SourceKind::Regular: break;
+    default: return kNotRegularFile;
+  }
+  if (size > max_bytes) return kFileTooLarge;
+  if (const int err = read_whole_file(path, bytes); err != 0) return err;
+  // A file that grew between the look and the read is refused all the same.
+  if (static_cast<std::int64_t>(bytes.size()) > max_bytes) {
+    bytes.clear();
+    return kFileTooLarge;
+  }
+  return 0;
+}
+
 namespace {
 
 // BYTES written to the file TO opened by MODE; the close reports a write that failed.

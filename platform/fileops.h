@@ -4,6 +4,7 @@
 // reported as the errno value of the call that failed (0: done).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ enum class RenameResult { Done, Failed, Missing };
 [[nodiscard]] int remove_file(const std::string& path);
 // All bytes of the file PATH into BYTES: 0 or the errno.
 [[nodiscard]] int read_whole_file(const std::string& path, std::string& bytes);
+// The same for a file the program only reads as settings or a script: only a regular file of
+// at most MAX_BYTES is read (a FIFO would block, a device such as /dev/zero never end).
+// 0, the errno, or one of these two refusals (nothing read).
+inline constexpr int kNotRegularFile = -1, kFileTooLarge = -2;
+[[nodiscard]] int read_regular_file(const std::string& path, std::string& bytes, std::int64_t max_bytes);
 // Copies the bytes of FROM onto TO (created with FROM's permissions, or emptied): 0 or the errno
 // of the failing call, including a failed write found at the close.
 [[nodiscard]] int copy_file(const std::string& from, const std::string& to);

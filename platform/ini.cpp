@@ -2,10 +2,13 @@
 #include "platform/ini.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "platform/fileops.h"
+#include "platform/host.h"
 
 namespace plat {
 
@@ -25,7 +28,21 @@ bool same_no_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A settings file larger than this is no settings file.
+constexpr std::int64_t kMaxIniBytes = 1 << 20;
+
+struct IniState {
+  std::set<std::string> refused;  // files already said to be unreadable this run
+};
+
+IniState& ini_state() {
+  static IniState s;
+  return s;
+}
+
 }  // namespace
+
+void ini_reset_for_tests() { ini_state() = IniState{}; }
 
 std::string ini_folder() {
   const char* env = std::getenv("TALVO_CONFIG");
@@ -62,7 +79,14 @@ std::optional<std::string> ini_value(std::string_view file, std::string_view sec
   std::string path(file);
   if (path.find('/') == std::string::npos) path = ini_folder() + "/" + path;
   std::string all;
-  if (read_whole_file(path, all) != 0) return std::nullopt;
+  const int err = read_regular_file(path, all, kMaxIniBytes);
+  if (err == kNotRegularFile || err == kFileTooLarge) {
+    // Said once a run for each file: settings are asked for again and again.
+    if (ini_state().refused.insert(path).second)
+      write_stdout("Settings file " + path +
+                   (err == kNotRegularFile ? " is not a regular file, not read\n" : " is larger than 1 MiB, not read\n"));
+  }
+  if (err != 0) return std::nullopt;
   return ini_lookup(all, section, key);
 }
 

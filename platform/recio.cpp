@@ -307,6 +307,8 @@ int ru_open(int unit, const OpenSpec& spec) {
   auto& units = state().units;
   FileInfo named;
   const bool exists = spec.status != OpenStatus::Scratch && sys_stat(spec.file, named) == 0;
+  // Direct access needs a file it can seek in; a FIFO opened to read would wait for a writer.
+  if (exists && spec.access == Access::Direct && !named.regular && !named.block_device) return kIosMixedAccess;
   if (exists) {
     // Two units on one file would each buffer their own view of it.
     for (auto& [number, u] : units) {
@@ -362,6 +364,9 @@ int ru_open(int unit, const OpenSpec& spec) {
 }
 
 bool ru_file_locked(const std::string& path) {
+  // Only a regular file is looked at: opening a FIFO to read would wait for a writer.
+  std::int64_t size = 0;
+  if (source_kind(path, size) != SourceKind::Regular) return false;
   int err = 0;
   File probe = File::open(path, OpenMode{}, err);
   return probe.is_open() && sys_lock(probe.fd()) == -EWOULDBLOCK;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kMaxWindow = 30;
 constexpr int kMaxPixels = 32767;
+// A script is typed text: anything larger is no script (a device such as /dev/zero never ends).
+constexpr std::int64_t kMaxScriptBytes = 4 << 20;
 constexpr int kFirstKeyCode = 33;
 // Key names in the order of their codes from 33 on.
 constexpr std::array<std::string_view, 15> kKeyNames{
@@ -189,11 +191,14 @@ std::string ScriptFault::text() const {
 
 bool EventScript::load(const std::string& path, ScriptFault& fault) {
   std::string bytes;
-  if (const int err = plat::read_whole_file(path, bytes); err != 0) {
+  if (const int err = plat::read_regular_file(path, bytes, kMaxScriptBytes); err != 0) {
     events_.clear();
     rewind();
     last_window_ = 1;
-    fault = {path, 0, "cannot read the script: " + std::error_code(err, std::generic_category()).message()};
+    const std::string why = err == plat::kNotRegularFile ? std::string("not a regular file")
+                            : err == plat::kFileTooLarge ? std::string("larger than 4 MiB")
+                                                         : std::error_code(err, std::generic_category()).message();
+    fault = {path, 0, "cannot read the script: " + why};
     return false;
   }
   return parse(bytes, path, fault);

@@ -142,6 +142,35 @@ TEST_F(Hostile, EndlessSourcesAndLimitsAreRefusedWithAMessage) {
   }
 }
 
+// Files the program reads whole or opens for records are refused unless they are regular
+// files: a FIFO would block the run, /dev/zero never end.
+TEST_F(Hostile, SourcesThatAreNoRegularFilesAreRefusedAtOnce) {
+  fs::create_directories(dir_ / "cfg");
+  ASSERT_EQ(::mkfifo((dir_ / "cfg" / "talvo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir_ / "T.MOD").c_str(), 0600), 0);
+  write("in.txt", "EXIT\n");
+  mxtest::ProcessSpec spec;
+  spec.folder = dir_;
+  spec.input = dir_ / "in.txt";
+  spec.output = dir_ / "stdout.txt";
+  spec.env = {"TALVO_CONFIG=" + (dir_ / "cfg").string(), "TALVO_EVENT_SCRIPT=/dev/zero"};
+  EXPECT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec), 0);
+  const std::string out = read("stdout.txt");
+  EXPECT_NE(out.find("Settings file " + (dir_ / "cfg" / "talvo.ini").string() + " is not a regular file, not read"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("EVENT SCRIPT REFUSED: /dev/zero:0: cannot read the script: not a regular"), std::string::npos)
+      << out;
+  EXPECT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=LINE", "/NAME=T", "/STATUS=OLD"}, spec), 2);
+  EXPECT_NE(read("stdout.txt").find("THE DATA BASE FILE IS NOT A REGULAR FILE"), std::string::npos)
+      << read("stdout.txt");
+  // A script too large to be typed text is refused as well.
+  std::ofstream(dir_ / "big.txt") << std::string((4 << 20) + 1, '#');
+  spec.env.back() = "TALVO_EVENT_SCRIPT=" + (dir_ / "big.txt").string();
+  EXPECT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW"}, spec), 0);
+  EXPECT_NE(read("stdout.txt").find("cannot read the script: larger than 4 MiB"), std::string::npos)
+      << read("stdout.txt");
+}
+
 TEST_F(Hostile, ASecondRunOnAnOpenDataBaseIsRefused) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);

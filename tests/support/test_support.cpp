@@ -50,6 +50,7 @@
 #include "pictures/vemo.h"
 #include "platform/dovfile.h"
 #include "platform/gfxfile.h"
+#include "platform/ini.h"
 #include "platform/recio.h"
 #include "platform/sysfile.h"
 #include "reports/evsrep.h"
@@ -97,6 +98,7 @@ void reset_all_modules() {
   plat::ru_reset_for_tests();
   plat::gf_reset_for_tests();
   plat::dov_reset_for_tests();
+  plat::ini_reset_for_tests();
   plat::clear_faults();
   // Program services.
   svc::teluma_reset_for_tests();
