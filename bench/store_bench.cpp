@@ -1,13 +1,15 @@
 // The keyed data store against SQLite on the same work: 100,000 keyed instances of 20 words
 // created, each found by its key, all walked, then the file closed and opened again and walked
 // once more. SQLite keeps them in one table with an integer primary key and an 80-byte blob,
-// inserted in one transaction, with a page cache the size of the store's pool. Arg 0: keys ascending in creation order; Arg 1: shuffled keys.
-// Phase times in milliseconds are reported as counters.
+// inserted in one transaction, with a page cache the size of the store's pool. Arg 0: keys
+// ascending in creation order; Arg 1: shuffled keys. Phase times are processor time in
+// milliseconds (the machine may be busy with other work); BM_StoreVsSqlite runs the two in
+// turn in every iteration and reports each phase as the ratio store / SQLite.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <numeric>
@@ -28,13 +30,17 @@ constexpr int kWords = 20;
 constexpr int kUnit = 31;
 constexpr std::int32_t kType = 1;
 
-using Clock = std::chrono::steady_clock;
+// Processor time of the process: a phase's own work, whatever else the machine runs.
+struct Clock {
+  using time_point = std::clock_t;
+  static time_point now() { return std::clock(); }
+};
 
 // SQLite gets a page cache as large as the store's default pool (150 records of 64 KiB).
 constexpr const char* kCachePragma = "PRAGMA cache_size = -9600";
 
 double ms_since(Clock::time_point t0) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return 1000.0 * static_cast<double>(Clock::now() - t0) / CLOCKS_PER_SEC;
 }
 
 std::vector<std::int32_t> make_keys(bool shuffled) {
@@ -68,12 +74,11 @@ void report(benchmark::State& state, const Phases& sum) {
   state.counters["reopen_walk_ms"] = sum.reopen / n;
 }
 
-void BM_Store(benchmark::State& state) {
-  const auto keys = make_keys(state.range(0) != 0);
+// One round of the four phases on the store, added to SUM.
+void store_round(const std::vector<std::int32_t>& keys, Phases& sum, std::int64_t& check,
+                 benchmark::State& state) {
   const std::string path = (bench_dir() / "BENCH.MOD").string();
-  Phases sum;
-  std::int64_t check = 0;
-  for (auto _ : state) {
+  {
     std::filesystem::remove(path);
     plat::ru_reset_for_tests();
     svc::teluma_reset_for_tests();
@@ -143,17 +148,14 @@ void BM_Store(benchmark::State& state) {
     store::CLSFIL(kUnit, -1);
     (void)plat::ru_close(kUnit);
   }
-  benchmark::DoNotOptimize(check);
-  report(state, sum);
   std::filesystem::remove(path);
 }
 
-void BM_Sqlite(benchmark::State& state) {
-  const auto keys = make_keys(state.range(0) != 0);
+// The same round on SQLite.
+void sqlite_round(const std::vector<std::int32_t>& keys, Phases& sum, std::int64_t& check,
+                  benchmark::State& state) {
   const std::string path = (bench_dir() / "bench.sqlite").string();
-  Phases sum;
-  std::int64_t check = 0;
-  for (auto _ : state) {
+  {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
@@ -219,14 +221,47 @@ void BM_Sqlite(benchmark::State& state) {
     sum.reopen += ms_since(t0);
     sqlite3_close(db);
   }
+  std::filesystem::remove(path);
+}
+
+void BM_Store(benchmark::State& state) {
+  const auto keys = make_keys(state.range(0) != 0);
+  Phases sum;
+  std::int64_t check = 0;
+  for (auto _ : state) store_round(keys, sum, check, state);
   benchmark::DoNotOptimize(check);
   report(state, sum);
-  std::filesystem::remove(path);
+}
+
+void BM_Sqlite(benchmark::State& state) {
+  const auto keys = make_keys(state.range(0) != 0);
+  Phases sum;
+  std::int64_t check = 0;
+  for (auto _ : state) sqlite_round(keys, sum, check, state);
+  benchmark::DoNotOptimize(check);
+  report(state, sum);
+}
+
+// SQLite and the store in turn, each iteration one round of each: the phases as ratios.
+void BM_StoreVsSqlite(benchmark::State& state) {
+  const auto keys = make_keys(state.range(0) != 0);
+  Phases ours, peer;
+  std::int64_t check = 0;
+  for (auto _ : state) {
+    sqlite_round(keys, peer, check, state);
+    store_round(keys, ours, check, state);
+  }
+  benchmark::DoNotOptimize(check);
+  state.counters["create"] = ours.create / peer.create;
+  state.counters["find"] = ours.find / peer.find;
+  state.counters["walk"] = ours.walk / peer.walk;
+  state.counters["reopen_walk"] = ours.reopen / peer.reopen;
 }
 
 BENCHMARK(BM_Store)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Store)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreVsSqlite)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
