@@ -62,11 +62,11 @@ struct BruvikState {
   int last_type_index = -1;
 };
 
-// The module's one state (inline: every word access goes through it).
-inline BruvikState& S() {
-  static BruvikState state;
-  return state;
-}
+// The module's one state. Every word access goes through it, so it is one object made before
+// the program starts (constinit) rather than a function-local static, whose guard would be
+// tested on each access.
+constinit inline BruvikState bruvik_state{};
+inline BruvikState& S() { return bruvik_state; }
 
 // ---- Pool word access ----
 inline std::int32_t& pw(PoolPos p) { return S().pool[p - 1]; }
@@ -101,6 +101,29 @@ void GFIREC(int unit, std::int64_t recno, int owner, int& buffer, PoolPos& pos, 
 void GDAREC(std::int64_t w, int first_slot, int last_slot, std::int64_t words_in_use,
             PoolPos& pos, int& buffer);
 void FREBUF(int option, int& buffer, PoolPos& pos);
+// GDAREC's result: the pool position of word W of a data space with slots FIRST..LAST and
+// WORDS in use, its buffer in BUFFER. A slot that already names a buffer of the current
+// directory is followed here; anything else (a record to fetch, a word out of range, links
+// that do not agree) goes through GDAREC itself, with its messages.
+inline PoolPos data_word(std::int64_t w, int first_slot, int last_slot, std::int64_t words,
+                         int& buffer) {
+  auto& s = S();
+  if (w >= 1 && w <= words) {
+    const std::int64_t i = (w - 1) / kRecordWords;
+    const std::int64_t slot = first_slot + i;
+    if (slot <= last_slot) {
+      const std::int32_t v = dw(static_cast<int>(slot));
+      const int b = -v;
+      if (v < 0 && b <= s.nbuf && s.owner[b] == s.cur_buf && s.slot[b] == slot) {
+        buffer = b;
+        return buf_pos(b) + (w - i * kRecordWords) - 1;
+      }
+    }
+  }
+  PoolPos pos = 0;
+  GDAREC(w, first_slot, last_slot, words, pos, buffer);
+  return pos;
+}
 void FIXREC(int b);
 void RELREC(int b, int force);
 void SAVDIR(int b, PoolPos pos);

@@ -174,15 +174,13 @@ TypeLayout layout(int index) {
   return t;
 }
 
-// Pool position of data-space word W of the type (through its data records).
+// Pool position of data-space word W of the type (through its data records): the data group
+// of GTRNGE, worked out here on every access since creation moves it.
 PoolPos data_pos(int index, std::int64_t w, int& buffer) {
-  int first = 0, last = 0;
-  std::int64_t extent = 0;
-  std::int32_t c = 0, x = 0;
-  GTRNGE(index, 0, first, last, extent, c, x);
-  PoolPos pos = 0;
-  GDAREC(w, first, last, extent, pos, buffer);
-  return pos;
+  const int end = te(index, kTeSlotEnd) - 1;
+  const std::int32_t words = te(index, kTeWords);
+  const int d = words >= 1 ? (words - 1) / kRecordWords + 1 : 0;
+  return data_word(w, end + 1 - d, end, words, buffer);
 }
 
 std::int32_t rd(int index, std::int64_t w) {
@@ -212,9 +210,7 @@ Group key_group(int index, int k) {
 }
 
 PoolPos entry_pos(const Group& g, std::int64_t n, int& buffer) {
-  PoolPos pos = 0;
-  GDAREC(2 * (n - 1) + 1, g.first, g.last, g.extent, pos, buffer);
-  return pos;
+  return data_word(2 * (n - 1) + 1, g.first, g.last, g.extent, buffer);
 }
 
 void get_entry(const Group& g, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
