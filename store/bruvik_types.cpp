@@ -183,6 +183,17 @@ PoolPos data_pos(int index, std::int64_t w, int& buffer) {
   return data_word(w, end + 1 - d, end, words, buffer);
 }
 
+// The pool words of P .. P + N - 1 of the data space when they lie in one of its records and
+// in the words in use (an instance never crosses a record), else null: then the words are read
+// one by one, with the checks of each access.
+const std::int32_t* instance_words(int index, std::int64_t p, int n) {
+  const std::int32_t words = te(index, kTeWords);
+  if (p < 1 || p + n - 1 > words || (p - 1) / kRecordWords != (p + n - 2) / kRecordWords)
+    return nullptr;
+  int b = 0;
+  return &pw(data_pos(index, p, b));
+}
+
 std::int32_t rd(int index, std::int64_t w) {
   int b = 0;
   return pw(data_pos(index, w, b));
@@ -780,25 +791,34 @@ std::int32_t GPTNXT(std::int32_t type, std::int32_t pointer) {
   const std::int32_t w = te(ix, kTeWords);
   if (pointer != 1 && (pointer < 1 || pointer > w)) fail("GPTNXT", entry, -20, type, pointer, 2);
   if (w == 0) return -1;
+  // An instance's extent and pointer-check words are read in its record at once.
+  const int head = t.ptr_check ? t.off_ptr + 1 : 1;
   std::int64_t cand = 0;
   if (pointer == 1) {
     // The first instance follows the list head by the head's extent (5, unless the first
     // instance did not fit in the rest of the first record).
     cand = 1 + static_cast<std::int64_t>(std::abs(rd(ix, 1)));
+  } else if (const std::int32_t* q = instance_words(ix, pointer, head)) {
+    if (q[0] < 0) fail("GPTNXT", 1, -19, type, pointer, 2);
+    if (t.ptr_check && q[t.off_ptr] != pointer) fail("GPTNXT", 1, -20, type, pointer, 2);
+    cand = pointer + static_cast<std::int64_t>(q[0]);
   } else {
     check_live("GPTNXT", t, pointer);
     cand = pointer + static_cast<std::int64_t>(rd(ix, pointer));
   }
   std::int32_t e = 0;
+  const std::int32_t* q = nullptr;
   while (cand <= w) {
-    e = rd(ix, cand);
+    q = instance_words(ix, cand, head);
+    e = q ? q[0] : rd(ix, cand);
     if (e >= 0) break;
     cand -= e;
   }
   if (cand > w) return -1;
   if (e == 0) fail("GPTNXT", entry, -20, type, static_cast<std::int32_t>(cand), 2);
   const auto p = static_cast<std::int32_t>(cand);
-  if (t.ptr_check && rd(ix, p + t.off_ptr) != p) fail("GPTNXT", entry, -20, type, p, 2);
+  if (t.ptr_check && (q ? q[t.off_ptr] : rd(ix, p + t.off_ptr)) != p)
+    fail("GPTNXT", entry, -20, type, p, 2);
   return p;
 }
 
