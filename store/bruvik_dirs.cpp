@@ -110,6 +110,7 @@ void CURDIR(int unit, int backup, std::int32_t directory, std::int32_t& identifi
             std::int32_t& previous, std::int32_t& next, int& status) {
   auto& s = S();
   enter("CURDIR", backup, status);
+  flush_key_batch();  // a batch belongs to the current directory
   int b = 0, mode = 0;
   PoolPos pos = 0;
   GFIREC(unit, directory, kOwnerDirectory, b, pos, mode);
@@ -134,6 +135,7 @@ void CURDIR(int unit, int backup, std::int32_t directory, std::int32_t& identifi
 void DELDIR(int unit, int backup, std::int32_t directory, int& status) {
   auto& s = S();
   enter("DELDIR", backup, status);
+  flush_key_batch();
   int b = 0, mode = 0;
   PoolPos pos = 0;
   GFIREC(unit, directory, kOwnerDirectory, b, pos, mode);

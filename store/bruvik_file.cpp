@@ -217,6 +217,8 @@ void BRUVIK(int b_integer, int b_integer2, int b_integer4, int b_real, int b_rea
   s.cur_buf = 0;
   s.seed = 1;
   s.last_type_index = -1;
+  s.batch = KeyBatch{};
+  s.checked_types.clear();
   s.entered = true;
   s.started = true;
   s.last_error = 0;

@@ -144,6 +144,7 @@ int find_buffer(int unit, std::int64_t recno) {
 
 void forget_unit(int unit) {
   auto& s = S();
+  forget_key_batches(unit);
   for (int b = 1; b <= s.nbuf; ++b) {
     if (s.unit[b] != unit) continue;
     if (b == s.cur_buf) s.cur_buf = 0;
@@ -361,6 +362,7 @@ void CNGBUF(PoolPos pos, int n) {
 void SAVFIL() {
   int entry = 0;
   ABCHEC(entry);
+  flush_key_batch();
   auto& s = S();
   for (int b = 1; b <= s.nbuf; ++b) write_back("SAVFIL", b);
 }
@@ -372,6 +374,7 @@ void CLSFIL(int unit, int backup) {
     svc::MSGPUT("BACKUP-FILE NOT IMPLEMENTED.");
     SystemError("CLSFIL");
   }
+  flush_key_batch();
   auto& s = S();
   for (int b = 1; b <= s.nbuf; ++b) {
     if (s.unit[b] == unit) write_back("CLSFIL", b);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,37 @@ inline constexpr int kTeType = 0, kTeAttr = 1, kTeCreated = 2, kTeDeleted = 4, k
 inline constexpr int kOwnerDirectory = 0;
 inline constexpr int kOwnerNone = -2;
 
+// Key changes of the new instances of one keyed type, gathered until its key indexes are next
+// read (rules in bruvik_keys.cpp).
+struct KeyTop {
+  bool sorted = false;         // the sorted part holds an entry
+  std::int32_t sorted_hi = 0;  // the value of its last entry
+  std::int32_t hi = 0;         // the largest pending value
+  std::int64_t hi_n = 0;       // pending entries holding it; 0 none pending, -1 not known
+  std::int64_t undo_slot = -1; // the pending entry whose value HI and HI_N leave out as UNDO_*
+  std::int32_t undo_hi = 0;
+  std::int64_t undo_n = 0;
+};
+
+struct KeyBatch {
+  bool active = false;
+  int index = 0;  // the type's entry in the current directory
+  int keys = 0;
+  std::int64_t base = 0;                // index entries 1..base: sorted, placed before the rest
+  std::vector<std::int32_t> pointers;   // the pending instances, entries base + 1 .., ascending
+  std::vector<std::vector<std::uint64_t>> placed;  // per key and pending entry: when placed
+  std::vector<KeyTop> tops;             // per key
+  std::uint64_t clock = 0;
+};
+
+// A keyed type whose live index entries were checked to be in order this run.
+struct CheckedType {
+  int unit = 0;
+  std::int64_t directory = 0;
+  std::int32_t type = 0;
+  bool sorted = false;
+};
+
 struct BruvikState {
   bool entered = false;
   bool checking = false;  // a CheckScope lives: system errors throw FileDamaged
@@ -60,6 +92,9 @@ struct BruvikState {
 
   // Type lookup cache: the entry index found last time.
   int last_type_index = -1;
+
+  KeyBatch batch;
+  std::vector<CheckedType> checked_types;
 };
 
 // The module's one state. Every word access goes through it, so it is one object made before
@@ -138,6 +173,49 @@ void forget_unit(int unit);
 // Moves the slot words FROM..TO of the current directory by DELTA words (up when positive) and
 // updates the slot numbers of the buffers they name.
 void move_slots(std::string_view routine, int from, int to, int delta);
+
+// ---- Key indexes (bruvik_keys.cpp) ----
+// Entries (value, pointer) of key K of a type, numbered from 1, 8192 per record; a group is the
+// key's slot range, worked out once per operation (it moves only in INSREC).
+struct Group {
+  int first = 0, last = 0;
+  std::int64_t extent = 0;
+};
+struct Entry {  // two words as the index holds them
+  std::int32_t value, ptr;
+};
+inline constexpr std::int64_t kEntriesPerRecord = kRecordWords / 2;
+[[nodiscard]] Group key_group(int index, int k);
+PoolPos entry_pos(const Group& g, std::int64_t n, int& buffer);
+void get_entry(const Group& g, std::int64_t n, std::int32_t& value, std::int32_t& ptr);
+void put_entry(const Group& g, std::int64_t n, std::int32_t value, std::int32_t ptr);
+void get_entry(int index, int k, std::int64_t n, std::int32_t& value, std::int32_t& ptr);
+void put_entry(int index, int k, std::int64_t n, std::int32_t value, std::int32_t ptr);
+// Moves entry FROM of key K's index to TO; the entries between shift one place towards FROM.
+void move_entry(int index, int k, std::int64_t from, std::int64_t to);
+// The last entry among LOW..HIGH whose value is at most V (LOW - 1 when none), by bisection.
+[[nodiscard]] std::int64_t last_at_most(int index, int k, std::int64_t low, std::int64_t high,
+                                        std::int32_t v);
+// The batch of the type at INDEX of the current directory for its next instance: true when
+// the instance's key entries may be gathered (started or continued), false when they go
+// straight into place (an earlier batch merged first).
+[[nodiscard]] bool batch_new_instance(int index, std::int32_t type, int keys);
+// The value a new instance gets for key K of the batch: one above the largest live value.
+[[nodiscard]] std::int32_t batch_next_value(int k);
+// The new instance PTR with the values its keys got is in the batch.
+void batch_add(std::int32_t ptr, std::span<const std::int32_t> values);
+// Key K of the batched instance PTR changes from OLD to VALUE: true when the batch took it.
+[[nodiscard]] bool batch_change(std::int32_t ptr, int k, std::int32_t old, std::int32_t value);
+// Puts the gathered entries into place (nothing without a batch). Every reader of a key index
+// calls it first.
+void flush_key_batch();
+// True while a batch holds the type at INDEX.
+[[nodiscard]] bool batch_holds(int index);
+// The eager way gave key K of the type an index out of order (a value wrapped past the
+// largest integer): it is never batched again this run.
+void mark_unsorted(std::int32_t type);
+// Forgets the batch (unmerged) and the order checks of the files on UNIT.
+void forget_key_batches(int unit);
 
 // ---- Types ----
 // Finds TYPE in the current directory: FOUND, and INDEX the entry (0-based) or the index at

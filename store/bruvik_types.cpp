@@ -18,6 +18,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "services/teluma.h"
 #include "store/bruvik_state.h"
@@ -206,106 +207,6 @@ void wr(int index, std::int64_t w, std::int32_t v) {
   S().changed[b] = 1;
 }
 
-// Key index entries (value, pointer) of key K, numbered from 1; 8192 per record. The slot
-// range of the key's index is worked out once per operation (it moves only in INSREC).
-struct Group {
-  int first = 0, last = 0;
-  std::int64_t extent = 0;
-};
-
-Group key_group(int index, int k) {
-  Group g;
-  std::int32_t c = 0, x = 0;
-  GTRNGE(index, k, g.first, g.last, g.extent, c, x);
-  return g;
-}
-
-PoolPos entry_pos(const Group& g, std::int64_t n, int& buffer) {
-  return data_word(2 * (n - 1) + 1, g.first, g.last, g.extent, buffer);
-}
-
-void get_entry(const Group& g, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
-  int b = 0;
-  const PoolPos p = entry_pos(g, n, b);
-  value = pw(p);
-  ptr = pw(p + 1);
-}
-
-void put_entry(const Group& g, std::int64_t n, std::int32_t value, std::int32_t ptr) {
-  int b = 0;
-  const PoolPos p = entry_pos(g, n, b);
-  pw(p) = value;
-  pw(p + 1) = ptr;
-  S().changed[b] = 1;
-}
-
-void get_entry(int index, int k, std::int64_t n, std::int32_t& value, std::int32_t& ptr) {
-  get_entry(key_group(index, k), n, value, ptr);
-}
-
-void put_entry(int index, int k, std::int64_t n, std::int32_t value, std::int32_t ptr) {
-  put_entry(key_group(index, k), n, value, ptr);
-}
-
-constexpr std::int64_t kEntriesPerRecord = kRecordWords / 2;
-
-// Moves entry FROM of key K's index to position TO; the entries between shift one place
-// towards FROM. Whole runs inside one record move at once.
-void move_entry(int index, int k, std::int64_t from, std::int64_t to) {
-  if (from == to) return;
-  const Group g = key_group(index, k);
-  std::int32_t value = 0, ptr = 0;
-  get_entry(g, from, value, ptr);
-  const int step = from < to ? 1 : -1;
-  std::int64_t n = from;  // the hole
-  while (n != to) {
-    const std::int64_t src = n + step;
-    const std::int64_t rec_n = (n - 1) / kEntriesPerRecord, rec_src = (src - 1) / kEntriesPerRecord;
-    if (rec_n != rec_src) {
-      std::int32_t v = 0, p = 0;
-      get_entry(g, src, v, p);
-      put_entry(g, n, v, p);
-      n = src;
-      continue;
-    }
-    // Run of entries in this record: holes n .. far, sources n+step .. far+step.
-    const std::int64_t rec_first = rec_n * kEntriesPerRecord + 1;
-    const std::int64_t rec_last = rec_first + kEntriesPerRecord - 1;
-    std::int64_t far = step > 0 ? std::min(to, rec_last) - 1 : std::max(to, rec_first) + 1;
-    // far is the last hole filled by this run (far + step is its source, inside the record).
-    const std::int64_t count = (far - n) * step + 1;
-    int b = 0;
-    const std::int64_t low = std::min(n, far + step);
-    const PoolPos p = entry_pos(g, low, b);
-    if (step > 0) {
-      std::memmove(&pw(p), &pw(p + 2), sizeof(std::int32_t) * 2 * count);
-    } else {
-      std::memmove(&pw(p + 2), &pw(p), sizeof(std::int32_t) * 2 * count);
-    }
-    S().changed[b] = 1;
-    n = far + step;
-  }
-  put_entry(g, to, value, ptr);
-}
-
-// The last entry among 1..L whose value is at most V (0 when none), by bisection.
-std::int64_t last_at_most(int index, int k, std::int64_t low, std::int64_t high, std::int32_t v) {
-  const Group g = key_group(index, k);
-  std::int64_t lo = low, hi = high, result = low - 1;
-  while (lo <= hi) {
-    const std::int64_t mid = lo + (hi - lo) / 2;
-    std::int32_t value = 0, ptr = 0;
-    get_entry(g, mid, value, ptr);
-    if (value <= v) {
-      result = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return result;
-}
-
 // The live entry of key K holding pointer P with value V.
 std::int64_t find_entry(std::string_view routine, const TypeLayout& t, int k, std::int64_t live,
                         std::int32_t v, std::int32_t p) {
@@ -407,6 +308,7 @@ void NEWTYP(std::int32_t type, int option, int f0, int f1, int f2, int f3, int k
     status = -12;
     return;
   }
+  flush_key_batch();  // the later type entries move
   const int n = dw(kDirTypeCount);
   for (int j = 0; j < n; ++j) te(j, kTeSlotEnd) += kEntryWords;
   const int at = entry_word(index);
@@ -453,6 +355,7 @@ std::int32_t NEWDAT(std::int32_t type, int size, int& status) {
     fail("NEWDAT", entry, -14, type, size, 2);
   const int tw = static_cast<int>(total);
   std::int32_t ptr = -1;
+  const bool batched = t.keys > 0 && batch_new_instance(ix, type, t.keys);
 
   // Reuse a deleted instance that is large enough.
   if (t.header && te(ix, kTeDeleted) >= 1) {
@@ -553,15 +456,21 @@ std::int32_t NEWDAT(std::int32_t type, int size, int& status) {
   if (t.ptr_check) wr(ix, ptr + t.off_ptr, ptr);
   if (t.keys > 0) {
     const std::int32_t live = te(ix, kTeCreated) - te(ix, kTeDeleted);
+    std::array<std::int32_t, 64> values{};
     for (int key = 1; key <= t.keys; ++key) {
       std::int32_t value = 1, p = 0;
-      if (live > 1) {
+      if (live > 1 && batched) {
+        value = batch_next_value(key);
+      } else if (live > 1) {
         get_entry(ix, key, live - 1, value, p);
+        if (value == std::numeric_limits<std::int32_t>::max()) mark_unsorted(type);
         ++value;
       }
       put_entry(ix, key, live, value, ptr);
       wr(ix, ptr + t.off_keys + key - 1, value);
+      values[static_cast<std::size_t>(key - 1)] = value;
     }
+    if (batched) batch_add(ptr, std::span(values).first(static_cast<std::size_t>(t.keys)));
   }
   RELREC(b, 0);
   const PoolPos dpos = data_pos(ix, ptr, b) + t.data_off;
@@ -578,6 +487,7 @@ void DELDAT(std::int32_t type, std::int32_t pointer) {
   int status = 0;
   if (!find_layout("DELDAT", type, t, status)) return;
   const int ix = t.index;
+  if (batch_holds(ix)) flush_key_batch();
   if (!t.header) fail("DELDAT", entry, -16, type, 0, 1);
   check_live("DELDAT", t, pointer);
   const std::int32_t p = pointer;
@@ -643,6 +553,10 @@ void CNGKEY(std::int32_t type, std::int32_t pointer, int key, std::int32_t value
   const std::int64_t kw = pointer + t.off_keys + key - 1;
   const std::int32_t old = rd(ix, kw);
   wr(ix, kw, value);
+  if (batch_holds(ix)) {
+    if (batch_change(pointer, key, old, value)) return;
+    flush_key_batch();  // an instance made before the batch: its entry moves now
+  }
   const std::int64_t live = te(ix, kTeCreated) - te(ix, kTeDeleted);
   const std::int64_t q = find_entry("CNGKEY", t, key, live, old, pointer);
   std::int64_t place = last_at_most(ix, key, 1, live, value);
@@ -833,6 +747,7 @@ bool keyed_walk(std::string_view routine, std::int32_t type, int key, TypeLayout
   int status = 0;
   if (!find_layout(routine, type, t, status)) return false;
   if (key < 1 || key > t.keys) fail(routine, entry, -36, type, 0, 1);
+  if (batch_holds(t.index)) flush_key_batch();
   live = te(t.index, kTeCreated) - te(t.index, kTeDeleted);
   return true;
 }

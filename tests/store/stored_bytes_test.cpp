@@ -101,4 +101,57 @@ TEST_F(StoredBytes, ARunOfOperationsWritesTheSameFile) {
   EXPECT_EQ(fnv1a(path_), 13633335958068609734ull);
 }
 
+// Long runs of new instances with keys in random order and no deleted instance between them,
+// the way a data base is filled: key changes of the newest instance and of other recent ones
+// (among them the one holding the largest value), a second key, an instance of another type
+// now and then, look-ups, a save, and more instances after the file was closed and opened again.
+TEST_F(StoredBytes, FillingWithKeysInRandomOrderWritesTheSameFile) {
+  new_file();
+  int st = 0;
+  NEWTYP(5, 1, 1, 1, 1, 0, 2, 0, st);
+  NEWTYP(7, 1, 1, 0, 0, 0, 1, 0, st);
+  std::mt19937 rng(12);
+  auto pick = [&](std::uint32_t n) { return static_cast<std::int32_t>(rng() % n); };
+  std::vector<std::int32_t> made;
+  std::int32_t largest = 0, holder = 0;
+  auto fill = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::int32_t p = NEWDAT(5, 3, st);
+      ASSERT_GT(p, 0);
+      const std::int32_t key = pick(20000);
+      CNGKEY(5, p, 1, key);
+      if (i % 3 == 0) CNGKEY(5, p, 2, pick(50));
+      if (i % 89 == 0) CNGKEY(5, p, 1, pick(20000));  // the newest changed again
+      if (key > largest) {
+        largest = key;
+        holder = p;
+      }
+      made.push_back(p);
+      if (i % 97 == 0 && made.size() > 10)
+        CNGKEY(5, made[made.size() - 1 - static_cast<std::size_t>(pick(10))], 1, pick(20000));
+      if (i % 211 == 0 && holder != 0) {
+        CNGKEY(5, holder, 1, pick(100));  // the largest value goes
+        largest = 0;
+        holder = 0;
+      }
+      if (i % 501 == 0) (void)NEWDAT(7, 2, st);  // keys 1, 2, ... of its own
+      if (i % 1499 == 0) {
+        int rank = 0;
+        (void)GPTKEY(5, 1, pick(20000), rank);
+      }
+    }
+  };
+  fill(30000);
+  SAVFIL();
+  fill(5000);
+  reopen();
+  current(1);
+  fill(8000);
+  store::SAVFIL();
+  store::CLSFIL(kUnit, -1);
+  ASSERT_EQ(plat::ru_close(kUnit), 0);
+  EXPECT_EQ(std::filesystem::file_size(path_), 2752512u);
+  EXPECT_EQ(fnv1a(path_), 11875136727995331477ull);
+}
+
 }  // namespace
