@@ -89,6 +89,9 @@ void BM_WritePeer(benchmark::State& state) {
     const int fd = plat::dov_open(path, plat::DovOpen::CreateOrOpen, err);
     for (int r = 0; r < kRecords; ++r)
       (void)plat::dov_pwrite(fd, rec.data(), kWords * 4, std::int64_t{r} * kWords * 4, err);
+    // The results file's save ends with one fsync of the file; so does the peer, so that both
+    // wait for the disk alike.
+    (void)plat::dov_fsync(fd, err);
     (void)plat::dov_close(fd, err);
   }
   state.SetBytesProcessed(state.iterations() * kBytes);

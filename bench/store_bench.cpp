@@ -106,6 +106,7 @@ void store_round(const std::vector<std::int32_t>& keys, Phases& sum, std::int64_
       store::PUINAR(pos, 0, size, words);
       store::CNGKEY(kType, p, 1, keys[i]);
     }
+    store::SAVFIL();  // the end of the creation, as SQLite's COMMIT: keys merged, records written
     sum.create += ms_since(t0);
 
     t0 = Clock::now();
