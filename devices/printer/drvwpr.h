@@ -1,6 +1,7 @@
-// The printer driver of device 6 ("WINDOWS-PRINTER", driver code 7): the screen driver's
-// interpreter (drvwsc.h) on one page surface, the page side of wprside.h. A print job begins at
-// the open and ends with the release; every page is a PDF document of its own.
+// The printer driver of device 6 ("WINDOWS-PRINTER", driver code 7): the interpreter it shares
+// with the screen driver (screen/wscinterp.h) on one page surface, the page side of wprside.h. A
+// print job begins at the open and ends with the release; every page is a PDF document of its
+// own.
 #pragma once
 
 namespace dev {

@@ -26,6 +26,7 @@
 #include "devices/drvmisc.h"
 #include "devices/plotfile/drvplf.h"
 #include "devices/plotfile/drvrec.h"
+#include "devices/printer/wprside.h"
 #include "devices/screen/drvwsc.h"
 #include "devices/screen/wscside.h"
 #include "devices/plotfile/pltcal.h"
@@ -136,6 +137,7 @@ void reset_all_modules() {
   dev::drvplf_reset_for_tests();
   dev::drvrec_reset_for_tests();
   dev::drvwsc_reset_for_tests();
+  dev::wpr::wprside_reset_for_tests();
   // The screen of a test is always the headless one, whatever DISPLAY says.
   plat::screen_force_headless(true);
   dev::wsc::wscside_reset_for_tests();
