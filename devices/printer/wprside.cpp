@@ -180,30 +180,7 @@ wsc::InputAnswer input_loop(const wsc::InputRequest&) { return {}; }
 void event_poll(int, int& x, int& y, int& window, int& down) { x = y = window = down = 0; }
 void update() {}
 
-constexpr wsc::WindowSide kPage{
-    .set_handles = set_handles,
-    .open_display = open_display,
-    .create_window = create_window,
-    .select_window = select_window,
-    .window_op = window_op,
-    .ask_size = ask_size,
-    .default_font = default_font,
-    .delete_font = delete_font,
-    .clear_window = clear_window,
-    .forced_colour = forced_colour,
-    .polyline = polyline,
-    .polygon = polygon,
-    .pixel_row = pixel_row,
-    .colour_entries = colour_entries,
-    .text = text,
-    .arc = arc,
-    .cursor = cursor,
-    .beep = beep,
-    .option = option,
-    .input_loop = input_loop,
-    .event_poll = event_poll,
-    .update = update,
-};
+constexpr wsc::WindowSide kPage = MX_WINDOW_SIDE_TABLE;
 
 }  // namespace
 

@@ -527,30 +527,9 @@ void event_poll(int button, int& x, int& y, int& window, int& down) {
   down = button == 1 ? s.left_down : (button == 2 ? s.right_down : 0);
 }
 
-constexpr WindowSide kScreen{
-    .set_handles = set_handles,
-    .open_display = open_display,
-    .create_window = create_window,
-    .select_window = select_window,
-    .window_op = window_op,
-    .ask_size = ask_size,
-    .default_font = default_font,
-    .delete_font = delete_font,
-    .clear_window = clear_window,
-    .forced_colour = forced_colour,
-    .polyline = polyline,
-    .polygon = polygon,
-    .pixel_row = pixel_row,
-    .colour_entries = colour_entries,
-    .text = text,
-    .arc = arc,
-    .cursor = cursor,
-    .beep = beep,
-    .option = option,
-    .input_loop = input_loop,
-    .event_poll = event_poll,
-    .update = plat::screen_update,
-};
+void update() { plat::screen_update(); }
+
+constexpr WindowSide kScreen = MX_WINDOW_SIDE_TABLE;
 
 }  // namespace
 

@@ -86,6 +86,19 @@ struct WindowSide {
   void (*update)();
 };
 
+// The table of a side from the functions of its own file, each named as its entry, so a side
+// that lacks one does not build: constexpr WindowSide kPage = MX_WINDOW_SIDE_TABLE;
+#define MX_WINDOW_SIDE_TABLE                                                                     \
+  ::dev::wsc::WindowSide {                                                                       \
+    .set_handles = set_handles, .open_display = open_display, .create_window = create_window,    \
+    .select_window = select_window, .window_op = window_op, .ask_size = ask_size,                \
+    .default_font = default_font, .delete_font = delete_font, .clear_window = clear_window,      \
+    .forced_colour = forced_colour, .polyline = polyline, .polygon = polygon,                    \
+    .pixel_row = pixel_row, .colour_entries = colour_entries, .text = text, .arc = arc,          \
+    .cursor = cursor, .beep = beep, .option = option, .input_loop = input_loop,                  \
+    .event_poll = event_poll, .update = update,                                                  \
+  }
+
 // The real window side.
 [[nodiscard]] const WindowSide& screen_side();
 
