@@ -225,23 +225,20 @@ void sqlite_round(const std::vector<std::int32_t>& keys, Phases& sum, std::int64
   std::filesystem::remove(path);
 }
 
-void BM_Store(benchmark::State& state) {
+using Round = void (*)(const std::vector<std::int32_t>&, Phases&, std::int64_t&, benchmark::State&);
+
+// One side alone, its phase times as counters.
+void run_rounds(benchmark::State& state, Round round) {
   const auto keys = make_keys(state.range(0) != 0);
   Phases sum;
   std::int64_t check = 0;
-  for (auto _ : state) store_round(keys, sum, check, state);
+  for (auto _ : state) round(keys, sum, check, state);
   benchmark::DoNotOptimize(check);
   report(state, sum);
 }
 
-void BM_Sqlite(benchmark::State& state) {
-  const auto keys = make_keys(state.range(0) != 0);
-  Phases sum;
-  std::int64_t check = 0;
-  for (auto _ : state) sqlite_round(keys, sum, check, state);
-  benchmark::DoNotOptimize(check);
-  report(state, sum);
-}
+void BM_Store(benchmark::State& state) { run_rounds(state, store_round); }
+void BM_Sqlite(benchmark::State& state) { run_rounds(state, sqlite_round); }
 
 // SQLite and the store in turn, each iteration one round of each: the phases as ratios.
 void BM_StoreVsSqlite(benchmark::State& state) {

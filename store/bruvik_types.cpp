@@ -11,7 +11,8 @@
 // Invariants:
 // 1. An instance never crosses a data record (16384 words).
 // 2. Key index entries 1..C-X are the live instances in ascending key order; C-X+1..C are the
-//    deleted ones, in key 1's index ascending by extent.
+//    deleted ones, in key 1's index ascending by extent. While a batch of new instances is open
+//    (bruvik_keys.cpp) the batch's entries stand unsorted after the others until it is merged.
 // 3. Without keys the deleted instances hang in size classes from head word 4, ascending
 //    extent; each class chains its equal-extent instances through word 4.
 #include <algorithm>
