@@ -101,16 +101,14 @@ void wpr_end() {
   if (e != 0) set_error(e);
 }
 
-constexpr gfx::DriverOps kPrinter = [] {
-  gfx::DriverOps ops = kSharedOps;
-  ops.end = wpr_end;
-  ops.open = wpr_open;
-  ops.inquire = wpr_inquire;
-  ops.escape = wpr_escape;
-  ops.clear = wpr_clear;
-  ops.replay_clear = wpr_replay_clear;
-  return ops;
-}();
+constexpr gfx::DriverOps kPrinter = driver_ops({
+    .end = wpr_end,
+    .open = wpr_open,
+    .inquire = wpr_inquire,
+    .escape = wpr_escape,
+    .clear = wpr_clear,
+    .replay_clear = wpr_replay_clear,
+});
 
 }  // namespace
 

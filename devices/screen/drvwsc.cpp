@@ -565,19 +565,17 @@ void wsc_settings(gfx::DriverBlock& d) {
   }
 }
 
-constexpr gfx::DriverOps kScreen = [] {
-  gfx::DriverOps ops = kSharedOps;
-  ops.open = wsc_open;
-  ops.inquire = wsc_inquire;
-  ops.escape = wsc_settings;
-  ops.await_input = wsc_await;
-  ops.read_input = wsc_read_input;
-  ops.clear = wsc_clear;
-  ops.device_window = wsc_device_window;
-  ops.replay_clear = wsc_replay_clear;
-  ops.highlight = wsc_highlight;
-  return ops;
-}();
+constexpr gfx::DriverOps kScreen = driver_ops({
+    .open = wsc_open,
+    .inquire = wsc_inquire,
+    .escape = wsc_settings,
+    .await_input = wsc_await,
+    .read_input = wsc_read_input,
+    .clear = wsc_clear,
+    .device_window = wsc_device_window,
+    .replay_clear = wsc_replay_clear,
+    .highlight = wsc_highlight,
+});
 
 }  // namespace
 

@@ -175,7 +175,7 @@ void wsc_cell_run(gfx::Words p);
 void wsc_pattern_bank(int v);
 void wsc_width_tenths(int v);
 
-// The table of the shared entries; each driver's table starts from it and adds its own.
+// The table of the shared entries; each driver's table is it with the driver's own entries.
 inline constexpr gfx::DriverOps kSharedOps{
     .status = wsc_status,
     .flush = wsc_flush,
@@ -209,5 +209,34 @@ inline constexpr gfx::DriverOps kSharedOps{
     .fill_kind = wsc_pattern_bank,
     .width_tenths = wsc_width_tenths,
 };
+
+// The entries a driver serves in its own way (a null entry: the device does without).
+struct OwnOps {
+  void (*end)() = nullptr;
+  gfx::OpenAnswer (*open)(const gfx::OpenRequest&) = nullptr;
+  void (*inquire)(gfx::DriverBlock&) = nullptr;
+  void (*escape)(gfx::DriverBlock&) = nullptr;
+  void (*await_input)(gfx::DriverBlock&) = nullptr;
+  void (*read_input)(gfx::DriverBlock&) = nullptr;
+  void (*clear)(int) = nullptr;
+  void (*device_window)(int, int, gfx::Words) = nullptr;
+  void (*replay_clear)(int) = nullptr;
+  void (*highlight)(int, int) = nullptr;
+};
+// A driver's table: the shared entries and OWN's.
+constexpr gfx::DriverOps driver_ops(const OwnOps& own) {
+  gfx::DriverOps ops = kSharedOps;
+  ops.end = own.end;
+  ops.open = own.open;
+  ops.inquire = own.inquire;
+  ops.escape = own.escape;
+  ops.await_input = own.await_input;
+  ops.read_input = own.read_input;
+  ops.clear = own.clear;
+  ops.device_window = own.device_window;
+  ops.replay_clear = own.replay_clear;
+  ops.highlight = own.highlight;
+  return ops;
+}
 
 }  // namespace dev::wsi
