@@ -51,8 +51,6 @@ struct Writer {
   bool failed = false;
   std::vector<std::int32_t> buf;           // one byte a word
   std::string text;                        // clear text: whole lines, each with its line feed
-  void (*before_element)() = nullptr;
-  bool in_hook = false;
 
   Open open = Open::None;
   int cls = 0, id = 0;
@@ -390,25 +388,17 @@ char printable(char c, int encoding) {
 
 void cgm_writer_open(int encoding, int output) {
   Writer& w = wr();
-  void (*hook)() = w.before_element;
   w = Writer{};
-  w.before_element = hook;
   w.encoding = encoding;
   w.output = output;
 }
 
 bool cgm_write_failed() { return wr().failed; }
 int cgm_encoding() { return wr().encoding; }
-void cgm_set_before_element(void (*hook)()) { wr().before_element = hook; }
 
 void CGMELM(int cls, int id) {
   Writer& w = wr();
   const bool bracket = cls == 1 && id == 12;
-  if (!bracket && w.before_element != nullptr && !w.in_hook) {
-    w.in_hook = true;
-    w.before_element();
-    w.in_hook = false;
-  }
   MX_CHECK(w.open == Open::None, "an element is opened only between elements");
   w.cls = cls;
   w.id = id;

@@ -28,12 +28,10 @@ void cgm_writer_open(int encoding, int output);
 [[nodiscard]] bool cgm_write_failed();
 // The encoding of the open metafile.
 [[nodiscard]] int cgm_encoding();
-// Called before every element is opened except the defaults' own brackets, so that the driver
-// can write what it holds back (the pending polyline); null for none. The hook may write
-// elements itself.
-void cgm_set_before_element(void (*hook)());
 
-// Opens the element of CLASS and ID.
+// Opens the element of CLASS and ID. Whatever the caller holds back for the metafile (a
+// pending polyline) it writes before: the writer opens no element of its own but TEXT in
+// CGMTEX.
 void CGMELM(int cls, int id);
 // Ends the open element.
 void CGMEND();

@@ -7,7 +7,9 @@
 //
 // Rules that always hold:
 //  1. A pending polyline (two or more points), an open fill area and an open user pattern are
-//     written out before any other element: the element writer's hook does it.
+//     written out before any other element: the driver writes them (write_held) before it
+//     opens another element (open_element) or hands text to CGMTEX. An open fill area holds
+//     no pending polyline: a fill begins by writing it.
 //  2. An attribute element is written only when its value differs from the one last sent in
 //     the picture; every picture starts from the metafile's own defaults, its colours and
 //     line width unsent.
@@ -32,6 +34,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"
+#include "platform/check.h"
 #include "platform/edit.h"
 #include "platform/gfxfile.h"
 #include "platform/recio.h"
@@ -165,50 +168,6 @@ constexpr gfx::DeviceCharacteristics kCharacteristics{
     .palette = 1, .word20 = 2, .word21 = 8, .word23 = 1};
 constexpr int kCharacteristicWords = 24;
 
-// One-parameter elements.
-void element_int(int cls, int id, std::int32_t v) {
-  CGMELM(cls, id);
-  CGMINT({&v, 1});
-  CGMEND();
-}
-void element_real(int cls, int id, float v) {
-  CGMELM(cls, id);
-  CGMREA(v);
-  CGMEND();
-}
-void element_none(int cls, int id) {
-  CGMELM(cls, id);
-  CGMEND();
-}
-
-// Writes the pending polyline when it has two or more points; the buffer is empty after.
-void write_polyline() {
-  CgmState& s = st();
-  if (s.line.size() >= 2) {
-    std::vector<std::array<float, 2>> points;
-    points.swap(s.line);   // the writer's hook sees an empty buffer
-    CGMELM(el::kPrimitive, 1);
-    CGMLEN(8 * static_cast<int>(points.size()));
-    for (const auto& p : points) CGMPNT(p[0], p[1]);
-    CGMEND();
-  }
-  s.line.clear();
-}
-
-// Writes the gathered vertices of the open fill area as its POLYGON; the area is closed.
-void write_polygon() {
-  CgmState& s = st();
-  if (!s.polygon_open) return;
-  s.polygon_open = false;
-  std::vector<std::array<float, 2>> points;
-  points.swap(s.fill);
-  CGMELM(el::kPrimitive, 7);
-  CGMLEN(8 * static_cast<int>(points.size()));
-  for (const auto& p : points) CGMPNT(p[0], p[1]);
-  CGMEND();
-  s.pending_move = 2;
-}
-
 // Ends an open user pattern, its missing cells given colour 0.
 void end_pattern() {
   CgmState& s = st();
@@ -219,11 +178,65 @@ void end_pattern() {
   CGMEND();
 }
 
-// The writer's hook: what the driver holds back goes out before another element.
-void before_element() {
+// A POLYLINE or POLYGON (ID) of POINTS.
+void point_list_element(int id, const std::vector<std::array<float, 2>>& points) {
+  CGMELM(el::kPrimitive, id);
+  CGMLEN(8 * static_cast<int>(points.size()));
+  for (const auto& p : points) CGMPNT(p[0], p[1]);
+  CGMEND();
+}
+
+// Writes the pending polyline when it has two or more points, after ending an open pattern;
+// the buffer is empty after.
+void write_polyline() {
+  CgmState& s = st();
+  if (s.line.size() >= 2) {
+    MX_CHECK(!s.polygon_open, "an open fill area holds no pending polyline");
+    end_pattern();
+    point_list_element(1, s.line);
+  }
+  s.line.clear();
+}
+
+// Writes the gathered vertices of the open fill area as its POLYGON, after ending an open
+// pattern; the area is closed.
+void write_polygon() {
+  CgmState& s = st();
+  if (!s.polygon_open) return;
+  s.polygon_open = false;
+  end_pattern();
+  point_list_element(7, s.fill);
+  s.fill.clear();
+  s.pending_move = 2;
+}
+
+// What the driver holds back goes out before it opens another element (rule 1).
+void write_held() {
   end_pattern();
   write_polyline();
   write_polygon();
+}
+
+// Opens the element of CLS and ID once what is held back is written.
+void open_element(int cls, int id) {
+  write_held();
+  CGMELM(cls, id);
+}
+
+// One-parameter elements.
+void element_int(int cls, int id, std::int32_t v) {
+  open_element(cls, id);
+  CGMINT({&v, 1});
+  CGMEND();
+}
+void element_real(int cls, int id, float v) {
+  open_element(cls, id);
+  CGMREA(v);
+  CGMEND();
+}
+void element_none(int cls, int id) {
+  open_element(cls, id);
+  CGMEND();
 }
 
 // Sets attribute KEY to VALUE: the element is written only when the value differs from the
@@ -257,7 +270,7 @@ void CGMATT(Att key, float value) {
     case Att::IFAIS:
       if (iv == t.style) return;
       t.style = iv;
-      CGMELM(el::kAttribute, 22);
+      open_element(el::kAttribute, 22);
       CGMENM(iv - 1, kStyleNames[static_cast<std::size_t>(std::clamp(iv - 1, 0, 4))]);
       CGMEND();
       break;
@@ -270,7 +283,7 @@ void send_pattern_size(int columns, int rows) {
   if (columns == s.sent.pattern_columns && rows == s.sent.pattern_rows) return;
   s.sent.pattern_columns = columns;
   s.sent.pattern_rows = rows;
-  CGMELM(el::kAttribute, 33);
+  open_element(el::kAttribute, 33);
   CGMREA(0);
   CGMREA(static_cast<float>(rows) * s.cell_h);
   CGMREA(static_cast<float>(columns) * s.cell_w);
@@ -280,7 +293,7 @@ void send_pattern_size(int columns, int rows) {
 
 // COLOUR TABLE from index FIRST with COUNT colours (the header's defaults or a definition).
 void colour_table_element(int first, const std::vector<Rgb>& colours) {
-  CGMELM(el::kAttribute, 34);
+  open_element(el::kAttribute, 34);
   CGMLEN(3 * static_cast<int>(colours.size()) + 2);
   const std::int32_t index = first;
   CGMINT({&index, 1});
@@ -317,21 +330,21 @@ void CGMDSC() {
   };
   std::string name = "CGM " + gfx::CRETXT(5);
   if (name.size() > 64) name.resize(64);
-  CGMELM(el::kDelimiter, 1);
+  open_element(el::kDelimiter, 1);
   CGMSTR(name);
   CGMEND();
   element_int(el::kDescriptor, 1, 1);
-  CGMELM(el::kDescriptor, 2);
+  open_element(el::kDescriptor, 2);
   CGMSTR("QELD-F: CGM driver 1994-06");
   CGMEND();
-  CGMELM(el::kDescriptor, 3);
+  open_element(el::kDescriptor, 3);
   CGMENM(1, "REAL");
   CGMEND();
-  CGMELM(el::kDescriptor, 4);
+  open_element(el::kDescriptor, 4);
   if (enc == cgm::kClearText) ints({-32767, 32767}); else ints({16});
   CGMEND();
   auto real_precision = [&](int cls, int id) {
-    CGMELM(cls, id);
+    open_element(cls, id);
     if (enc == cgm::kBinary) {
       ints({1, 16, 16});
     } else if (enc == cgm::kCharacter) {
@@ -344,24 +357,24 @@ void CGMDSC() {
     CGMEND();
   };
   real_precision(el::kDescriptor, 5);
-  CGMELM(el::kDescriptor, 6);
+  open_element(el::kDescriptor, 6);
   if (enc == cgm::kClearText) ints({-8191, 8191}); else ints({enc == cgm::kBinary ? 16 : 14});
   CGMEND();
   element_int(el::kDescriptor, 7, enc == cgm::kClearText ? 255 : 8);
   element_int(el::kDescriptor, 8, enc == cgm::kClearText ? 32767 : 16);
   element_int(el::kDescriptor, 9, kMostColour);
-  CGMELM(el::kDescriptor, 10);
+  open_element(el::kDescriptor, 10);
   CGMCOL(0, 0, 0);
   CGMCOL(255, 255, 255);
   CGMEND();
-  CGMELM(el::kDescriptor, 11);
+  open_element(el::kDescriptor, 11);
   if (enc == cgm::kBinary) {
     ints({1, -1, 1});
   } else {
     CGMSTR(enc == cgm::kCharacter ? "A" : "DRAWINGPLUS");
   }
   CGMEND();
-  CGMELM(el::kDescriptor, 14);
+  open_element(el::kDescriptor, 14);
   for (char c : kCharsets) {
     CGMENM(0, "STD94");
     CGMSTR(std::string(1, c));
@@ -371,16 +384,16 @@ void CGMDSC() {
   CGMELM(el::kDescriptor, 12);
   CGMEND();
   real_precision(el::kControl, 2);
-  CGMELM(el::kPicture, 4);
+  open_element(el::kPicture, 4);
   CGMENM(0, "ABSOLUTE");
   CGMEND();
   if (s.write_extent) {
-    CGMELM(el::kPicture, 6);
+    open_element(el::kPicture, 6);
     CGMPNT(0, 0);
     CGMPNT(s.width, s.height);
     CGMEND();
   }
-  CGMELM(el::kAttribute, 11);
+  open_element(el::kAttribute, 11);
   CGMENM(2, "STROKE");
   CGMEND();
   if (s.language != 1) element_int(el::kAttribute, 19, s.language);
@@ -415,14 +428,14 @@ void CGMPAG(int v) {
   s.pair_loaded.fill(-1);
   s.pictures += 1;
   std::string name = "PICTURE " + plat::edit_i(s.pictures, 3, 3);
-  CGMELM(el::kDelimiter, 3);
+  open_element(el::kDelimiter, 3);
   CGMSTR(name);
   CGMEND();
-  CGMELM(el::kPicture, 7);
+  open_element(el::kPicture, 7);
   CGMCOL(s.background.r, s.background.g, s.background.b);
   CGMEND();
   if (s.metric) {
-    CGMELM(el::kPicture, 1);
+    open_element(el::kPicture, 1);
     CGMENM(1, "METRIC");
     cgm_scale_factor(10.0f);
     CGMEND();
@@ -472,7 +485,6 @@ gfx::OpenAnswer CGMOPN(const gfx::OpenRequest& r) {
   s.charset = s.language;
   s.marker_size = s.metric ? 0.3f : 0.003f;
   cgm_writer_open(s.encoding, s.output);
-  cgm_set_before_element(before_element);
   CGMDSC();
   CGMPAG(0);
   return {.segment_class = 0, .capability = 0, .flags = kOpenFlags};
@@ -607,7 +619,7 @@ void CGMMRK(int number) {
   CGMATT(Att::IMKTYP, static_cast<float>(type));
   CGMATT(Att::IMKCOL, static_cast<float>(s.colour));
   CGMATT(Att::CMARSZ, s.marker_size);
-  CGMELM(el::kPrimitive, 3);
+  open_element(el::kPrimitive, 3);
   CGMPNT(s.cx, s.cy);
   CGMEND();
   s.drawn = true;
@@ -628,7 +640,7 @@ void CGMARC(int other_sense) {
       std::swap(sx, ex);
       std::swap(sy, ey);
     }
-    CGMELM(el::kPrimitive, 15);
+    open_element(el::kPrimitive, 15);
     CGMPNT(s.bx, s.by);
     CGMPNT(sx - s.bx, sy - s.by);
     CGMPNT(ex - s.bx, ey - s.by);
@@ -637,7 +649,7 @@ void CGMARC(int other_sense) {
   } else {
     CGMATT(Att::IFACI, static_cast<float>(s.colour));
     CGMATT(Att::IFAIS, 1);
-    CGMELM(el::kPrimitive, 12);
+    open_element(el::kPrimitive, 12);
     CGMPNT(s.bx, s.by);
     CGMREA(r);
     CGMEND();
@@ -680,7 +692,7 @@ void CGMTXT(int kind, std::string_view chars) {
     for (std::size_t i = 0; i < 4; ++i) differs = differs || std::fabs(o[i] - t.orientation[i]) > 0.0001f;
     if (differs) {
       t.orientation = o;
-      CGMELM(el::kAttribute, 16);
+      open_element(el::kAttribute, 16);
       for (float v : o) CGMREA(v);
       CGMEND();
     }
@@ -691,6 +703,7 @@ void CGMTXT(int kind, std::string_view chars) {
     CGMATT(Att::IFONTC, static_cast<float>(s.font));
     std::string text(chars);
     for (char& c : text) c = static_cast<char>(c & 0x7F);   // seven bits a character
+    write_held();
     CGMTEX(s.cx, s.cy, text);
     s.drawn = true;
   }
@@ -711,7 +724,7 @@ std::array<int, 2> colour_pair(int p) {
 void CGMHPT(int t, int a, int b) {
   const auto& bitmap = kHatchBitmaps[static_cast<std::size_t>((t - 1) % 12)];
   if (t > 12) std::swap(a, b);
-  CGMELM(el::kAttribute, 32);
+  open_element(el::kAttribute, 32);
   CGMLEN(136);
   const std::array<std::int32_t, 4> head = {t + 8, 8, 8, 0};
   CGMINT(head);
@@ -831,9 +844,7 @@ void CGMCTB(int first, gfx::Words rgb) {
     const std::size_t k = 3 * static_cast<std::size_t>(i - first);
     colours.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
   }
-  write_polyline();
-  write_polygon();
-  end_pattern();
+  write_held();
   CGMFLS();
   colour_table_element(first, colours);
   if (first == 0) s.background = colours[0];
@@ -852,7 +863,7 @@ void CGMPAT(gfx::Words p) {
     const int columns = std::clamp(p.size() > 1 ? p[1] : 1, 1, kMostPatternSide);
     const int rows = std::clamp(p.size() > 2 ? p[2] : 1, 1, kMostPatternSide);
     s.user_size[static_cast<std::size_t>(k)] = {columns, rows};
-    CGMELM(el::kAttribute, 32);
+    open_element(el::kAttribute, 32);
     CGMLEN(2 * columns * rows + 8);
     const std::array<std::int32_t, 4> head = {k, columns, rows, 0};
     CGMINT(head);
@@ -878,7 +889,7 @@ void CGMCEL(gfx::Words p) {
   const int n = static_cast<int>(p.size()) - 2;
   const float px = static_cast<float>(p[0]) * s.cell_w, py = static_cast<float>(p[1]) * s.cell_h;
   const float qx = px + static_cast<float>(n) * s.cell_w, qy = py - s.cell_h;
-  CGMELM(el::kPrimitive, 9);
+  open_element(el::kPrimitive, 9);
   CGMLEN(2 * n + 32);
   CGMPNT(px, py);
   CGMPNT(qx, qy);
@@ -914,7 +925,6 @@ void end_of_output() {
   }
   if (failed) s.status = kWriteError;
   s.opened = false;
-  cgm_set_before_element(nullptr);
 }
 
 constexpr gfx::DriverOps kCgm{

@@ -442,6 +442,107 @@ TEST_F(Metafile, AnOpenFillAreaIsWrittenBeforeAnyOtherElement) {
   EXPECT_EQ(d.all(4, 7).at(0).params.size(), 6u);
 }
 
+// A user pattern whose last cells never come, with a line drawn while it is open: whatever the
+// driver writes next goes after the pattern (its missing cells colour 0) and that line.
+TEST_F(Metafile, WhatIsHeldBackGoesOutBeforeTheNextElement) {
+  struct Case {
+    const char* what;
+    std::function<void()> next;
+    std::pair<int, int> element;
+  };
+  const std::vector<Case> cases = {
+      {"marker", [] { gfx::MARKER(3); }, {4, 3}},
+      {"text",
+       [] {
+         gfx::CSIZES(0.03f, 0.04f);
+         gfx::SOFCHA(0);
+         gfx::CHARC("A");
+       },
+       {4, 4}},
+      {"arc", [] { arc(0.6f, 0.2f, 0.7f, 0.3f, 0.7f, 0.2f); }, {4, 15}},
+      {"cells",
+       [] {
+         const std::int32_t cells[4] = {1, 1, 2, 3};
+         gfx::SNDPAR(11, 6, std::span<const std::int32_t>(cells));
+       },
+       {4, 9}},
+      {"colour table",
+       [] {
+         const std::int32_t table[4] = {5, 10, 20, 30};
+         gfx::SNDPAR(11, 1, std::span<const std::int32_t>(table));
+       },
+       {5, 34}},
+      {"fill area",
+       [] {
+         const float x[3] = {0.1f, 0.4f, 0.4f}, y[3] = {0.6f, 0.6f, 0.9f};
+         gfx::POLY(x, y, 3, 1);
+       },
+       {4, 7}},
+      {"line colour",
+       [] {
+         gfx::COTIND(3);
+         gfx::LINE(0.9f, 0.9f, 1);
+       },
+       {5, 4}},
+  };
+  for (int encoding : {kCharacter, kBinary, kClearText}) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.what) + " in encoding " + std::to_string(encoding);
+      SCOPED_TRACE(name);
+      const auto d = decoded(name, {.encoding = encoding}, [&] {
+        gfx::BGNPIC(1);
+        gfx::LINE(0.1f, 0.1f, 0);
+        gfx::LINE(0.5f, 0.5f, 1);
+        const std::int32_t piece[4] = {3 + 256, 2, 2, 1};   // more cells to follow
+        gfx::SNDPAR(11, 2, std::span<const std::int32_t>(piece));
+        gfx::LINE(0.6f, 0.2f, 1);
+        c.next();
+        gfx::ENDPIC();
+      });
+      const auto b = body(d);
+      const auto pattern = std::find(b.begin(), b.end(), std::pair{5, 32});
+      ASSERT_NE(pattern, b.end());
+      ASSERT_GE(b.end() - pattern, 3);
+      EXPECT_EQ(*(pattern - 1), (std::pair{4, 1}));
+      EXPECT_EQ(*(pattern + 1), (std::pair{4, 1}));
+      EXPECT_NE(std::find(pattern + 2, b.end(), c.element), b.end());
+      const auto table = d.all(5, 32).at(0);
+      EXPECT_EQ(table.num(table.params.size() - 4), 1);
+      EXPECT_EQ(table.num(table.params.size() - 1), 0);
+      const auto lines = d.all(4, 1);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NEAR(lines[1].num(0), 0.5, 1e-4);   // the line drawn while the pattern was open
+      EXPECT_NEAR(lines[1].num(2), 0.6, 1e-4);
+    }
+  }
+}
+
+// Text whose attributes were all sent before, while a pattern's cells are still coming: the
+// TEXT element, the only one the element writer opens itself, comes after the pattern.
+TEST_F(Metafile, TextInAttributesAlreadySentFollowsAnOpenPattern) {
+  for (int encoding : {kCharacter, kBinary, kClearText}) {
+    SCOPED_TRACE(encoding);
+    const auto d = decoded("text" + std::to_string(encoding), {.encoding = encoding}, [] {
+      gfx::BGNPIC(1);
+      gfx::CSIZES(0.03f, 0.04f);
+      gfx::SOFCHA(0);
+      gfx::LINE(0.2f, 0.8f, 0);
+      gfx::CHARC("A");
+      const std::int32_t piece[4] = {3 + 256, 2, 2, 1};
+      gfx::SNDPAR(11, 2, std::span<const std::int32_t>(piece));
+      gfx::LINE(0.2f, 0.6f, 0);
+      gfx::CHARC("B");
+      gfx::ENDPIC();
+    });
+    const auto b = body(d);
+    const auto pattern = std::find(b.begin(), b.end(), std::pair{5, 32});
+    ASSERT_NE(pattern, b.end());
+    ASSERT_NE(pattern + 1, b.end());
+    EXPECT_EQ(*(pattern + 1), (std::pair{4, 4}));
+    EXPECT_EQ(d.all(4, 4).at(1).str(3), "B");
+  }
+}
+
 // One picture with every kind of element the driver writes.
 void everything() {
   gfx::BGNPIC(1);
