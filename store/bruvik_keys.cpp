@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 #include "store/bruvik_state.h"
 
@@ -286,29 +285,32 @@ void flush_key_batch() {
   kb.active = false;
   const auto m = static_cast<std::int64_t>(kb.pointers.size());
   if (m == 0) return;
-  std::vector<Entry> pending(static_cast<std::size_t>(m)), sorted, merged;
-  std::vector<std::size_t> order(static_cast<std::size_t>(m));
+  struct Pending {
+    Entry e;
+    std::uint64_t placed;
+  };
+  std::vector<Entry> read(static_cast<std::size_t>(m)), sorted, merged;
+  std::vector<Pending> pending(static_cast<std::size_t>(m));
   for (int k = 1; k <= kb.keys; ++k) {
     const Group g = key_group(kb.index, k);
     const auto& placed = kb.placed[static_cast<std::size_t>(k - 1)];
-    copy_entries(g, kb.base + 1, m, pending.data(), false);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return pending[a].value != pending[b].value ? pending[a].value < pending[b].value
-                                                  : placed[a] < placed[b];
+    copy_entries(g, kb.base + 1, m, read.data(), false);
+    for (std::size_t i = 0; i < pending.size(); ++i) pending[i] = {read[i], placed[i]};
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+      return a.e.value != b.e.value ? a.e.value < b.e.value : a.placed < b.placed;
     });
     // The sorted entries above the smallest pending value take part; those below stay.
-    const std::int64_t from = last_at_most(kb.index, k, 1, kb.base, pending[order[0]].value) + 1;
+    const std::int64_t from = last_at_most(kb.index, k, 1, kb.base, pending[0].e.value) + 1;
     sorted.resize(static_cast<std::size_t>(kb.base - from + 1));
     copy_entries(g, from, static_cast<std::int64_t>(sorted.size()), sorted.data(), false);
     merged.clear();
     std::size_t i = 0, j = 0;
-    while (i < sorted.size() || j < order.size()) {
+    while (i < sorted.size() || j < pending.size()) {
       // On equal values the sorted part goes first: it was placed before the batch began.
-      if (j == order.size() || (i < sorted.size() && sorted[i].value <= pending[order[j]].value)) {
+      if (j == pending.size() || (i < sorted.size() && sorted[i].value <= pending[j].e.value)) {
         merged.push_back(sorted[i++]);
       } else {
-        merged.push_back(pending[order[j++]]);
+        merged.push_back(pending[j++].e);
       }
     }
     copy_entries(g, from, static_cast<std::int64_t>(merged.size()), merged.data(), true);
