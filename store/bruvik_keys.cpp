@@ -296,9 +296,12 @@ void flush_key_batch() {
     const auto& placed = kb.placed[static_cast<std::size_t>(k - 1)];
     copy_entries(g, kb.base + 1, m, read.data(), false);
     for (std::size_t i = 0; i < pending.size(); ++i) pending[i] = {read[i], placed[i]};
-    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+    const auto before = [](const Pending& a, const Pending& b) {
       return a.e.value != b.e.value ? a.e.value < b.e.value : a.placed < b.placed;
-    });
+    };
+    // Keys given in ascending order come in order already.
+    if (!std::is_sorted(pending.begin(), pending.end(), before))
+      std::sort(pending.begin(), pending.end(), before);
     // The sorted entries above the smallest pending value take part; those below stay.
     const std::int64_t from = last_at_most(kb.index, k, 1, kb.base, pending[0].e.value) + 1;
     sorted.resize(static_cast<std::size_t>(kb.base - from + 1));
