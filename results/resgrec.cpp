@@ -277,6 +277,12 @@ void grec_direct(const std::string& idgr, int& words, Array<Real>& arr, int& sta
       }
     }
   }
+  if (!io::inside(md, addr, 1, !dbl)) {
+    status = -7324;
+    line("     Error reading pointer table.");
+    HW(ind, hw::IPSEQ) = 0;
+    return error_return(routine, status);
+  }
   if (irec == 5) {
     i64 link = 0;
     if (!io::read_chain(md, addr - k, k, link)) {

@@ -1,6 +1,9 @@
 // Word transfers of the results layer (see resio.h).
 #include "results/resio.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "dov/dovarea.h"
 #include "dov/dovcda.h"
 #include "dov/dovmdf.h"
@@ -80,9 +83,19 @@ i64 nspi_of(i64 md) {
   return dov::Params().NSPI == 1 ? 1 : 2;
 }
 
-i64 single_of(i64 md, i64 k) { return (k - 1) * nspi_of(md) + 1; }
+i64 single_of(i64 md, i64 k) {
+  i64 p = 0;
+  if (k < 1 || __builtin_mul_overflow(k - 1, nspi_of(md), &p) || p == std::numeric_limits<i64>::max()) return 0;
+  return p + 1;
+}
 
 i64 written_length(i64 md) { return dov::PkMRC(dov::kPacketLength * md); }
+
+bool inside(i64 md, i64 a, i64 n, bool single) {
+  // The written length is bounded by the file's size, so its product with NSPI cannot overflow.
+  const i64 words = std::max<i64>(written_length(md), 0) * (single ? nspi_of(md) : 1);
+  return a >= 1 && n >= 0 && a <= words && n <= words - a + 1;
+}
 
 bool read_name(i64 md, i64 a, std::string& name, std::int32_t& count) {
   std::vector<std::int32_t> w;

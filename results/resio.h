@@ -27,8 +27,13 @@ namespace res::io {
 [[nodiscard]] bool write_int(i64 md, i64 ip, i64 v);
 // Single words per integer word of MD-file MD (1 or 2).
 [[nodiscard]] i64 nspi_of(i64 md);
-// The single-word pointer of integer word K.
+// The single-word pointer of integer word K; 0, which no transfer accepts, for a K whose
+// pointer no integer holds.
 [[nodiscard]] i64 single_of(i64 md, i64 k);
+// True when the N words (N >= 0) from integer address A lie in the written part of MD-file MD;
+// SINGLE: A and N count single words. Every address read from a file is checked so before any
+// arithmetic is done on it: one outside the file is damaged.
+[[nodiscard]] bool inside(i64 md, i64 a, i64 n, bool single = false);
 // N pointer-table slots from position POS: from CD-array IATAB when it is positive, else from
 // MD-file IFTAB; false after a failed read or when neither is positive.
 [[nodiscard]] bool read_slots(i64 iatab, i64 iftab, i64 pos, i64 n, std::vector<i64>& w);

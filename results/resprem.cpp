@@ -126,6 +126,7 @@ void prem_direct(std::string_view idgr, int nwg, std::span<const int> iref, int 
   i64 addr = slot[0];
   if (addr <= 0) return outside(7306, "     Record does not exist.");
   const bool dbl = HW(ind, hw::NRTAB) / 100 >= 2;
+  if (!io::inside(md, addr, 1, !dbl)) return fail(status, -7324, "     Error reading from pointer table.");
   std::vector<double> head;
   if (!read_words(md, addr, 1, dbl, head)) return fail(status, -7325, "     Error reading from results file.");
   i64 nwr = 0;

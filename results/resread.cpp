@@ -169,6 +169,11 @@ void GRES73(std::string_view idgr, int& nwr, std::span<const int> iref, int nire
     return;
   }
   const bool dbl = HW(ind, hw::NRTAB) >= 200;
+  if (!io::inside(md, ptr, 1, !dbl)) {
+    status = -7324;
+    line("     Error reading from pointer table.");
+    return error_return("GRES73", status);
+  }
   if (irec == 5) {
     const i64 width = dbl ? 2 : dov::MDIP02(md);
     i64 chain = 0;
@@ -390,6 +395,11 @@ void grem(std::string_view idgr, int& nwr, std::span<const int> iref, int nref, 
       if (s.print > 0)
         line("     Record does not exist. IDGR: " + name + " NREF:" + dov::I(nref, 4) + " IREF:" + refs_text(iref, nshow));
       return;
+    }
+    if (!io::inside(md, ptr, 1, !dbl)) {
+      status = -7324;
+      line("     Error reading from pointer table. IDGR: " + name);
+      return error_return("GREM73", status);
     }
     std::array<float, 1> head{};
     const bool read_ok = read_record_words(md, ptr, 1, dbl, head);

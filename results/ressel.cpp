@@ -60,9 +60,13 @@ i64 address_of(const KeyRecord& r, i64 nspi) {
 }
 
 // The header or PTAB record at integer address A: its name and NWH integers. Failed: the
-// transfer failed; Damaged: the record breaks the rules above (COUNT 0: an empty record).
+// transfer failed or A, a file word, lies outside the written file; Damaged: the record breaks
+// the rules above (COUNT 0: an empty record).
 Read read_header(i64 md, i64 a, std::string& name, std::int32_t& count, std::vector<i64>& ints, Entry& e) {
   ints.clear();
+  name.assign(8, ' ');
+  count = 0;
+  if (!io::inside(md, a, kT + 1)) return Read::Failed;
   const bool sound = io::read_name(md, a, name, count);
   if (!io::dov_ok()) return Read::Failed;
   if (!sound) return Read::Damaged;

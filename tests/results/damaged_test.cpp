@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 
 #include "file_writer.h"
 #include "res_fixture.h"
+#include "results/records.h"
 
 namespace {
 
@@ -71,6 +73,20 @@ TEST_F(ResTest, DamagedFilesAreReportedAndTheLayerGoesOn) {
          w.poke_int(ses[0].ptab + 8 + 2, 50000);
        },
        -7324, "     Error reading pointer table."},
+      {"PTAB address far beyond the file",
+       [](ResultsFileWriter& w) {
+         w.leading();
+         w.results(5, std::int64_t{0x2048435441524353});
+         w.iend();
+       },
+       -7324, "     Error reading pointer table."},
+      {"slot at the top of the integer range",
+       [](ResultsFileWriter& w) {
+         auto ses = sound_superelements();
+         w.standard(ses);
+         w.poke_int(ses[0].ptab + 8 + 1, std::numeric_limits<std::int64_t>::max());
+       },
+       -7324, "     Error reading pointer table."},
       {"1000 unknown keywords",
        [](ResultsFileWriter& w) {
          behind_unknown(w, [](ResultsFileWriter& x) {
@@ -129,6 +145,35 @@ TEST_F(ResTest, DamagedFilesAreReportedAndTheLayerGoesOn) {
     EXPECT_GT(entry("BNDISPL"), 0);
     EXPECT_EQ(close(), 0);
   }
+}
+
+// A record address at the top of the integer range in a table slot: every reader refuses it as
+// damaged, and the next record reads.
+TEST_F(ResTest, ARecordAddressOutsideTheFileIsDamaged) {
+  auto ses = sound_superelements();
+  ResultsFileWriter w;
+  w.standard(ses);
+  w.poke_int(ses[0].groups[1].header + 8 + 3, std::numeric_limits<std::int64_t>::max());  // GNODE slot 3
+  w.write(path("FAR.DUV"));
+  start();
+  ASSERT_EQ(open("FAR.DUV", "DIVO"), "RESULTS") << printed();
+  int iref = 0;
+  ASSERT_EQ(select(iref), 0) << printed();
+  std::vector<float> rec(100);
+  int nwr = 0, status = 0, nrec = 100, alen = 100;
+  std::string idgr = "GNODE";
+  res::GREC73_R(idgr, nwr, rec, alen, status);  // the walk from slot 1 meets slot 3
+  EXPECT_EQ(status, -7324) << printed();
+  const std::array<int, 1> three = {3};
+  res::GRES73("GNODE", nwr, three, 1, rec, 100, status);
+  EXPECT_EQ(status, -7324) << printed();
+  res::GREM73("GNODE", nwr, three, 1, 1, rec, nrec, status);
+  EXPECT_EQ(status, -7324) << printed();
+  EXPECT_EQ(dov::Params().IERR, 0);
+  const std::array<int, 1> one = {1};
+  res::GRES73("IDENT", nwr, one, 1, rec, 100, status);
+  EXPECT_NE(status, -7324) << printed();
+  EXPECT_EQ(close(), 0);
 }
 
 TEST_F(ResTest, AFileWithoutResultsIsAssignedAndSaysSo) {
