@@ -33,6 +33,7 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
 // (returns the side's unit); anything else empties the side. A negative unit releases the slot.
 void ASGN73(int& input_unit, std::string_view input_type, int& output_unit,
             std::string_view output_type, int print, int& status);
+// Releases the data groups and closes the addressable and formatted files assigned.
 void CLOS73(int ifile, int& status);
 // After a failed write of records into the output file on MD-file IFILE (an import given up):
 // the layer forgets the file's data groups and record-area chunks; a file OPEN73 created for it
@@ -56,11 +57,11 @@ void PTAB73(std::string_view idgr, std::array<int, 3> itab, int ntab, int& ierr)
 // Completes the temporary pointer table of data group IDGR.
 void PTCL73(std::string_view idgr, int& ierr);
 
-// Selects superelement IREF of the input file through the file key table.
 // Gives the scratch CD-array IATAB of a temporary table back: to the scratch-array list when it
 // was lent from there, else to the CD-array status table; the status table's status.
 [[nodiscard]] int give_back_scratch(i64 iatab);
 
+// Selects superelement IREF of the input file through the file key table.
 void CSEL73(int& iref, int& ierr);
 // Saves the output file's data groups as superelement IREF.
 void PSEL73(int iref, int& ierr);

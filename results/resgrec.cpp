@@ -156,6 +156,21 @@ struct Source {
   }
 };
 
+// The next line of a text record from SRC into ARR at P, shown at print level 1, and P moved
+// past it: the words it took, or -1 after a failed read (the status set).
+template <class Real>
+i64 take_text_line(Source& src, Array<Real>& arr, i64& p) {
+  std::string text;
+  if (const int ios = src.text(text, 0, 72); ios != 0) {
+    src.failed(ios);
+    return -1;
+  }
+  if (layer().print > 0) line("     " + text);
+  const i64 nw = arr.pack(p, text);
+  p += nw;
+  return nw;
+}
+
 template <class Real>
 constexpr const char* grec_name() {
   return std::is_same_v<Real, float> ? "GREC73_R" : "GREC73";
@@ -531,29 +546,20 @@ void grec_sequential(FileSlot& f, std::string& idgr, int& words, Array<Real>& ar
       words = 5;
       const i64 m = std::max<i64>(nearest(v[2]), 0);
       i64 p = 6;
-      std::string text;
+      // The array is full before line NEXT: the record stops there, +7304.
+      auto stop_before = [&](i64 next) {
+        status = 7304;
+        f.ahead[2] = static_cast<float>(next);
+        f.ahead[3] = static_cast<float>(m);
+        alen = static_cast<int>(p - 1);
+        arr.put(1, words);
+      };
       for (i64 j = 1; j <= m; ++j) {
-        if (p + 18 > arr.len) {
-          status = 7304;
-          f.ahead[2] = static_cast<float>(j);
-          f.ahead[3] = static_cast<float>(m);
-          alen = static_cast<int>(p - 1);
-          arr.put(1, words);
-          return;
-        }
-        if (const int ios = src.text(text, 0, 72); ios != 0) return src.failed(ios);
-        if (s.print > 0) line("     " + text);
-        const i64 nw = arr.pack(p, text);
+        if (p + 18 > arr.len) return stop_before(j);
+        const i64 nw = take_text_line(src, arr, p);
+        if (nw < 0) return;
         words += static_cast<int>(nw);
-        p += nw;
-        if (j < m && p + 18 > arr.len) {
-          status = 7304;
-          f.ahead[2] = static_cast<float>(j + 1);
-          f.ahead[3] = static_cast<float>(m);
-          alen = static_cast<int>(p - 1);
-          arr.put(1, words);
-          return;
-        }
+        if (j < m && p + 18 > arr.len) return stop_before(j + 1);
       }
       arr.put(1, words);
       return;
@@ -723,7 +729,6 @@ void grem_seq(FileSlot& f, std::string_view idgr, int irec, int& nwr, int ipos, 
     }
     const i64 l1 = nearest(f.ahead[2]), l2 = nearest(f.ahead[3]);
     i64 ipb = 1;
-    std::string text;
     for (i64 j = l1; j <= l2; ++j) {
       if (ipb + 18 > arr.len) {
         status = 7304;
@@ -731,11 +736,9 @@ void grem_seq(FileSlot& f, std::string_view idgr, int irec, int& nwr, int ipos, 
         nrec = static_cast<int>(ipb - 1);
         return;
       }
-      if (const int ios = src.text(text, 0, 72); ios != 0) return src.failed(ios);
-      if (s.print > 0) line("     " + text);
-      const i64 nw = arr.pack(ipb, text);
+      const i64 nw = take_text_line(src, arr, ipb);
+      if (nw < 0) return;
       nwr += static_cast<int>(nw);
-      ipb += nw;
       if (j < l2 && ipb + nw - 1 > arr.len) {
         status = 7304;
         f.ahead[2] = static_cast<float>(j + 1);
