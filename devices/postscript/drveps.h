@@ -19,6 +19,7 @@ void EPSPUT(std::string_view text);       // "^" stands for EPSBRK(0)
 void EPSINT(std::int64_t value);          // digits and one blank
 void EPSREA(float value, int decimals);   // 1 to 3 decimals, trailing zeros dropped, one blank
 void EPSHEX(int byte);
+void eps_digit(int d);                    // a flag or code 0-9 as one character
 void EPSFLU();                            // writes the buffer to the file
 
 // Internal parts used by the text and fill code: end the path, flush the polyline buffer as a

@@ -1,5 +1,6 @@
-// The run-wide state of the PostScript driver, shared by its files (lines and pages, text,
-// fills and pixels). Only the PostScript driver's own files include it.
+// The run-wide state of the PostScript driver, shared by its files (the entry, the writer,
+// pages, paths, attributes, text, fills and pixels). Only the PostScript driver's own files
+// include it.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +15,7 @@ namespace dev {
 inline constexpr int kChunkPoints = 100;        // points of one polyline chunk
 inline constexpr int kUnwritten = -1;           // no colour, width or dash written on the page
 inline constexpr int kUnwrittenLineType = 999;  // no line type written on the page
+inline constexpr int kWriteError = 352;         // the plot file is incomplete (message 35)
 
 struct Rgb {
   int r, g, b;
