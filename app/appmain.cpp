@@ -132,15 +132,9 @@ void end_of_run() {
   svc::STDUNI(2, in, out);
   const std::string name = plat::ru_name(out);
   svc::CLOUNI(out, ios);
-  if (ios != 0) {
-    // The output log lost records (a full disk): said on the terminal, and the exit code
-    // tells that a log is incomplete.
-    std::string text(72, ' ');
-    svc::IOSTXT(ios, text);
-    (void)plat::ru_write_line(6, "   ** FAILED TO WRITE ON FILE " + name);
-    (void)plat::ru_write_line(6, "      " + std::string(trimmed(text)));
-    svc::MarkLogIncomplete();
-  }
+  // The output log lost records (a full disk): said on the terminal, and the exit code tells
+  // that a log is incomplete.
+  if (ios != 0) svc::ReportFileIncomplete(name, ios);
   std::string input_file(80, ' ');
   svc::NAMVAL("GET", "INPFILE", input_file);
   if (svc::LENTXT(input_file) > 0) svc::CLOUNI(in, ios);

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/sysfile.h"
@@ -19,11 +20,13 @@ namespace {
 // The handle k (3 and up) is slot k - 3; a closed slot is reused.
 struct Slot {
   File file;
+  std::string name;
   bool device = false;   // a terminal or character device
   int read_limit = -1;   // milliseconds a read waits for data; -1 without limit
 };
 struct GfxFiles {
   std::vector<Slot> slots;
+  std::vector<LostFile> lost;   // closed with an error, not yet taken
 };
 GfxFiles& files() {
   static GfxFiles f;
@@ -44,16 +47,16 @@ File* slot_of(int handle) {
   return s == nullptr ? nullptr : &s->file;
 }
 
-// Keeps FILE in a free slot; its handle.
-int keep(File file, bool device) {
+// Keeps FILE, opened under NAME, in a free slot; its handle.
+int keep(File file, std::string name, bool device) {
   auto& s = files().slots;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (!s[i].file.is_open()) {
-      s[i] = Slot{std::move(file), device, -1};
+      s[i] = Slot{std::move(file), std::move(name), device, -1};
       return static_cast<int>(i) + kFirstHandle;
     }
   }
-  s.push_back(Slot{std::move(file), device, -1});
+  s.push_back(Slot{std::move(file), std::move(name), device, -1});
   return static_cast<int>(s.size()) - 1 + kFirstHandle;
 }
 
@@ -72,7 +75,7 @@ int gf_open_new(std::string_view name) {
   int err = 0;
   File file = File::open(path, mode, err);
   if (!file.is_open()) return -1;
-  return keep(std::move(file), false);
+  return keep(std::move(file), path, false);
 }
 
 int gf_open_device(std::string_view name) {
@@ -88,7 +91,7 @@ int gf_open_device(std::string_view name) {
   if (!file.is_open()) return -1;
   // What was opened must still be a character device (the name may have changed meanwhile).
   if (file.info(info) != 0 || !info.char_device) return -1;
-  return keep(std::move(file), true);
+  return keep(std::move(file), path, true);
 }
 
 bool gf_is_open(int handle) { return slot_of(handle) != nullptr; }
@@ -120,10 +123,14 @@ int gf_error(int handle) {
 }
 
 int gf_close(int handle) {
-  File* f = slot_of(handle);
-  if (f == nullptr) return EBADF;
-  return f->close();
+  Slot* s = open_slot(handle);
+  if (s == nullptr) return EBADF;
+  const int err = s->file.close();
+  if (err != 0) files().lost.push_back(LostFile{s->name, err});
+  return err;
 }
+
+std::vector<LostFile> gf_take_lost_files() { return std::exchange(files().lost, {}); }
 
 int gf_read(int handle, std::span<char> buf) {
   int fd = -1;
@@ -161,6 +168,6 @@ void gf_sleep_ms(int ms) {
   while (::nanosleep(&req, &rem) != 0 && errno == EINTR) req = rem;
 }
 
-void gf_reset_for_tests() { files().slots.clear(); }
+void gf_reset_for_tests() { files() = GfxFiles{}; }
 
 }  // namespace plat

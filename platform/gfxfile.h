@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -33,8 +34,17 @@ void gf_set_read_limit(int handle, int ms);
 [[nodiscard]] int gf_write(int handle, std::span<const char> bytes);
 // The kept write error of HANDLE (an errno value; 0 when none or not open).
 [[nodiscard]] int gf_error(int handle);
-// Closes the file; returns its kept write error, else the error of closing, else 0.
+// Closes the file; returns its kept write error, else the error of closing, else 0. A file
+// whose close returns an error is kept in the list of lost files as well.
 [[nodiscard]] int gf_close(int handle);
+// A file that lost bytes: its name and the error (an errno value) its close reported.
+struct LostFile {
+  std::string name;
+  int error = 0;
+};
+// The files lost since the last call, oldest first; the list is emptied. The end of the run
+// reports them, whoever closed them.
+[[nodiscard]] std::vector<LostFile> gf_take_lost_files();
 // Reads up to BUF.size() bytes from HANDLE (0 or 1: standard input); the count, 0 at the end,
 // -1 on a read error.
 [[nodiscard]] int gf_read(int handle, std::span<char> buf);

@@ -296,6 +296,8 @@ bool marker_at(Unit& u, std::int64_t offset, std::uint32_t& value) {
 
 }  // namespace
 
+int ru_ios_of_write_error(int err) { return write_error(err); }
+
 int ru_open(int unit, const OpenSpec& spec) {
   if (unit < 0) return kIosInvalidUnit;
   if (spec.access == Access::Direct && spec.record_length <= 0) return kIosKeyword;

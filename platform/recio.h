@@ -47,6 +47,9 @@ inline constexpr int kIosNotForReading = 612;
 inline constexpr int kIosFileLocked = 612;      // the file is locked by another run
 inline constexpr int kIosBadNumber = 616;
 
+// The I/O status of a failed write whose system error is ERR (an errno value).
+[[nodiscard]] int ru_ios_of_write_error(int err);
+
 enum class OpenStatus { Old, New, Unknown, Scratch };
 enum class Form { Formatted, Unformatted };
 enum class Access { Sequential, Direct };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfxfile.h"
 #include "platform/recio.h"
 #include "platform/svcsys.h"
 #include "services/banner.h"
@@ -25,7 +26,7 @@ struct GrenotState {
   // a second PRGSTA (the results-file toolkit's) leaves them as they are.
   int log_unit = -1;
   int input_file_unit = -1;
-  bool log_incomplete = false;    // a log lost a record: exit code 3
+  bool log_incomplete = false;    // a log or an output file lost a write: exit code 3
   bool input_given_up = false;    // a command input file was given up on an error: exit code 4
 };
 
@@ -194,14 +195,11 @@ void OPNINP(std::string_view name, int unit) {
 void PGEXIT(int code) {
   std::vector<plat::CloseFailure> failures;
   plat::ru_close_all(&failures);
-  // A file that lost a write is told on the terminal; the run's end says a log is incomplete.
-  for (const plat::CloseFailure& f : failures) {
-    std::string text(72, ' ');
-    IOSTXT(f.ios, text);
-    (void)plat::ru_write_line(6, "   ** FAILED TO WRITE ON FILE " + f.name);
-    (void)plat::ru_write_line(6, "      " + text.substr(0, text.find_last_not_of(' ') + 1));
-    state().log_incomplete = true;
-  }
+  // Every file that lost a write is told on the terminal: the plot files the drivers closed,
+  // then the units closed here.
+  for (const plat::LostFile& f : plat::gf_take_lost_files())
+    ReportFileIncomplete(f.name, plat::ru_ios_of_write_error(f.error));
+  for (const plat::CloseFailure& f : failures) ReportFileIncomplete(f.name, f.ios);
   (void)plat::ru_flush(6);
   if (state().log_incomplete) code = ranked_exit(code, kIncompleteExit);
   if (state().input_given_up) code = ranked_exit(code, kGivenUpExit);
@@ -209,6 +207,14 @@ void PGEXIT(int code) {
 }
 
 void MarkLogIncomplete() { state().log_incomplete = true; }
+
+void ReportFileIncomplete(std::string_view file, int ios) {
+  std::string text(72, ' ');
+  IOSTXT(ios, text);
+  (void)plat::ru_write_line(6, "   ** FAILED TO WRITE ON FILE " + std::string(file));
+  (void)plat::ru_write_line(6, "      " + trimmed(text));
+  MarkLogIncomplete();
+}
 
 void MarkCommandInputGivenUp() { state().input_given_up = true; }
 

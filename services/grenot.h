@@ -31,6 +31,10 @@ void OPNINP(std::string_view name, int unit);
 // A log (the command log or the output log) lost a record: the run goes on, and a normal end
 // (code 0) becomes exit code 3.
 void MarkLogIncomplete();
+// The file FILE lost a write with I/O status IOS: said on the terminal with the status's text,
+// and the run ends with exit code 3 as for MarkLogIncomplete. PGEXIT says so itself of every
+// unit whose close fails there and of every plot file whose close failed during the run.
+void ReportFileIncomplete(std::string_view file, int ios);
 // A command input file was given up because of an error (an illegal command, a refused answer,
 // a line that could not be read): the run goes on, and a normal end becomes exit code 4.
 void MarkCommandInputGivenUp();

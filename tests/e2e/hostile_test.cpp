@@ -1,6 +1,7 @@
 // The real marlinex binary under hostile input and faults: an over-long system command, a FIFO
-// as command input file, switch limits, two runs on one data base, a kill with SIGTERM in the
-// middle of a long command file, a full file system, and damaged data bases.
+// as command input file, switch limits, two runs on one data base, runs beside a live run's
+// output log, a kill with SIGTERM in the middle of a long command file, a replay given up, a
+// full file system under the logs and under a plot file, and damaged data bases.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -365,6 +366,54 @@ TEST_F(Hostile, AFullFileSystemIsReportedWithExitCodeThree) {
   EXPECT_NE(shown.find("FAILED TO WRITE ON LOG FILE"), std::string::npos) << tail;
   EXPECT_NE(shown.find("FAILED TO WRITE ON FILE MARLINEX.MLG"), std::string::npos) << tail;
   EXPECT_NE(shown.find("NO SPACE LEFT ON DEVICE"), std::string::npos) << tail;
+}
+
+// A plot file on a full file system (a small tmpfs, mounted as root): the data base, its results
+// file and its command log are made before the disk is filled, and rewritten or appended to
+// within the pages they have, so only the new plot file has no room. Each hardcopy format says
+// so with the file's name and the reason, and the run ends with exit code 3, also when a
+// command input file was given up on the way.
+TEST_F(Hostile, APlotFileThatCannotBeWrittenIsReportedWithExitCodeThree) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  std::ofstream(disk / "t.DAT") << "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n1.0 0.5 1.0\n";
+  write("import.txt", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\nEXIT\n");
+  const std::string prefix = "/PREFIX='disk/'";
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", prefix}, "import.txt"), 0) << read("stdout.txt");
+  {
+    std::ofstream fill(disk / "fill", std::ios::binary);
+    const std::string block(4096, 'f');
+    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
+    }
+  }
+  const std::string plot = "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n";
+  write("plot.txt", plot + "EXIT\n");
+  write("plot.jnl", plot + "BOGUS\n");
+  struct Case {
+    const char* format;
+    const char* file;
+    bool given_up;
+  };
+  const Case cases[] = {
+      {"POSTSCRIPT", "disk/MARLINEX.PS", false},   {"CGM-BINARY", "disk/MARLINEX.CGM", false},
+      {"HPGL-2", "disk/MARLINEX.HPG2", false},     {"HPGL-7550", "disk/MARLINEX.HP70", false},
+      {"POSTSCRIPT", "disk/MARLINEX.PS", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"/INTERFACE=LINE", prefix, std::string("/PLOT-FORMAT=") + c.format};
+    if (c.given_up) args.push_back("/COMMAND-FILE=plot.jnl");
+    EXPECT_EQ(run(args, c.given_up ? "" : "plot.txt"), 3) << c.format << "\n" << read("stdout.txt");
+    const std::string shown = read("stdout.txt");
+    EXPECT_NE(shown.find(std::string("   ** FAILED TO WRITE ON FILE ") + c.file + "\n         608:NO SPACE LEFT ON DEVICE"),
+              std::string::npos)
+        << c.format << "\n" << shown;
+    EXPECT_EQ(shown.find("LOG FILE"), std::string::npos) << c.format << "\n" << shown;
+  }
 }
 
 }  // namespace

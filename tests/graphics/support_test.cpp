@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <regex>
 
+#include "platform/gfxfile.h"
+
 #include "gfx_fixture.h"
 
 using namespace gfxtest;
@@ -79,6 +81,13 @@ TEST_F(Support, FailedSystemCallsOfAPlotFile) {
   ASSERT_GE(again, 3);
   plat::fail_next(plat::Sys::Close, EIO);
   EXPECT_EQ(plat::gf_close(again), EIO);
+  // Both are kept, once, for the report at the end of the run.
+  const std::vector<plat::LostFile> lost = plat::gf_take_lost_files();
+  ASSERT_EQ(lost.size(), 2U);
+  EXPECT_EQ(lost[0].name, path);
+  EXPECT_EQ(lost[0].error, ENOSPC);
+  EXPECT_EQ(lost[1].error, EIO);
+  EXPECT_TRUE(plat::gf_take_lost_files().empty());
   // A failed read of the line input is an empty line.
   ASSERT_NE(std::freopen(path.c_str(), "r", stdin), nullptr);
   plat::fail_next(plat::Sys::Read, EIO);
