@@ -32,18 +32,30 @@ struct HostSize {
   int dh = 0;    // height in device units
   float u = 0;   // device units per millimetre
   float p = 0;   // device units per percent of the width
+  float pixels_per_mm = 0;  // of the screen: 1 / (a device unit in millimetres)
 };
 
+// The size each host's windows were last laid out on (indexed by the host's window number),
+// kept for a host that has no usable measure.
+std::array<HostSize, kPictureWindows + 1> g_laid_out{};
+
+// A host window whose shorter side has fewer pixels than this is not measured: the device
+// reports no usable scale for it.
+constexpr float kLeastPixels = 8.0F;
+
+// The size of HOST; all 0 when it has no usable measure.
 HostSize host_size(int host) {
   gfx::SELDWI(host);
   float w = 0, h = 0, unit = 0, px = 0, py = 0;
   MNUSIZ(w, h, unit, px, py);
   HostSize z;
-  if (px == 0.0F || py == 0.0F || h == 0.0F) return z;
+  // The shorter side is one unit length: 1 / PX pixels.
+  if (px <= 0.0F || py <= 0.0F || h <= 0.0F || w <= 0.0F || unit <= 0.0F || 1.0F / px < kLeastPixels) return z;
   z.dw = w / px;
   z.dh = static_cast<int>(h / py);
   z.u = z.dw / (1000.0F * unit / h);
   z.p = z.dw / 100.0F;
+  z.pixels_per_mm = 1.0F / (px * 1000.0F * unit);
   return z;
 }
 
@@ -54,6 +66,111 @@ int by_unit(int value, int unit, const HostSize& z) {
     case 3: return round_int(static_cast<float>(value) * z.p);
     default: svc::MSGSYS("PWDSIZ");
   }
+}
+
+// A picture window's place on its host in device units: lower left corner and size.
+struct Placement {
+  int x = 0, y = 0, width = -1, height = -1;
+};
+
+using Placements = std::array<Placement, kPictureWindows>;
+
+// The places the windows hold now.
+Placements current_places() {
+  Placements placed{};
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    const PictureWindow& q = g_windows[k];
+    placed[k] = Placement{q.xlo, q.ylo, q.xhi - q.xlo, q.yhi - q.ylo};
+  }
+  return placed;
+}
+
+// The place of window P on a host of size Z by its rules, PLACED holding its parent's (a window
+// of the same host with a lower number). A size the rules leave open stays -1.
+Placement place(const PictureWindow& p, const HostSize& z, const Placements& placed) {
+  const int xoff = by_unit(p.xoff, p.unit, z);
+  const int yoff = by_unit(p.yoff, p.unit, z);
+  Placement at{xoff, yoff, -1, -1};
+  int ax = 0, ay = 0;  // the parent's attachment point
+  if (p.parent != 0) {
+    const Placement& q = placed[static_cast<std::size_t>(p.parent - 1)];
+    ax = (p.pcorner == 1 || p.pcorner == 4) ? q.x : q.x + q.width;
+    ay = (p.pcorner == 1 || p.pcorner == 2) ? q.y : q.y + q.height;
+    at.x = ax + xoff;
+    at.y = ay + yoff;
+  }
+  int& width = at.width;
+  int& height = at.height;
+  const auto width_rule = [&] {
+    if (p.wmode == 1) {
+      const float remaining = z.dw - static_cast<float>(p.parent != 0 ? ax : 0) -
+                              static_cast<float>(xoff);
+      width = round_int(static_cast<float>(round_int(remaining)) / 100.0F *
+                        static_cast<float>(p.width));
+    } else if (p.wmode == 3) {
+      width = by_unit(p.width, p.unit, z);
+    } else if (height >= 0) {
+      width = height;
+    }
+  };
+  const auto height_rule = [&] {
+    if (p.hmode == 1) {
+      const int remaining = z.dh - (p.parent != 0 ? ay + yoff : 0);
+      height = round_int(static_cast<float>(remaining) / 100.0F * static_cast<float>(p.height));
+    } else if (p.hmode == 3) {
+      height = by_unit(p.height, p.unit, z);
+    } else if (width >= 0) {
+      height = width;
+    }
+  };
+  for (int pass = 0; pass < 2 && (width < 0 || height < 0); ++pass) {
+    width_rule();
+    height_rule();
+  }
+  return at;
+}
+
+// No window of the layout is made smaller than the prompt window's one line, in millimetres.
+constexpr float kLeastMillimetres = 10.0F;
+
+// The size to lay out the windows of HOST on, measured Z: a host too small for its windows
+// (a main window resized to 300 x 200 pixels leaves no room for the alternatives panel beside
+// the square drawing window) is taken as the smallest size at which each of its windows gets
+// the least size; the windows then reach past the host's edge, which clips them. The scales
+// (Z's units per millimetre and per percent) stay the measured ones.
+HostSize usable_size(int host, HostSize z) {
+  HostSize& kept = g_laid_out[static_cast<std::size_t>(std::clamp(host, 0, kPictureWindows))];
+  // Too small to be measured: laid out as the last time.
+  if (z.u <= 0.0F && kept.u > 0.0F) return kept;
+  const int least = round_int(kLeastMillimetres * z.pixels_per_mm);
+  for (int round = 0; round < 8; ++round) {
+    Placements placed = current_places();
+    float wider = 0;
+    int higher = 0;
+    for (int w = 2; w <= state().npwin; ++w) {
+      const PictureWindow& p = g_windows[static_cast<std::size_t>(w - 1)];
+      if (p.defined == 0 || p.host != host) continue;
+      const Placement at = place(p, z, placed);
+      placed[static_cast<std::size_t>(w - 1)] = at;
+      // A width in percent of the room left grows by that part of the host's growth; a width
+      // that follows the height grows with the host's height.
+      const int short_width = least - at.width;
+      if (short_width > 0 && p.wmode == 1 && p.width > 0) {
+        wider = std::max(wider, static_cast<float>(short_width) * 100.0F / static_cast<float>(p.width));
+      } else if (short_width > 0 && p.wmode == 2) {
+        higher = std::max(higher, short_width);
+      }
+      const int short_height = least - at.height;
+      if (short_height > 0 && p.hmode == 1 && p.height > 0) {
+        higher = std::max(higher, (short_height * 100 + p.height - 1) / p.height);
+      }
+    }
+    if (wider == 0 && higher == 0) break;
+    z.dw += wider;
+    z.dh += higher;
+  }
+  kept = z;
+  return z;
 }
 
 }  // namespace
@@ -92,56 +209,25 @@ void PWDOPN() {
 
 void PWDSIZ() {
   PictureState& s = state();
+  std::array<HostSize, kPictureWindows + 1> usable{};
+  std::array<bool, kPictureWindows + 1> sized{};
   for (int w = 2; w <= s.npwin; ++w) {
     PictureWindow& p = g_windows[static_cast<std::size_t>(w - 1)];
     if (p.defined == 0) continue;
-    const HostSize z = host_size(p.host);
-    const int xoff = by_unit(p.xoff, p.unit, z);
-    const int yoff = by_unit(p.yoff, p.unit, z);
-    int x = xoff, y = yoff;
-    int ax = 0, ay = 0;  // the parent's attachment point
-    if (p.parent != 0) {
-      const PictureWindow& q = g_windows[static_cast<std::size_t>(p.parent - 1)];
-      ax = (p.pcorner == 1 || p.pcorner == 4) ? q.xlo : q.xhi;
-      ay = (p.pcorner == 1 || p.pcorner == 2) ? q.ylo : q.yhi;
-      x = ax + xoff;
-      y = ay + yoff;
-    }
-    int width = -1, height = -1;
-    const auto width_rule = [&] {
-      if (p.wmode == 1) {
-        const float remaining = z.dw - static_cast<float>(p.parent != 0 ? ax : 0) -
-                                static_cast<float>(xoff);
-        width = round_int(static_cast<float>(round_int(remaining)) / 100.0F *
-                          static_cast<float>(p.width));
-      } else if (p.wmode == 3) {
-        width = by_unit(p.width, p.unit, z);
-      } else if (height >= 0) {
-        width = height;
-      }
-    };
-    const auto height_rule = [&] {
-      if (p.hmode == 1) {
-        const int remaining = z.dh - (p.parent != 0 ? ay + yoff : 0);
-        height = round_int(static_cast<float>(remaining) / 100.0F * static_cast<float>(p.height));
-      } else if (p.hmode == 3) {
-        height = by_unit(p.height, p.unit, z);
-      } else if (width >= 0) {
-        height = width;
-      }
-    };
-    for (int pass = 0; pass < 2 && (width < 0 || height < 0); ++pass) {
-      width_rule();
-      height_rule();
-    }
-    if (width < 0 || height < 0) svc::MSGSYS("PWDSIZ");
-    p.xlo = x;
-    p.xhi = x + width;
-    p.ylo = y;
-    p.yhi = y + height;
+    // A host is measured when its first window is placed: the windows of a host that is itself
+    // a window of the layout are placed after it.
+    const auto host = static_cast<std::size_t>(std::clamp(p.host, 0, kPictureWindows));
+    if (!sized[host]) usable[host] = usable_size(p.host, host_size(p.host));
+    sized[host] = true;
+    const Placement at = place(p, usable[host], current_places());
+    if (at.width < 0 || at.height < 0) svc::MSGSYS("PWDSIZ");
+    p.xlo = at.x;
+    p.xhi = at.x + at.width;
+    p.ylo = at.y;
+    p.yhi = at.y + at.height;
     gfx::SELDWI(1);
-    gfx::RSZDWI(w, static_cast<float>(width), static_cast<float>(height), 1);
-    gfx::MOVDWI(w, static_cast<float>(x), static_cast<float>(y), 1, 1);
+    gfx::RSZDWI(w, static_cast<float>(at.width), static_cast<float>(at.height), 1);
+    gfx::MOVDWI(w, static_cast<float>(at.x), static_cast<float>(at.y), 1, 1);
     if (menu_input().input_window != nullptr) menu_input().input_window(w, 1);
     gfx::VISDWI(w, 1);
     gfx::SELDWI(w);
@@ -286,6 +372,9 @@ void NITLRN() {
   m.nbutpr = m.nbuttn;
 }
 
-void picture_windows_reset_for_tests() { g_windows = {}; }
+void picture_windows_reset_for_tests() {
+  g_windows = {};
+  g_laid_out = {};
+}
 
 }  // namespace pic

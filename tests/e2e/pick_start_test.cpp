@@ -73,6 +73,30 @@ TEST(PickStart, WithAnEventScriptTheMenuTakesTheTypedCommand) {
   std::filesystem::remove_all(dir);
 }
 
+// The main window resized to sizes its menu layout has no room for (too narrow for the panels
+// beside the square picture, too low for the prompt line, too small to be measured) and to
+// ordinary ones: the menu is laid out on the smallest size that holds it and the run goes on,
+// the commands typed after the resize answered.
+TEST(PickStart, AResizedMainWindowKeepsAMenuThatWorks) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_resized");
+  for (const char* size : {"300 200", "100 600", "2000 40", "1 1", "800 600", "32767 32767"}) {
+    std::string text;
+    EXPECT_EQ(run_in(dir, {"/INTERFACE=PICK", "/STATUS=NEW"}, "",
+                     std::string("resize 1 ") + size +
+                         "\ntext 2 PRINT\ncode 2 13\ntext 2 END\ncode 2 13\ntext 2 EXIT\ncode 2 13\n",
+                     text),
+              0)
+        << size << "\n" << text;
+    EXPECT_EQ(text.find("SYSTEM ERROR"), std::string::npos) << size << "\n" << text;
+    std::ifstream log(dir / "MARLINEX.MLG");
+    std::stringstream mlg;
+    mlg << log.rdbuf();
+    EXPECT_NE(mlg.str().find("PRINT type of data?"), std::string::npos) << size << "\n" << mlg.str();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // SET GRAPHICS DEVICE moves the display to a device without input: the menu goes off with the
 // line of the start, and the questions after it are read from standard input.
 TEST(PickStart, ADisplayMovedToTheDummyDeviceTurnsTheMenuOff) {
