@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -21,15 +22,23 @@ std::vector<float> random_values(std::size_t n, unsigned seed) {
   return x;
 }
 
+// Each unscaled transform of one buffer grows its values by about sqrt(N) (2^10 at most here):
+// a fresh copy of the input every kTransformsPerCopy transforms keeps them below 2^80, and the
+// paused timer around the copy costs a small share of the time even at 2^10.
+constexpr std::int64_t kTransformsPerCopy = 8;
+
 void BM_Cfft(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<float> values = random_values(2 * static_cast<std::size_t>(n), 1);
   std::vector<float> data = values;
   stats::CFFT(data, n, -1);  // makes the twiddle tables once
+  std::int64_t done = 0;
   for (auto _ : state) {
-    state.PauseTiming();  // fresh input: unscaled transforms would overflow after a few rounds
-    std::copy(values.begin(), values.end(), data.begin());
-    state.ResumeTiming();
+    if (done++ % kTransformsPerCopy == 0) {
+      state.PauseTiming();
+      std::copy(values.begin(), values.end(), data.begin());
+      state.ResumeTiming();
+    }
     stats::CFFT(data, n, -1);
     benchmark::DoNotOptimize(data.data());
   }
@@ -43,10 +52,13 @@ void BM_Fftw(benchmark::State& state) {
                                       reinterpret_cast<fftwf_complex*>(data.data()), FFTW_FORWARD,
                                       FFTW_MEASURE);
   const std::vector<float> values = random_values(data.size(), 1);  // the plan keeps DATA
+  std::int64_t done = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::copy(values.begin(), values.end(), data.begin());
-    state.ResumeTiming();
+    if (done++ % kTransformsPerCopy == 0) {
+      state.PauseTiming();
+      std::copy(values.begin(), values.end(), data.begin());
+      state.ResumeTiming();
+    }
     fftwf_execute(plan);
     benchmark::DoNotOptimize(data.data());
   }
@@ -78,7 +90,8 @@ void BM_Rainflow(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Cfft)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
-BENCHMARK(BM_Fftw)->Arg(1 << 10)->Arg(1 << 14)->Arg(1 << 17)->Arg(1 << 20);
+// Every power of two from 2^10 to 2^20.
+BENCHMARK(BM_Cfft)->RangeMultiplier(2)->Range(1 << 10, 1 << 20);
+BENCHMARK(BM_Fftw)->RangeMultiplier(2)->Range(1 << 10, 1 << 20);
 BENCHMARK(BM_Psdest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rainflow)->Unit(benchmark::kMillisecond);
