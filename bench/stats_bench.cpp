@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "stats/rainflow.h"
@@ -27,40 +28,54 @@ std::vector<float> random_values(std::size_t n, unsigned seed) {
 // paused timer around the copy costs a small share of the time even at 2^10.
 constexpr std::int64_t kTransformsPerCopy = 8;
 
+// The complex array both transforms work on, on the 64-byte boundary fftwf_malloc gives (the
+// segment buffers of the spectrum estimates are aligned alike).
+struct TransformBuffer {
+  explicit TransformBuffer(int n)
+      : size(2 * static_cast<std::size_t>(n)),
+        data(static_cast<float*>(fftwf_malloc(size * sizeof(float)))) {}
+  ~TransformBuffer() { fftwf_free(data); }
+  TransformBuffer(const TransformBuffer&) = delete;
+  TransformBuffer& operator=(const TransformBuffer&) = delete;
+  std::span<float> span() const { return {data, size}; }
+  std::size_t size;
+  float* data;
+};
+
 void BM_Cfft(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> values = random_values(2 * static_cast<std::size_t>(n), 1);
-  std::vector<float> data = values;
-  stats::CFFT(data, n, -1);  // makes the twiddle tables once
+  const TransformBuffer buf(n);
+  const std::vector<float> values = random_values(buf.size, 1);
+  std::copy(values.begin(), values.end(), buf.data);
+  stats::CFFT(buf.span(), n, -1);  // makes the twiddle tables once
   std::int64_t done = 0;
   for (auto _ : state) {
     if (done++ % kTransformsPerCopy == 0) {
       state.PauseTiming();
-      std::copy(values.begin(), values.end(), data.begin());
+      std::copy(values.begin(), values.end(), buf.data);
       state.ResumeTiming();
     }
-    stats::CFFT(data, n, -1);
-    benchmark::DoNotOptimize(data.data());
+    stats::CFFT(buf.span(), n, -1);
+    benchmark::DoNotOptimize(buf.data);
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_Fftw(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::vector<float> data(2 * static_cast<std::size_t>(n));
-  fftwf_plan plan = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(data.data()),
-                                      reinterpret_cast<fftwf_complex*>(data.data()), FFTW_FORWARD,
-                                      FFTW_MEASURE);
-  const std::vector<float> values = random_values(data.size(), 1);  // the plan keeps DATA
+  const TransformBuffer buf(n);
+  fftwf_complex* data = reinterpret_cast<fftwf_complex*>(buf.data);
+  fftwf_plan plan = fftwf_plan_dft_1d(n, data, data, FFTW_FORWARD, FFTW_MEASURE);
+  const std::vector<float> values = random_values(buf.size, 1);  // the plan keeps DATA
   std::int64_t done = 0;
   for (auto _ : state) {
     if (done++ % kTransformsPerCopy == 0) {
       state.PauseTiming();
-      std::copy(values.begin(), values.end(), data.begin());
+      std::copy(values.begin(), values.end(), buf.data);
       state.ResumeTiming();
     }
     fftwf_execute(plan);
-    benchmark::DoNotOptimize(data.data());
+    benchmark::DoNotOptimize(buf.data);
   }
   fftwf_destroy_plan(plan);
   state.SetItemsProcessed(state.iterations() * n);

@@ -5,7 +5,7 @@
 // the passes run one after another over the whole array, one twiddle at a time; only the order
 // of the butterflies and the memory they go through differ, so the result does not depend on
 // the size of the vectors or the blocking:
-//  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 6 for even,
+//  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 4 for even,
 //     less for small N). The bit reversal brings a row's elements together from R places, and
 //     the passes of span up to R act within the row, so they run on the row while it is in
 //     registers. Four rows go together, element c of each in one vector, so that these
@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -47,26 +48,43 @@ namespace {
 
 using v8 = float __attribute__((vector_size(32)));          // four complex numbers
 using u64x4 = std::uint64_t __attribute__((vector_size(32)));  // the same, moved as a whole
+using u32x8 = std::uint32_t __attribute__((vector_size(32)));
 
 constexpr std::size_t kLanes = 8;
 // Twiddles per butterfly vector: (re, re) and (-im, im) of w, w^2 and w^3, a vector each.
 constexpr std::size_t kStep = 6 * kLanes;
-constexpr int kMaxRowBits = 6;
+// Row exponents: the 16 or 32 vectors of a row group stay (mostly) in registers; 64 would not.
+constexpr int kRowBitsOdd = 5, kRowBitsEven = 4;
+constexpr int kMaxRowBits = 6;  // the largest the row code is written for
 // Passes whose span is at most this many elements (256 KiB) run block by block.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 15;
 // Two passes share a sweep up to q = 2^5: beyond it the sixteen vectors of a step lie in so
 // few cache sets that they evict one another before their lines are used up.
 constexpr int kMaxPairLog2q = 5;
 
+// Tables, blocks and segment buffers start on 64-byte boundaries, so that no vector of them
+// straddles two cache lines.
+template <typename T>
+struct LineAligned {
+  using value_type = T;
+  LineAligned() = default;
+  template <typename U>
+  explicit LineAligned(const LineAligned<U>&) {}
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
+  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  friend bool operator==(const LineAligned&, const LineAligned&) { return true; }
+};
+using AlignedFloats = std::vector<float, LineAligned<float>>;
+
 struct SpectraState {
   // Twiddle tables by sign (0: exponent +) and log2 q; N is an int, so q = N/4 <= 2^28.
   // Sweep tables hold four twiddles j..j+3 per step, row tables one twiddle in all lanes.
-  std::array<std::array<std::vector<float>, 29>, 2> sweep_twiddles;
-  std::array<std::array<std::vector<float>, kMaxRowBits - 1>, 2> row_twiddles;
+  std::array<std::array<AlignedFloats, 29>, 2> sweep_twiddles;
+  std::array<std::array<AlignedFloats, kMaxRowBits - 1>, 2> row_twiddles;
   // The two R x R blocks being exchanged, or the copy of a small array.
-  std::vector<float> blocks;
+  AlignedFloats blocks;
   // Complex segment buffers (M points) and the accumulators of TRFFFT (L' + 1 lines).
-  std::vector<float> seg_x, seg_y;
+  AlignedFloats seg_x, seg_y;
   std::vector<float> gxy, gxx, gyy;
 };
 
@@ -86,11 +104,13 @@ MX_INLINE v8 swap_parts(v8 x) { return __builtin_shufflevector(x, x, 1, 0, 3, 2,
 // (xr wr - xi wi, xi wr + xr wi).
 MX_INLINE v8 cmul(v8 x, const float* w) { return x * load(w) + swap_parts(x) * load(w + kLanes); }
 
-// i e (Plus) or -i e.
+// i e (Plus) or -i e: the parts exchanged and one sign bit flipped, as a multiplication by
+// -1 would.
 template <bool Plus>
 MX_INLINE v8 rotate(v8 e) {
-  constexpr float s = Plus ? -1.0f : 1.0f;
-  return swap_parts(e) * v8{s, -s, s, -s, s, -s, s, -s};
+  constexpr std::uint32_t m = 0x80000000u;
+  constexpr u32x8 sign = Plus ? u32x8{m, 0, m, 0, m, 0, m, 0} : u32x8{0, m, 0, m, 0, m, 0, m};
+  return std::bit_cast<v8>(std::bit_cast<u32x8>(swap_parts(e)) ^ sign);
 }
 
 // The radix-4 butterfly on A at the span origin and B, C, D a quarter span apart each; W holds
@@ -126,7 +146,7 @@ inline std::size_t reverse_bits(std::size_t v, int bits) {
 // twiddle, in all four lanes, per step), for the exponent sign PLUS.
 const float* twiddle_table(int log2q, bool plus, bool sweep) {
   const std::size_t sign_index = plus ? 0 : 1;
-  std::vector<float>& t = sweep ? g_spectra.sweep_twiddles[sign_index][static_cast<std::size_t>(log2q)]
+  AlignedFloats& t = sweep ? g_spectra.sweep_twiddles[sign_index][static_cast<std::size_t>(log2q)]
                                 : g_spectra.row_twiddles[sign_index][static_cast<std::size_t>(log2q)];
   if (!t.empty()) return t.data();
   const std::size_t q = std::size_t{1} << log2q;
@@ -237,79 +257,84 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
   }
 }
 
+// Copies the R rows of middle value M (row a: high part a) into BLOCK; the elements of a block
+// go to the rows of the reversed middle value (transform_rows with stride R).
+template <int RowBits>
+MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, float* block) {
+  constexpr std::size_t side = std::size_t{1} << RowBits;
+  for (std::size_t a = 0; a < side; ++a) {
+    const float* row = data + 2 * ((a << high_shift) | (m << RowBits));
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < 2 * side; k += kLanes) store(block + 2 * a * side + k, load(row + k));
+  }
+}
+
+// Steps 1 and 2 of the file comment: bit reversal and the passes of span up to R = 2^RowBits.
+// BLOCKS holds two R x R blocks, or N elements when N < R^2.
+template <int RowBits, bool Plus>
+MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles, float* blocks) {
+  constexpr std::size_t side = std::size_t{1} << RowBits;
+  const int log2n = std::countr_zero(n);
+  if (log2n < 2 * RowBits) {
+    for (std::size_t k = 0; k < 2 * n; k += kLanes) store(blocks + k, load(data + k));
+    const RowPlan plan{blocks, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles};
+    transform_rows<RowBits, Plus>(data, plan);
+    return;
+  }
+  const int mid = log2n - 2 * RowBits;
+  const int high_shift = log2n - RowBits;
+  float* block_b = blocks;
+  float* block_rb = blocks + 2 * side * side;
+  for (std::size_t b = 0; b < (std::size_t{1} << mid); ++b) {
+    const std::size_t rb = reverse_bits(b, mid);
+    if (rb < b) continue;  // that pair of blocks was exchanged from the other side
+    gather_block<RowBits>(data, high_shift, b, block_b);
+    if (rb != b) {
+      gather_block<RowBits>(data, high_shift, rb, block_rb);
+      transform_rows<RowBits, Plus>(data, {block_rb, side, side / 4, RowBits, high_shift, b << RowBits, twiddles});
+    }
+    transform_rows<RowBits, Plus>(data, {block_b, side, side / 4, RowBits, high_shift, rb << RowBits, twiddles});
+  }
+}
+
 template <bool Plus>
-MX_INLINE void transform_rows_of(float* data, const RowPlan& plan, int row_bits) {
+MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits, const float* const* twiddles,
+                               float* blocks) {
   switch (row_bits) {
-    case 2: return transform_rows<2, Plus>(data, plan);
-    case 3: return transform_rows<3, Plus>(data, plan);
-    case 4: return transform_rows<4, Plus>(data, plan);
-    case 5: return transform_rows<5, Plus>(data, plan);
-    default: return transform_rows<6, Plus>(data, plan);
+    case 2: return reorder_rows<2, Plus>(data, n, twiddles, blocks);
+    case 3: return reorder_rows<3, Plus>(data, n, twiddles, blocks);
+    case 4: return reorder_rows<4, Plus>(data, n, twiddles, blocks);
+    case 5: return reorder_rows<5, Plus>(data, n, twiddles, blocks);
+    default: return reorder_rows<6, Plus>(data, n, twiddles, blocks);
   }
 }
 
 // On processors with AVX2 a clone of the row and sweep functions runs in 256-bit registers;
 // the arithmetic is the same either way.
-__attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, const RowPlan& plan,
-                                                                  int row_bits) {
-  transform_rows_of<true>(data, plan, row_bits);
+__attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, std::size_t n, int row_bits,
+                                                                  const float* const* twiddles,
+                                                                  float* blocks) {
+  reorder_rows_of<true>(data, n, row_bits, twiddles, blocks);
 }
-__attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, const RowPlan& plan,
-                                                                   int row_bits) {
-  transform_rows_of<false>(data, plan, row_bits);
-}
-
-template <bool Plus>
-void run_rows(float* data, const RowPlan& plan, int row_bits) {
-  if (Plus) {
-    rows_plus(data, plan, row_bits);
-  } else {
-    rows_minus(data, plan, row_bits);
-  }
+__attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, std::size_t n, int row_bits,
+                                                                   const float* const* twiddles,
+                                                                   float* blocks) {
+  reorder_rows_of<false>(data, n, row_bits, twiddles, blocks);
 }
 
-// Step 1 and 2 of the file comment: bit reversal and the passes of span up to 2^ROW_BITS.
 template <bool Plus>
 void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
-  const int log2n = std::countr_zero(n);
-  const std::size_t side = std::size_t{1} << row_bits;
   std::array<const float*, kMaxRowBits - 1> twiddles{};
   for (int log2q = 2 - row_bits % 2; log2q + 2 <= row_bits; log2q += 2)
     twiddles[static_cast<std::size_t>(log2q)] = twiddle_table(log2q, Plus, false);
-  const bool blocked = log2n >= 2 * row_bits;
-  std::vector<float>& blocks = g_spectra.blocks;
-  const std::size_t need = blocked ? 4 * side * side : 2 * n;
-  if (blocks.size() < need) blocks.resize(need);
-  if (!blocked) {
-    std::memcpy(blocks.data(), data, 2 * n * sizeof(float));
-    const RowPlan plan{blocks.data(), n / side, n / (4 * side), log2n - row_bits, row_bits, 0, twiddles.data()};
-    run_rows<Plus>(data, plan, row_bits);
-    return;
-  }
-  const int mid = log2n - 2 * row_bits;
-  const int high_shift = log2n - row_bits;
-  float* block_b = blocks.data();
-  float* block_rb = block_b + 2 * side * side;
-  // Copies the rows of middle value M into BLOCK, row a = high part a.
-  auto gather = [&](std::size_t m, float* block) {
-    for (std::size_t a = 0; a < side; ++a)
-      std::memcpy(block + 2 * a * side, data + 2 * ((a << high_shift) | (m << row_bits)),
-                  2 * side * sizeof(float));
-  };
-  // Writes BLOCK (the elements of one middle value) as the rows of the reversed middle value RM.
-  auto scatter = [&](std::size_t rm, const float* block) {
-    const RowPlan plan{block, side, side / 4, row_bits, high_shift, rm << row_bits, twiddles.data()};
-    run_rows<Plus>(data, plan, row_bits);
-  };
-  for (std::size_t b = 0; b < (std::size_t{1} << mid); ++b) {
-    const std::size_t rb = reverse_bits(b, mid);
-    if (rb < b) continue;  // that pair of blocks was exchanged from the other side
-    gather(b, block_b);
-    if (rb != b) {
-      gather(rb, block_rb);
-      scatter(b, block_rb);
-    }
-    scatter(rb, block_b);
+  const std::size_t side = std::size_t{1} << row_bits;
+  AlignedFloats& blocks = g_spectra.blocks;
+  // Two blocks of R x R complex numbers; a smaller array (N < R^2) fits as well.
+  if (blocks.size() < 4 * side * side) blocks.resize(4 * side * side);
+  if (Plus) {
+    rows_plus(data, n, row_bits, twiddles.data(), blocks.data());
+  } else {
+    rows_minus(data, n, row_bits, twiddles.data(), blocks.data());
   }
 }
 
@@ -439,8 +464,8 @@ void transform(float* data, std::size_t n) {
     return;
   }
   const int log2n = std::countr_zero(n);
-  // Row exponent: odd as log2 N, at most kMaxRowBits, at least four rows.
-  int row_bits = kMaxRowBits - log2n % 2;
+  // Row exponent: of the parity of log2 N, at least four rows.
+  int row_bits = log2n % 2 == 1 ? kRowBitsOdd : kRowBitsEven;
   while (row_bits > log2n - 2) row_bits -= 2;
   reorder_and_transform_rows<Plus>(data, n, row_bits);
   // The passes left, q = R, 4R, ... N/4: one alone first when those up to kMaxPairQ are odd
@@ -506,7 +531,7 @@ void make_window(std::vector<float>& w, std::size_t m) {
 // counts alike: scaled up to a full segment's power, a tail of a few points would count as
 // much as a segment of M and spread its own edge over the whole spectrum.
 float transform_segment(std::span<const float> x, std::size_t start, std::size_t m,
-                        const float* window, std::vector<float>& buf) {
+                        const float* window, AlignedFloats& buf) {
   buf.resize(2 * m);
   const std::size_t len = std::min(m, x.size() - start);
   const float* seg = x.data() + start;
@@ -632,7 +657,7 @@ SpectrumStatus PSDEST(int smooth, int& l, float dt, std::span<const float> x, st
   std::vector<float> window;
   if (smooth != 0) make_window(window, plan.m);
 
-  std::vector<float>& buf = g_spectra.seg_x;
+  AlignedFloats& buf = g_spectra.seg_x;
   float weight = 0.0f;
   for (std::size_t seg = 0; seg < plan.segments; ++seg) {
     weight += transform_segment(x, seg * plan.half, plan.m, smooth != 0 ? window.data() : nullptr, buf);
