@@ -10,10 +10,11 @@
 //     the passes of span up to R act within the row, so they run on the row while it is in
 //     registers. Four rows go together, element c of each in one vector, so that these
 //     butterflies need no shuffles; a 4 x 4 transposition then writes the rows back.
-//  2. In place by blocks (log2 N >= 2r): an index is split into high, middle and low parts of
-//     r, mid and r bits; the R x R elements of a middle value and those of its reversed middle
-//     value are copied out row by row and written back as rows (1), so that every cache line
-//     is read and written whole. A smaller array is copied out whole.
+//  2. In place by blocks (N above kOutOfPlace): an index is split into high, middle and low
+//     parts of r, mid and r bits; the R x R elements of a middle value and those of its
+//     reversed middle value are copied out row by row and written back as rows (1), so that
+//     every cache line is read and written whole. A smaller array's rows go to a buffer, and
+//     the first sweep (3) reads them from there and writes the array.
 //  3. The remaining passes go two at a time (span 4q, then 16q, on sixteen vectors loaded
 //     once), and those of span up to kCacheBlock elements block by block while the block is
 //     in cache.
@@ -56,11 +57,17 @@ constexpr std::size_t kStep = 6 * kLanes;
 // Row exponents: the 16 or 32 vectors of a row group stay (mostly) in registers; 64 would not.
 constexpr int kRowBitsOdd = 5, kRowBitsEven = 4;
 constexpr int kMaxRowBits = 6;  // the largest the row code is written for
+// Arrays up to this many elements (32 KiB) are not reordered in place: the rows go to the
+// block buffer and the first sweep brings them back, which saves copying the blocks out.
+constexpr std::size_t kOutOfPlace = std::size_t{1} << 12;
 // Passes whose span is at most this many elements (256 KiB) run block by block.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 15;
-// Two passes share a sweep up to q = 2^5: beyond it the sixteen vectors of a step lie in so
-// few cache sets that they evict one another before their lines are used up.
+// Two passes share a sweep up to q = 2^5, and only in arrays of 2^13 elements or more: the
+// sixteen vectors of a step do not all fit the registers, which costs more than a second sweep
+// over an array in the first-level cache; and beyond q = 2^5 they lie in so few cache sets
+// that they evict one another before their lines are used up.
 constexpr int kMaxPairLog2q = 5;
+constexpr int kMinPairLog2n = 13;
 
 // Tables, blocks and segment buffers start on 64-byte boundaries, so that no vector of them
 // straddles two cache lines.
@@ -270,15 +277,13 @@ MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, fl
 }
 
 // Steps 1 and 2 of the file comment: bit reversal and the passes of span up to R = 2^RowBits.
-// BLOCKS holds two R x R blocks, or N elements when N < R^2.
+// BLOCKS holds two R x R blocks; up to kOutOfPlace elements, it receives the rows instead.
 template <int RowBits, bool Plus>
 MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles, float* blocks) {
   constexpr std::size_t side = std::size_t{1} << RowBits;
   const int log2n = std::countr_zero(n);
-  if (log2n < 2 * RowBits) {
-    for (std::size_t k = 0; k < 2 * n; k += kLanes) store(blocks + k, load(data + k));
-    const RowPlan plan{blocks, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles};
-    transform_rows<RowBits, Plus>(data, plan);
+  if (n <= kOutOfPlace) {
+    transform_rows<RowBits, Plus>(blocks, {data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles});
     return;
   }
   const int mid = log2n - 2 * RowBits;
@@ -329,8 +334,8 @@ void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
     twiddles[static_cast<std::size_t>(log2q)] = twiddle_table(log2q, Plus, false);
   const std::size_t side = std::size_t{1} << row_bits;
   AlignedFloats& blocks = g_spectra.blocks;
-  // Two blocks of R x R complex numbers; a smaller array (N < R^2) fits as well.
-  if (blocks.size() < 4 * side * side) blocks.resize(4 * side * side);
+  const std::size_t need = n <= kOutOfPlace ? 2 * n : 4 * side * side;
+  if (blocks.size() < need) blocks.resize(need);
   if (Plus) {
     rows_plus(data, n, row_bits, twiddles.data(), blocks.data());
   } else {
@@ -340,12 +345,13 @@ void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
 
 // The radix-4 pass of span 4q (q >= 4) over LEN elements, four twiddles per vector.
 template <bool Plus>
-MX_INLINE void sweep_single(float* data, std::size_t len, std::size_t q, const float* tw) {
+MX_INLINE void sweep_single(float* data, const float* src, std::size_t len, std::size_t q, const float* tw) {
   for (std::size_t base = 0; base < len; base += 4 * q) {
     float* a = data + 2 * base;
+    const float* in = src + 2 * base;
     const float* w = tw;
     for (std::size_t j = 0; j < 2 * q; j += kLanes, w += kStep) {
-      v8 x0 = load(a + j), x1 = load(a + 2 * q + j), x2 = load(a + 4 * q + j), x3 = load(a + 6 * q + j);
+      v8 x0 = load(in + j), x1 = load(in + 2 * q + j), x2 = load(in + 4 * q + j), x3 = load(in + 6 * q + j);
       butterfly<Plus>(x0, x1, x2, x3, w);
       store(a + j, x0);
       store(a + 2 * q + j, x1);
@@ -360,14 +366,15 @@ MX_INLINE void sweep_single(float* data, std::size_t len, std::size_t q, const f
 // first pass (k = 4m .. 4m + 3, twiddle j) and then four of the second (k = m, m + 4, m + 8,
 // m + 12, twiddle j + m q).
 template <bool Plus>
-MX_INLINE void sweep_double(float* data, std::size_t len, std::size_t q, const float* tw_q,
-                            const float* tw_4q) {
+MX_INLINE void sweep_double(float* data, const float* src, std::size_t len, std::size_t q,
+                            const float* tw_q, const float* tw_4q) {
   for (std::size_t base = 0; base < len; base += 16 * q) {
     float* a = data + 2 * base;
+    const float* in = src + 2 * base;
     for (std::size_t j = 0; j < q; j += 4) {
       std::array<v8, 16> x;
 #pragma GCC unroll 16
-      for (std::size_t k = 0; k < 16; ++k) x[k] = load(a + 2 * (j + k * q));
+      for (std::size_t k = 0; k < 16; ++k) x[k] = load(in + 2 * (j + k * q));
       const float* w = tw_q + kStep * (j / 4);
 #pragma GCC unroll 4
       for (std::size_t m = 0; m < 4; ++m) butterfly<Plus>(x[4 * m], x[4 * m + 1], x[4 * m + 2], x[4 * m + 3], w);
@@ -388,32 +395,37 @@ struct Sweep {
 };
 
 template <bool Plus>
-MX_INLINE void run_sweep_in(float* data, std::size_t len, Sweep s, const float* tw, const float* tw_next) {
+MX_INLINE void run_sweep_in(float* data, const float* src, std::size_t len, Sweep s, const float* tw,
+                            const float* tw_next) {
   const std::size_t q = std::size_t{1} << s.log2q;
   if (s.two) {
-    sweep_double<Plus>(data, len, q, tw, tw_next);
+    sweep_double<Plus>(data, src, len, q, tw, tw_next);
   } else {
-    sweep_single<Plus>(data, len, q, tw);
+    sweep_single<Plus>(data, src, len, q, tw);
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void sweep_plus(float* data, std::size_t len, Sweep s,
+__attribute__((target_clones("avx2", "default"))) void sweep_plus(float* data, const float* src,
+                                                                   std::size_t len, Sweep s,
                                                                    const float* tw, const float* tw_next) {
-  run_sweep_in<true>(data, len, s, tw, tw_next);
+  run_sweep_in<true>(data, src, len, s, tw, tw_next);
 }
-__attribute__((target_clones("avx2", "default"))) void sweep_minus(float* data, std::size_t len, Sweep s,
+__attribute__((target_clones("avx2", "default"))) void sweep_minus(float* data, const float* src,
+                                                                    std::size_t len, Sweep s,
                                                                     const float* tw, const float* tw_next) {
-  run_sweep_in<false>(data, len, s, tw, tw_next);
+  run_sweep_in<false>(data, src, len, s, tw, tw_next);
 }
 
+// One step of the sweeps over the LEN elements at DATA, reading them from SRC (DATA itself, or
+// the array the rows were written to).
 template <bool Plus>
-void run_sweep(float* data, std::size_t len, Sweep s) {
+void run_sweep(float* data, const float* src, std::size_t len, Sweep s) {
   const float* tw = twiddle_table(s.log2q, Plus, true);
   const float* tw_next = s.two ? twiddle_table(s.log2q + 2, Plus, true) : nullptr;
   if (Plus) {
-    sweep_plus(data, len, s, tw, tw_next);
+    sweep_plus(data, src, len, s, tw, tw_next);
   } else {
-    sweep_minus(data, len, s, tw, tw_next);
+    sweep_minus(data, src, len, s, tw, tw_next);
   }
 }
 
@@ -468,13 +480,14 @@ void transform(float* data, std::size_t n) {
   int row_bits = log2n % 2 == 1 ? kRowBitsOdd : kRowBitsEven;
   while (row_bits > log2n - 2) row_bits -= 2;
   reorder_and_transform_rows<Plus>(data, n, row_bits);
-  // The passes left, q = R, 4R, ... N/4: one alone first when those up to kMaxPairQ are odd
+  // The passes left, q = R, 4R, ... N/4: one alone first when those that may pair are odd
   // in number, then twos up to there, then one at a time.
   std::array<Sweep, 16> sweeps{};
   std::size_t count = 0;
   int log2q = row_bits;
   int pairable = std::min(log2n - 2, kMaxPairLog2q + 2);  // the last log2 q a pair may end at
   pairable -= (pairable - row_bits) % 2;
+  if (log2n < kMinPairLog2n) pairable = -1;
   if (pairable >= log2q && (pairable - log2q) / 2 % 2 == 0) {
     sweeps[count++] = {log2q, false};
     log2q += 2;
@@ -485,9 +498,12 @@ void transform(float* data, std::size_t n) {
   std::size_t inner = 0;
   while (inner < count && sweeps[inner].span() <= kCacheBlock) ++inner;
   const std::size_t block = std::min(n, kCacheBlock);
+  // A small array comes back from the rows' array with the first sweep.
+  const float* src = n <= kOutOfPlace ? g_spectra.blocks.data() : data;
   for (std::size_t start = 0; inner > 0 && start < n; start += block)
-    for (std::size_t k = 0; k < inner; ++k) run_sweep<Plus>(data + 2 * start, block, sweeps[k]);
-  for (std::size_t k = inner; k < count; ++k) run_sweep<Plus>(data, n, sweeps[k]);
+    for (std::size_t k = 0; k < inner; ++k)
+      run_sweep<Plus>(data + 2 * start, (k == 0 ? src : data) + 2 * start, block, sweeps[k]);
+  for (std::size_t k = inner; k < count; ++k) run_sweep<Plus>(data, k == 0 ? src : data, n, sweeps[k]);
 }
 
 }  // namespace
