@@ -5,8 +5,8 @@
 // the passes run one after another over the whole array, one twiddle at a time; only the order
 // of the butterflies and the memory they go through differ, so the result does not depend on
 // the size of the vectors or the blocking:
-//  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 4 for even,
-//     less for small N). The bit reversal brings a row's elements together from R places, and
+//  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 6 or 4 for
+//     even, less for small N). The bit reversal brings a row's elements together from R places, and
 //     the passes of span up to R act within the row, so they run on the row while it is in
 //     registers. Four rows go together, element c of each in one vector, so that these
 //     butterflies need no shuffles; a 4 x 4 transposition then writes the rows back.
@@ -54,8 +54,9 @@ using u32x8 = std::uint32_t __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 // Twiddles per butterfly vector: (re, re) and (-im, im) of w, w^2 and w^3, a vector each.
 constexpr std::size_t kStep = 6 * kLanes;
-// Row exponents: the 16 or 32 vectors of a row group stay (mostly) in registers; 64 would not.
-constexpr int kRowBitsOdd = 5, kRowBitsEven = 4;
+// Row exponents by the parity of log2 N. Rows of 64 spill from the registers but spare a
+// sweep; below 2^12 elements rows of 16 are the faster.
+constexpr int kRowBitsOdd = 5, kRowBitsEven = 6, kRowBitsEvenSmall = 4;
 constexpr int kMaxRowBits = 6;  // the largest the row code is written for
 // Arrays up to this many elements (32 KiB) are not reordered in place: the rows go to the
 // block buffer and the first sweep brings them back, which saves copying the blocks out.
@@ -477,7 +478,7 @@ void transform(float* data, std::size_t n) {
   }
   const int log2n = std::countr_zero(n);
   // Row exponent: of the parity of log2 N, at least four rows.
-  int row_bits = log2n % 2 == 1 ? kRowBitsOdd : kRowBitsEven;
+  int row_bits = log2n % 2 == 1 ? kRowBitsOdd : log2n >= 12 ? kRowBitsEven : kRowBitsEvenSmall;
   while (row_bits > log2n - 2) row_bits -= 2;
   reorder_and_transform_rows<Plus>(data, n, row_bits);
   // The passes left, q = R, 4R, ... N/4: one alone first when those that may pair are odd
