@@ -4,20 +4,20 @@
 // span 4q (q = 1 or 2, then times 4). Every butterfly computes exactly what it computes when
 // the passes run one after another over the whole array, one twiddle at a time; only the order
 // of the butterflies and the memory they go through differ, so the result does not depend on
-// the size of the vectors or the blocking:
+// the vector width or the blocking:
 //  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 6 or 4 for
-//     even, less for small N). The bit reversal brings a row's elements together from R places, and
-//     the passes of span up to R act within the row, so they run on the row while it is in
-//     registers. Four rows go together, element c of each in one vector, so that these
-//     butterflies need no shuffles; a 4 x 4 transposition then writes the rows back.
+//     even, less for small N). The bit reversal brings a row's elements together from R
+//     places, and the passes of span up to R act within the row, so they run on the row while
+//     it is in registers. Four rows go together, element c of each in one vector, so that
+//     these butterflies need no shuffles; a 4 x 4 transposition then writes the rows out.
 //  2. In place by blocks (N above kOutOfPlace): an index is split into high, middle and low
 //     parts of r, mid and r bits; the R x R elements of a middle value and those of its
 //     reversed middle value are copied out row by row and written back as rows (1), so that
 //     every cache line is read and written whole. A smaller array's rows go to a buffer, and
 //     the first sweep (3) reads them from there and writes the array.
-//  3. The remaining passes go two at a time (span 4q, then 16q, on sixteen vectors loaded
-//     once), and those of span up to kCacheBlock elements block by block while the block is
-//     in cache.
+//  3. Sweeps: each remaining pass is one sweep over the array, or in large arrays two passes
+//     share one (span 4q, then 16q, on sixteen vectors loaded once); the passes of span up to
+//     kCacheBlock elements go block by block while the block is in cache.
 //  4. The twiddle factors w^j, j < q, of a pass with span 4q come from the single-precision
 //     recurrence w := w + w (cos 2θ - 1, sin 2θ), θ = π/(4q), from one sine and cosine
 //     evaluation; w^2 and w^3 are products of them. They depend only on q and the exponent's
@@ -47,7 +47,7 @@
 namespace stats {
 namespace {
 
-using v8 = float __attribute__((vector_size(32)));          // four complex numbers
+using v8 = float __attribute__((vector_size(32)));             // four complex numbers
 using u64x4 = std::uint64_t __attribute__((vector_size(32)));  // the same, moved as a whole
 using u32x8 = std::uint32_t __attribute__((vector_size(32)));
 
@@ -78,8 +78,10 @@ struct LineAligned {
   LineAligned() = default;
   template <typename U>
   explicit LineAligned(const LineAligned<U>&) {}
-  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{64})); }
-  void deallocate(T* p, std::size_t) { ::operator delete(p, std::align_val_t{64}); }
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{64}));
+  }
+  void deallocate(T* p, std::size_t) { ::operator delete (p, std::align_val_t{64}); }
   friend bool operator==(const LineAligned&, const LineAligned&) { return true; }
 };
 using AlignedFloats = std::vector<float, LineAligned<float>>;
@@ -89,7 +91,7 @@ struct SpectraState {
   // Sweep tables hold four twiddles j..j+3 per step, row tables one twiddle in all lanes.
   std::array<std::array<AlignedFloats, 29>, 2> sweep_twiddles;
   std::array<std::array<AlignedFloats, kMaxRowBits - 1>, 2> row_twiddles;
-  // The two R x R blocks being exchanged, or the copy of a small array.
+  // The two R x R blocks being exchanged, or the rows of a small array.
   AlignedFloats blocks;
   // Complex segment buffers (M points) and the accumulators of TRFFFT (L' + 1 lines).
   AlignedFloats seg_x, seg_y;
@@ -155,7 +157,7 @@ inline std::size_t reverse_bits(std::size_t v, int bits) {
 const float* twiddle_table(int log2q, bool plus, bool sweep) {
   const std::size_t sign_index = plus ? 0 : 1;
   AlignedFloats& t = sweep ? g_spectra.sweep_twiddles[sign_index][static_cast<std::size_t>(log2q)]
-                                : g_spectra.row_twiddles[sign_index][static_cast<std::size_t>(log2q)];
+                           : g_spectra.row_twiddles[sign_index][static_cast<std::size_t>(log2q)];
   if (!t.empty()) return t.data();
   const std::size_t q = std::size_t{1} << log2q;
   const std::size_t per_step = sweep ? 4 : 1;
@@ -226,7 +228,8 @@ MX_INLINE void row_pass(std::array<v8, R>& x, const float* w) {
     for (std::size_t base = 0; base < R; base += 4 * Q) {
 #pragma GCC unroll 16
       for (std::size_t j = 0; j < Q; ++j)
-        butterfly<Plus>(x[base + j], x[base + j + Q], x[base + j + 2 * Q], x[base + j + 3 * Q], w + kStep * j);
+        butterfly<Plus>(x[base + j], x[base + j + Q], x[base + j + 2 * Q], x[base + j + 3 * Q],
+                        w + kStep * j);
     }
   }
 }
@@ -253,13 +256,15 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
       row_pass<Plus, R, 8>(x, plan.twiddles[3]);
     } else {
 #pragma GCC unroll 16
-      for (std::size_t k = 0; k < R; k += 4) butterfly<Plus>(x[k], x[k + 1], x[k + 2], x[k + 3], nullptr);
+      for (std::size_t k = 0; k < R; k += 4)
+        butterfly<Plus>(x[k], x[k + 1], x[k + 2], x[k + 3], nullptr);
       row_pass<Plus, R, 4>(x, plan.twiddles[2]);
       row_pass<Plus, R, 16>(x, plan.twiddles[4]);
     }
     std::array<float*, 4> dest{};
     for (std::size_t i = 0; i < 4; ++i)
-      dest[i] = data + 2 * ((reverse_bits(4 * g + i, plan.row_bits) << plan.row_shift) | plan.row_offset);
+      dest[i] =
+          data + 2 * ((reverse_bits(4 * g + i, plan.row_bits) << plan.row_shift) | plan.row_offset);
 #pragma GCC unroll 16
     for (std::size_t c0 = 0; c0 < R; c0 += 4) store_transposed(dest.data(), c0, &x[c0]);
   }
@@ -273,18 +278,21 @@ MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, fl
   for (std::size_t a = 0; a < side; ++a) {
     const float* row = data + 2 * ((a << high_shift) | (m << RowBits));
 #pragma GCC unroll 16
-    for (std::size_t k = 0; k < 2 * side; k += kLanes) store(block + 2 * a * side + k, load(row + k));
+    for (std::size_t k = 0; k < 2 * side; k += kLanes)
+      store(block + 2 * a * side + k, load(row + k));
   }
 }
 
 // Steps 1 and 2 of the file comment: bit reversal and the passes of span up to R = 2^RowBits.
 // BLOCKS holds two R x R blocks; up to kOutOfPlace elements, it receives the rows instead.
 template <int RowBits, bool Plus>
-MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles, float* blocks) {
+MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles,
+                            float* blocks) {
   constexpr std::size_t side = std::size_t{1} << RowBits;
   const int log2n = std::countr_zero(n);
   if (n <= kOutOfPlace) {
-    transform_rows<RowBits, Plus>(blocks, {data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles});
+    transform_rows<RowBits, Plus>(
+        blocks, {data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles});
     return;
   }
   const int mid = log2n - 2 * RowBits;
@@ -297,15 +305,17 @@ MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twid
     gather_block<RowBits>(data, high_shift, b, block_b);
     if (rb != b) {
       gather_block<RowBits>(data, high_shift, rb, block_rb);
-      transform_rows<RowBits, Plus>(data, {block_rb, side, side / 4, RowBits, high_shift, b << RowBits, twiddles});
+      transform_rows<RowBits, Plus>(
+          data, {block_rb, side, side / 4, RowBits, high_shift, b << RowBits, twiddles});
     }
-    transform_rows<RowBits, Plus>(data, {block_b, side, side / 4, RowBits, high_shift, rb << RowBits, twiddles});
+    transform_rows<RowBits, Plus>(
+        data, {block_b, side, side / 4, RowBits, high_shift, rb << RowBits, twiddles});
   }
 }
 
 template <bool Plus>
-MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits, const float* const* twiddles,
-                               float* blocks) {
+MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits,
+                               const float* const* twiddles, float* blocks) {
   switch (row_bits) {
     case 2: return reorder_rows<2, Plus>(data, n, twiddles, blocks);
     case 3: return reorder_rows<3, Plus>(data, n, twiddles, blocks);
@@ -317,14 +327,16 @@ MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits, const f
 
 // On processors with AVX2 a clone of the row and sweep functions runs in 256-bit registers;
 // the arithmetic is the same either way.
-__attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, std::size_t n, int row_bits,
-                                                                  const float* const* twiddles,
-                                                                  float* blocks) {
+__attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, std::size_t n,
+                                                                 int row_bits,
+                                                                 const float* const* twiddles,
+                                                                 float* blocks) {
   reorder_rows_of<true>(data, n, row_bits, twiddles, blocks);
 }
-__attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, std::size_t n, int row_bits,
-                                                                   const float* const* twiddles,
-                                                                   float* blocks) {
+__attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, std::size_t n,
+                                                                  int row_bits,
+                                                                  const float* const* twiddles,
+                                                                  float* blocks) {
   reorder_rows_of<false>(data, n, row_bits, twiddles, blocks);
 }
 
@@ -346,13 +358,15 @@ void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
 
 // The radix-4 pass of span 4q (q >= 4) over LEN elements, four twiddles per vector.
 template <bool Plus>
-MX_INLINE void sweep_single(float* data, const float* src, std::size_t len, std::size_t q, const float* tw) {
+MX_INLINE void sweep_single(float* data, const float* src, std::size_t len, std::size_t q,
+                            const float* tw) {
   for (std::size_t base = 0; base < len; base += 4 * q) {
     float* a = data + 2 * base;
     const float* in = src + 2 * base;
     const float* w = tw;
     for (std::size_t j = 0; j < 2 * q; j += kLanes, w += kStep) {
-      v8 x0 = load(in + j), x1 = load(in + 2 * q + j), x2 = load(in + 4 * q + j), x3 = load(in + 6 * q + j);
+      v8 x0 = load(in + j), x1 = load(in + 2 * q + j), x2 = load(in + 4 * q + j),
+         x3 = load(in + 6 * q + j);
       butterfly<Plus>(x0, x1, x2, x3, w);
       store(a + j, x0);
       store(a + 2 * q + j, x1);
@@ -378,7 +392,8 @@ MX_INLINE void sweep_double(float* data, const float* src, std::size_t len, std:
       for (std::size_t k = 0; k < 16; ++k) x[k] = load(in + 2 * (j + k * q));
       const float* w = tw_q + kStep * (j / 4);
 #pragma GCC unroll 4
-      for (std::size_t m = 0; m < 4; ++m) butterfly<Plus>(x[4 * m], x[4 * m + 1], x[4 * m + 2], x[4 * m + 3], w);
+      for (std::size_t m = 0; m < 4; ++m)
+        butterfly<Plus>(x[4 * m], x[4 * m + 1], x[4 * m + 2], x[4 * m + 3], w);
 #pragma GCC unroll 4
       for (std::size_t m = 0; m < 4; ++m)
         butterfly<Plus>(x[m], x[m + 4], x[m + 8], x[m + 12], tw_4q + kStep * ((j + m * q) / 4));
@@ -396,8 +411,8 @@ struct Sweep {
 };
 
 template <bool Plus>
-MX_INLINE void run_sweep_in(float* data, const float* src, std::size_t len, Sweep s, const float* tw,
-                            const float* tw_next) {
+MX_INLINE void run_sweep_in(float* data, const float* src, std::size_t len, Sweep s,
+                            const float* tw, const float* tw_next) {
   const std::size_t q = std::size_t{1} << s.log2q;
   if (s.two) {
     sweep_double<Plus>(data, src, len, q, tw, tw_next);
@@ -407,13 +422,15 @@ MX_INLINE void run_sweep_in(float* data, const float* src, std::size_t len, Swee
 }
 
 __attribute__((target_clones("avx2", "default"))) void sweep_plus(float* data, const float* src,
-                                                                   std::size_t len, Sweep s,
-                                                                   const float* tw, const float* tw_next) {
+                                                                  std::size_t len, Sweep s,
+                                                                  const float* tw,
+                                                                  const float* tw_next) {
   run_sweep_in<true>(data, src, len, s, tw, tw_next);
 }
 __attribute__((target_clones("avx2", "default"))) void sweep_minus(float* data, const float* src,
-                                                                    std::size_t len, Sweep s,
-                                                                    const float* tw, const float* tw_next) {
+                                                                   std::size_t len, Sweep s,
+                                                                   const float* tw,
+                                                                   const float* tw_next) {
   run_sweep_in<false>(data, src, len, s, tw, tw_next);
 }
 
@@ -504,7 +521,8 @@ void transform(float* data, std::size_t n) {
   for (std::size_t start = 0; inner > 0 && start < n; start += block)
     for (std::size_t k = 0; k < inner; ++k)
       run_sweep<Plus>(data + 2 * start, (k == 0 ? src : data) + 2 * start, block, sweeps[k]);
-  for (std::size_t k = inner; k < count; ++k) run_sweep<Plus>(data, k == 0 ? src : data, n, sweeps[k]);
+  for (std::size_t k = inner; k < count; ++k)
+    run_sweep<Plus>(data, k == 0 ? src : data, n, sweeps[k]);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ struct Complex {
 
 Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
-Complex operator*(Complex x, Complex w) { return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im}; }
+Complex operator*(Complex x, Complex w) {
+  return {x.re * w.re - x.im * w.im, x.im * w.re + x.re * w.im};
+}
 
 // The radix-4 pass of span 4q: c times w^j, b times w^2j, d times w^3j, w = exp(+-2 pi i/4q),
 // with w^j from the single-precision recurrence and w^2j, w^3j as products of it.
