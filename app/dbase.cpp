@@ -12,7 +12,8 @@
 //   CLOSED --OPNDBF refused (a check failed, or the walk of an old file met damage): buffers dropped unwritten, unit and log
 //            closed, the questions asked again--> CLOSED
 //   OPEN --CLSDBF: saved, counters kept, unit, log and command input closed--> CLOSED
-//   OPEN --WINDUP (first entry): wind-up count kept, saved and closed--> CLOSED
+//   OPEN --WINDUP (first entry): wind-up count kept, saved and closed (between commands, the
+//            devices released after)--> CLOSED
 //   CLOSED --WINDUP (first entry)--> CLOSED;   any --WINDUP again (the flag set)--> exit 1
 #include "app/appcommon.h"
 #include "app/dbase.h"
@@ -288,6 +289,25 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
   }
 }
 
+namespace {
+
+// The wind-up's save of an open data base, its wind-up count kept.
+void save_in_wind_up(int out) {
+  if (!g_db.open) return;
+  std::int32_t count = 0;
+  float unused = 0.0F;
+  int status = 0;
+  store::GDBVDT(count, 2, unused, 0, status);
+  if (status != 0) return;
+  store::PDBVDT(count + 1, 2, 0.0F, 0, status);
+  if (status != 0) return;
+  if (close_data_base()) {
+    (void)plat::ru_write_line(out, " ----- FILES SAVED BY \"MARLINEX:WINDUP\"");
+  }
+}
+
+}  // namespace
+
 void CLSDBF() { (void)close_data_base(); }
 
 void WINDUP() {
@@ -303,17 +323,11 @@ void WINDUP() {
     svc::PGEXIT(1);
   }
   svc::FLGSET();
-  if (!g_db.open) return;
-  std::int32_t count = 0;
-  float unused = 0.0F;
-  int status = 0;
-  store::GDBVDT(count, 2, unused, 0, status);
-  if (status != 0) return;
-  store::PDBVDT(count + 1, 2, 0.0F, 0, status);
-  if (status != 0) return;
-  if (close_data_base()) {
-    (void)plat::ru_write_line(out, " ----- FILES SAVED BY \"MARLINEX:WINDUP\"");
-  }
+  save_in_wind_up(out);
+  // Between commands no graphics call is under way: the devices are released as at the normal
+  // end, so an open plot file gets its trailer. After the save, so a release that fails (and
+  // enters the wind-up again) cannot cost the data base.
+  if (svc::WindUpBetweenCommands()) pic::GPIRLS(0);
 }
 
 void DEFTYP(int& status) {

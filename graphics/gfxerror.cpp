@@ -154,7 +154,7 @@ constexpr CatalogueLine kCatalogue[] = {
 
 void default_fatal_exit() {
   // The program's wind-up saves the data base; then the single exit of the program.
-  if (auto windup = svc::ServiceHooks().windup) windup();
+  svc::RunWindUp(svc::WindUpFrom::anywhere);
   svc::PGEXIT(1);
 }
 

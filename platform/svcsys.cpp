@@ -26,6 +26,9 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void on_termination(int signal_number) { termination_pending.store(signal_number); }
 
+// Set once by begin_wind_up; only the main line of the program touches it.
+bool wind_up_begun = false;
+
 ExitHook exit_hook = nullptr;
 
 }  // namespace
@@ -62,6 +65,10 @@ void catch_termination() {
 }
 
 int termination_signal() { return termination_pending.load(); }
+
+void begin_wind_up() { wind_up_begun = true; }
+
+bool termination_refuses_waits() { return !wind_up_begun && termination_pending.load() != 0; }
 
 bool take_interrupt() { return interrupt_pending.exchange(0) != 0; }
 

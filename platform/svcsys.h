@@ -23,6 +23,13 @@ void catch_interrupts();
 void catch_termination();
 // The number of the termination signal that arrived, or 0.
 [[nodiscard]] int termination_signal();
+// Marks the start of the run's wind-up. Until then, once a termination signal arrived, an open
+// or a stream read is refused (EINTR) instead of waiting; the wind-up itself reads and opens
+// as ever, so it can still save the data base.
+void begin_wind_up();
+// True when a termination signal arrived and the wind-up has not begun: a call that may wait
+// without end (an open, a stream read, the next screen event) is not started.
+[[nodiscard]] bool termination_refuses_waits();
 // True when SIGINT arrived since the last call; the mark is cleared.
 [[nodiscard]] bool take_interrupt();
 // Writes TEXT to the standard error stream and flushes it.

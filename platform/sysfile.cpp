@@ -47,9 +47,12 @@ int injected(Sys call) {
 }
 
 // Runs CALL_ONCE (which returns >= 0 or -1 with errno) through the seam, retrying EINTR.
+// MAY_WAIT: the call can wait without end (a read of a pipe or terminal), so it is not started
+// once a termination signal arrived before the wind-up.
 template <typename F>
-auto retrying(Sys call, F call_once) -> decltype(call_once()) {
+auto retrying(Sys call, F call_once, bool may_wait = false) -> decltype(call_once()) {
   for (;;) {
+    if (may_wait && termination_refuses_waits()) return -EINTR;
     if (int err = injected(call); err != 0) {
       if (err == EINTR) continue;
       return -err;
@@ -57,8 +60,8 @@ auto retrying(Sys call, F call_once) -> decltype(call_once()) {
     auto r = call_once();
     if (r >= 0) return r;
     if (errno != EINTR) return -errno;
-    // A read interrupted by a termination signal is not resumed: the run is ending.
-    if (call == Sys::Read && termination_signal() != 0) return -EINTR;
+    // An open or a read interrupted by a termination signal is not resumed: the run is ending.
+    if ((call == Sys::Read || call == Sys::Open) && termination_refuses_waits()) return -EINTR;
   }
 }
 
@@ -88,7 +91,12 @@ int sys_open(const std::string& path, const OpenMode& mode) {
   if (mode.truncate) flags |= O_TRUNC;
   if (mode.append) flags |= O_APPEND;
   if (mode.no_controlling_terminal) flags |= O_NOCTTY;
-  return retrying(Sys::Open, [&] { return ::open(path.c_str(), flags, static_cast<mode_t>(mode.permissions)); });
+  return retrying(Sys::Open, [&] {
+    // Once the run is ending an open never waits for the other end of a FIFO: it opens at once
+    // or fails (no effect on regular files, so the page and plot files written meanwhile go on).
+    const int now = termination_refuses_waits() ? flags | O_NONBLOCK : flags;
+    return ::open(path.c_str(), now, static_cast<mode_t>(mode.permissions));
+  });
 }
 
 int sys_open_temp(std::string& path_template) {
@@ -102,7 +110,7 @@ std::int64_t sys_read(int fd, void* data, std::size_t size, std::int64_t offset)
     const std::int64_t n = retrying(Sys::Read, [&]() -> std::int64_t {
       return offset >= 0 ? ::pread(fd, p + got, size - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)))
                          : ::read(fd, p + got, size - got);
-    });
+    }, offset < 0);
     if (n < 0) return n;
     if (n == 0) break;  // end of the file
     got += static_cast<std::size_t>(n);

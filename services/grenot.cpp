@@ -222,7 +222,8 @@ void EndRunBySignal(int signal_number) {
   MSGPUT("RUN ENDED BY SIGNAL $$$");
   MSGINT(signal_number);
   MSGUSE(2);
-  if (ServiceHooks().windup) ServiceHooks().windup();
+  // Only the command reader's checks end a run by signal, never a graphics call.
+  RunWindUp(WindUpFrom::between_commands);
   PGEXIT(128 + signal_number);
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/edit.h"
 #include "platform/recio.h"
+#include "platform/svcsys.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
 #include "services/grenot.h"
@@ -49,6 +50,7 @@ struct TelumaState {
   bool connected = false;
   int abort_flag = 1;   // 0: the next illegal-use report is not fatal
   int windup_flag = 0;  // 1 once the wind-up has begun
+  bool windup_between_commands = false;
   Hooks hooks;
 };
 
@@ -195,7 +197,7 @@ void close_message(int code) {
 }
 
 [[noreturn]] void wind_up_and_exit() {
-  if (state().hooks.windup) state().hooks.windup();
+  RunWindUp(WindUpFrom::anywhere);
   WALK();
   PGEXIT(1);
 }
@@ -551,7 +553,8 @@ void MSGILL(std::string_view routine, std::string_view text, std::int64_t value)
 void DisplayLost() {
   MSGPUT("DISPLAY CONNECTION LOST");
   MSGUSE(3);
-  if (state().hooks.windup) state().hooks.windup();
+  // Called from inside the screen driver: the wind-up must not go back into the graphics kernel.
+  RunWindUp(WindUpFrom::anywhere);
   PGEXIT(1);
 }
 
@@ -565,6 +568,15 @@ void WALK() {
   write_output_record(out, "        ");
   write_output_record(out, " %NOT IMPLEMENTED");
 }
+
+void RunWindUp(WindUpFrom from) {
+  plat::begin_wind_up();
+  state().windup_between_commands = from == WindUpFrom::between_commands;
+  if (state().hooks.windup) state().hooks.windup();
+  state().windup_between_commands = false;
+}
+
+bool WindUpBetweenCommands() { return state().windup_between_commands; }
 
 void FLGGET(int& value) { value = state().windup_flag; }
 void FLGSET() { state().windup_flag = 1; }

@@ -95,6 +95,14 @@ void WALK();
 // The display's X server went away: "DISPLAY CONNECTION LOST" with severity 3, the wind-up and
 // exit code 1 (no walkback: nothing in the program failed).
 [[noreturn]] void DisplayLost();
+// The one entry of every fatal path to the program's wind-up (the windup hook): the platform is
+// told first, so the wind-up's own opens and reads go on after a termination signal. FROM says
+// whether the run stands between commands (no graphics call under way), where the wind-up may
+// also release the devices; a path that may be inside a driver call leaves them alone.
+enum class WindUpFrom { anywhere, between_commands };
+void RunWindUp(WindUpFrom from);
+// True while a wind-up entered between commands runs.
+[[nodiscard]] bool WindUpBetweenCommands();
 // The wind-up flag: 0 at start-up, 1 once the wind-up has begun.
 void FLGGET(int& value);
 void FLGSET();

@@ -329,7 +329,7 @@ void PRTILL(std::string_view routine, std::string_view text, std::int64_t value)
   (void)plat::ru_write_line(out, " ***** ILLEGAL USE OF \"TOVRIK\" MODULE *****");
   (void)plat::ru_write_line(out, "       SUBROUTINE: " + std::string(routine));
   (void)plat::ru_write_line(out, "      " + std::string(text) + " " + std::to_string(value));
-  if (ServiceHooks().windup) ServiceHooks().windup();
+  RunWindUp(WindUpFrom::anywhere);
   WALK();
   PGEXIT(1);
 }

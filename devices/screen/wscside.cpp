@@ -20,6 +20,7 @@
 
 #include "devices/screen/evscript.h"
 #include "platform/screen.h"
+#include "platform/svcsys.h"
 #include "services/grenot.h"
 #include "services/switches.h"
 #include "services/teluma.h"
@@ -373,15 +374,18 @@ plat::ScreenEvent from_script(const ScriptEvent& e) {
   return out;
 }
 
-// The next event of either source; false when none comes (headless without a script).
+// The next event of either source; false when none comes (headless without a script, or the
+// run is ending on a termination signal).
 bool next_event(plat::ScreenEvent& e) {
   SideState& s = ss();
+  if (plat::termination_refuses_waits()) return false;
   if (s.scripted) {
     e = from_script(s.script.next());
     return true;
   }
   if (headless()) return false;
   while (!plat::screen_next_event(e, 200)) {
+    if (plat::termination_refuses_waits()) return false;
   }
   return true;
 }
@@ -513,6 +517,12 @@ InputAnswer input_loop(const InputRequest& r) {
     }
   }
   a.kind = -1;
+  if (plat::termination_refuses_waits() && !r.windows.empty()) {
+    // The run is ending: the wait answers as a spent script does, a close of a window it asked,
+    // so the caller goes back to the command reader, which ends the run outside any graphics call.
+    a.kind = 13;
+    a.window = a.value = r.windows.front();
+  }
   return a;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +18,17 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "tests/devices/gs_helpers.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
+#include "tests/support/xserver.h"
 
 extern char** environ;
 
@@ -54,12 +58,24 @@ class Hostile : public ::testing::Test {
     return mxtest::run_process(args, spec);
   }
   // Starts marlinex in the test folder with ARGS without waiting: standard input from the
-  // descriptor INPUT, output to OUTPUT there. Returns its process id.
-  pid_t start(std::vector<std::string> args, int input, const std::string& output) {
+  // descriptor INPUT, output to OUTPUT there, the environment with ENV ("NAME=value") in place.
+  // Returns its process id.
+  pid_t start(std::vector<std::string> args, int input, const std::string& output,
+              const std::vector<std::string>& env = {}) {
     args.insert(args.begin(), MARLINEX_BINARY);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> vars;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string var = *e;
+      const auto named = [&](const std::string& v) { return v.substr(0, v.find('=') + 1) == var.substr(0, var.find('=') + 1); };
+      if (std::none_of(env.begin(), env.end(), named)) vars.push_back(var);
+    }
+    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
@@ -68,7 +84,7 @@ class Hostile : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }
@@ -78,6 +94,42 @@ class Hostile : public ::testing::Test {
       if (errno != EINTR) return -1;
     }
     return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  }
+  // As wait_for, for a run that may not end: after a minute it is killed and -1 returned.
+  static int wait_or_kill(pid_t pid) {
+    for (int k = 0; k < 60000; ++k) {
+      int st = 0;
+      if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(pid, SIGKILL);
+    (void)wait_for(pid);
+    return -1;
+  }
+  // Waits until the output file NAME holds TEXT.
+  bool wait_for_text(const fs::path& name, const std::string& text) const {
+    for (int k = 0; k < 20000; ++k) {
+      if (read(name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  // Waits until the file NAME is there.
+  bool wait_for_file(const fs::path& name) const {
+    for (int k = 0; k < 20000 && !fs::exists(dir_ / name); ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fs::exists(dir_ / name);
+  }
+  // Waits until process PID waits in the system call NUMBER.
+  static bool wait_until_in_call(pid_t pid, long number) {
+    const std::string wanted = std::to_string(number) + " ";
+    for (int k = 0; k < 20000; ++k) {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+      std::string line;
+      if (std::getline(in, line) && line.rfind(wanted, 0) == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
   // Waits until another process holds the lock of FILE (the run has its data base open).
   static bool wait_until_locked(const fs::path& file) {
@@ -100,8 +152,9 @@ class Hostile : public ::testing::Test {
   }
   void write(const fs::path& name, const std::string& text) const { std::ofstream(dir_ / name) << text; }
   static bool ends_with_closing_lines(const std::string& log) {
-    return log.rfind("%% CLOSED DATE:") != std::string::npos &&
-           log.rfind("%% CLOSED DATE:") > log.rfind("\n ");
+    // A log without command records (a PICK run that was given none) counts as well.
+    const auto closed = log.rfind("%% CLOSED DATE:");
+    return closed != std::string::npos && (log.rfind("\n ") == std::string::npos || closed > log.rfind("\n "));
   }
   fs::path dir_;
 };
@@ -256,6 +309,66 @@ TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {
   EXPECT_NE(read("killed.txt").find("RUN ENDED BY SIGNAL  15"), std::string::npos);
   // The data base is readable: the next run opens it.
   EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=KILLED"}), 0) << read("stdout.txt");
+}
+
+// Runs that wait or never return to the command reader end on SIGTERM as well: a PICK run
+// whose event script keeps typing, one waiting for the events of its X windows, a run blocked
+// opening a results file that is a FIFO, and a run that waits at the next command after a
+// PLOT, whose PostScript file gets its trailer.
+TEST_F(Hostile, SigtermEndsARunThatWaitsOutsideTheCommandReader) {
+  mxtest::XServer server;
+  const bool with_x = mxtest::have_tool("Xvfb") && mxtest::have_tool("xwininfo") && server.start();
+  write("t.DAT", "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n1.0 0.5 1.0\n");
+  write("flood.evs", "text 2 " + std::string(100000, 'A') + "\n");
+  ASSERT_EQ(::mkfifo((dir_ / "R1.DUV").c_str(), 0600), 0);
+  const std::string import = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> switches;
+    std::vector<std::string> env;
+    std::string typed;
+    std::function<bool(pid_t)> waiting;
+  };
+  const Case cases[] = {
+      {"FLOOD", {"/INTERFACE=PICK"}, {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "flood.evs").string()}, "",
+       [&](pid_t) { return wait_until_locked(dir_ / "FLOOD.MOD") && wait_for_file("FLOOD-W02-0010.png"); }},
+      {"XPICK", {"/INTERFACE=PICK"}, {"DISPLAY=" + (with_x ? server.display() : std::string())}, "",
+       [&](pid_t) { return mxtest::wait_for([&] { return !server.window("QELD-F 05").empty(); }, 180); }},
+      {"FIFO", {"/INTERFACE=LINE"}, {}, "DIVO\n\n\nR1\n",
+       [&](pid_t pid) { return wait_until_in_call(pid, SYS_openat); }},
+      {"PLOTTED", {"/INTERFACE=LINE", "/PLOT-FORMAT=POSTSCRIPT"}, {},
+       import + "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\n\nEND\nEND\nPRINT\n",
+       [&](pid_t) { return wait_for_text("PLOTTED.txt", "PRINT type of data?"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.name == std::string("XPICK") && !with_x) continue;  // no X server to wait on
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    std::vector<std::string> args = {"/STATUS=NEW", std::string("/NAME=") + c.name};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    const pid_t pid = start(args, pipe_fds[0], std::string(c.name) + ".txt", c.env);
+    ::close(pipe_fds[0]);
+    ASSERT_EQ(::write(pipe_fds[1], c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+    EXPECT_TRUE(c.waiting(pid)) << read(std::string(c.name) + ".txt");
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(wait_or_kill(pid), 143) << read(std::string(c.name) + ".txt").substr(0, 3000);
+    ::close(pipe_fds[1]);
+    // On the terminal, or in the output log only where the message went to a window.
+    EXPECT_NE((read(std::string(c.name) + ".txt") + read("MARLINEX.MLG")).find("RUN ENDED BY SIGNAL  15"),
+              std::string::npos);
+    EXPECT_TRUE(ends_with_closing_lines(read(std::string(c.name) + ".JNL"))) << read(std::string(c.name) + ".JNL");
+    EXPECT_EQ(run({"/INTERFACE=LINE", std::string("/NAME=") + c.name}), 0) << read("stdout.txt");
+  }
+  // The plot file is whole: it ends with its trailer, and ghostscript draws its page.
+  const std::string ps = read("PLOTTED.PS");
+  const auto trailer = ps.rfind("%%Trailer\n");
+  ASSERT_NE(trailer, std::string::npos) << ps.substr(ps.size() > 300 ? ps.size() - 300 : 0);
+  EXPECT_EQ(ps.substr(ps.rfind("%%Pages:")), "%%Pages: 1\n");
+  if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
+  EXPECT_EQ(gstest::run_gs({"-sDEVICE=nullpage", (dir_ / "PLOTTED.PS").string()}, "", (dir_ / "gs.txt").string()), 0);
+  EXPECT_EQ(read("gs.txt"), "");
+  EXPECT_FALSE(gstest::painted_boxes((dir_ / "PLOTTED.PS").string()).empty());
 }
 
 // A replayed command log whose table is gone: DIVO is refused, the file is given up, and the
