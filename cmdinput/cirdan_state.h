@@ -28,6 +28,9 @@ struct CommandInputState {
   int fill = 0;
   int token_start = 0;
   int token_end = -1;
+  // A command word was accepted and the next command word is not yet asked for: the command's
+  // record is open in the log even when its answers so far were written already.
+  bool command_open = false;
 
   std::string token = std::string(kLineLength, ' ');
   int token_length = 0;

@@ -177,9 +177,11 @@ std::string_view accepted_text() {
 void end_if_terminated() {
   const int signal_number = plat::termination_signal();
   if (signal_number == 0) return;
-  // A command in progress is logged as given up, so its record replays as it ended.
+  // A command in progress is logged as given up, so its record replays as it ended; also one
+  // whose answers so far are written already (a question waits with nothing typed): without
+  // the mark a replay would take the next run's first command as that question's answer.
   auto& s = g_state;
-  if (s.fill > 0 || s.token_end > 0) {
+  if (s.fill > 0 || s.token_end > 0 || s.command_open) {
     s.token_start = s.fill;
     log_given_up();
   }

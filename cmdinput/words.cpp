@@ -206,6 +206,7 @@ void NXTCOM(int& icom, std::string_view prompt, CommandTable cmdtab) {
     menu::GPIALT(s.terminal_in, work, static_cast<int>(work.size()), " ", -1, 0, 1);
     s.input_state = 2;
     WRILOG();
+    s.command_open = false;
     s.alive = 1;
 
     if (ISTERM() && FRCEXI("") == 1) {
@@ -272,6 +273,7 @@ void NXTCOM(int& icom, std::string_view prompt, CommandTable cmdtab) {
       continue;
     }
     icom = k;
+    s.command_open = true;
     std::string full = work[k - 1];
     FULLOG(full);
     finish_command_read();

@@ -371,6 +371,32 @@ TEST_F(Hostile, SigtermEndsARunThatWaitsOutsideTheCommandReader) {
   EXPECT_FALSE(gstest::painted_boxes((dir_ / "PLOTTED.PS").string()).empty());
 }
 
+// A run ended at a question of a command whose answers so far are in the log already leaves
+// that command given up in the log, so the next run's commands appended after it replay as
+// commands, not as the answer of that question.
+TEST_F(Hostile, ASigtermAtAQuestionLeavesALogThatReplays) {
+  write("t.DAT", "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n1.0 0.5 1.0\n");
+  const std::string typed = "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\nPRINT\n";
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t pid = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=ASKED"}, pipe_fds[0], "asked.txt");
+  ::close(pipe_fds[0]);
+  ASSERT_EQ(::write(pipe_fds[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(wait_for_text("asked.txt", "PRINT type of data?")) << read("asked.txt");
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(wait_for(pid), 143) << read("asked.txt");
+  ::close(pipe_fds[1]);
+  // The next run on the data base appends its commands to the log.
+  write("next.txt", "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\nEXIT\n");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/NAME=ASKED"}, "next.txt"), 0) << read("stdout.txt");
+  fs::copy_file(dir_ / "ASKED.JNL", dir_ / "replay.jnl");
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN", "/COMMAND-FILE=replay.jnl"}), 0)
+      << read("stdout.txt");
+  const std::string out = read("stdout.txt");
+  EXPECT_EQ(out.find("ILLEGAL"), std::string::npos) << out;
+  EXPECT_NE(read("AGAIN.JNL").find("\n PRINT\n ..\n DEFINE\n SMOOTHING-OF-SPECTRUM ON\n END\n"), std::string::npos) << read("AGAIN.JNL");
+}
+
 // A replayed command log whose table is gone: DIVO is refused, the file is given up, and the
 // run ends with exit code 4 however it ends; the same log replayed whole ends with 0, and a
 // signal that ends the run outranks the given-up file.
