@@ -1,4 +1,5 @@
-// The viewport-window mapping of the plotter drivers: library coordinates to device units.
+// The viewport-window mapping of the plotter drivers (HP-GL/2, pen plotters, plot file): library
+// coordinates to device units, and the viewport and window operations that set it.
 #pragma once
 
 #include <array>
@@ -42,5 +43,18 @@ struct ViewMap {
   // An origin of zero adds nothing, so an unshifted device keeps its centre value as it is.
   static float shifted(float origin, float v) { return origin == 0 ? v : origin + v; }
 };
+
+// The viewport and window operations of a driver's table, for a driver whose mapping MAP()
+// gives and BUILD() rebuilds for its device: a new viewport takes effect at the next position,
+// a new window at once.
+template <ViewMap& (*Map)()>
+void viewport_operation(const gfx::Block& b) {
+  Map().set_viewport(b);
+}
+template <ViewMap& (*Map)(), void (*Build)()>
+void window_operation(const gfx::Block& b) {
+  Map().set_window(b);
+  Build();
+}
 
 }  // namespace dev

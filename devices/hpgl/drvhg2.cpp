@@ -105,6 +105,8 @@ void cmd(std::string_view text) {
   out().put(text);
 }
 
+ViewMap& view_map() { return st().map; }
+
 void map_if_needed() { st().map.build(st().p, st().p); }
 
 void mapped(gfx::Point pt, float& x, float& y) {
@@ -340,13 +342,6 @@ void hg2_letter_fractions(float width, float height) {
   st().hfac = height;
 }
 
-void hg2_viewport(const gfx::Block& b) { st().map.set_viewport(b); }
-
-void hg2_window(const gfx::Block& b) {
-  st().map.set_window(b);
-  map_if_needed();
-}
-
 void hg2_move(gfx::Point pt) {
   Hg2State& s = st();
   mapped(pt, s.cx, s.cy);
@@ -527,13 +522,7 @@ void HG2ARC(int sense) {
   const auto arc = arc_sweep(s.cx, s.cy, s.ax, s.ay, s.bx, s.by, sense);
   if (!arc) return;
   cmd("AA");
-  out().integer(hpgl_trunc(s.bx));
-  out().put(',');
-  out().integer(hpgl_trunc(s.by));
-  out().put(',');
-  out().real(arc->sweep);
-  out().put(',');
-  out().real(arc->chord);
+  put_arc(out(), s.bx, s.by, *arc);
   out().put(';');
   s.cx = s.ax;
   s.cy = s.ay;
@@ -690,8 +679,8 @@ constexpr gfx::DriverOps kHg2{
     .escape = HG2ESC,
     .marker_size = hg2_marker_size,
     .letter_fractions = hg2_letter_fractions,
-    .viewport = hg2_viewport,
-    .window = hg2_window,
+    .viewport = viewport_operation<view_map>,
+    .window = window_operation<view_map, map_if_needed>,
     .move = hg2_move,
     .draw = hg2_draw,
     .second_point = hg2_second_point,

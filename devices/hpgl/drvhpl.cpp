@@ -58,6 +58,8 @@ std::size_t language_index() {
   return static_cast<std::size_t>(l >= 1 && l <= 11 ? l - 1 : 1);
 }
 
+ViewMap& view_map() { return st().map; }
+
 void map_if_needed() {
   HplState& s = st();
   s.map.build(s.p, s.p, s.ox, s.oy);
@@ -223,13 +225,6 @@ void hpl_letter_fractions(float width, float height) {
   HplState& s = st();
   s.hfac = height;
   if (s.model > 7549) s.wfac = width;
-}
-
-void hpl_viewport(const gfx::Block& b) { st().map.set_viewport(b); }
-
-void hpl_window(const gfx::Block& b) {
-  st().map.set_window(b);
-  map_if_needed();
 }
 
 void hpl_move(gfx::Point pt) {
@@ -433,13 +428,7 @@ void HPLARC(int sense) {
     HPLPLT(hpgl_trunc(s.ax), hpgl_trunc(s.ay), true);
   } else if (const auto arc = arc_sweep(s.cx, s.cy, s.ax, s.ay, s.bx, s.by, sense)) {
     hpl_cmd("AA");
-    out().integer(hpgl_trunc(s.bx));
-    out().put(',');
-    out().integer(hpgl_trunc(s.by));
-    out().put(',');
-    out().real(arc->sweep);
-    out().put(',');
-    out().real(arc->chord);
+    put_arc(out(), s.bx, s.by, *arc);
   } else {
     return;
   }
@@ -498,8 +487,8 @@ constexpr gfx::DriverOps kHpl{
     .read_input = hpl_read_input,
     .marker_size = hpl_marker_size,
     .letter_fractions = hpl_letter_fractions,
-    .viewport = hpl_viewport,
-    .window = hpl_window,
+    .viewport = viewport_operation<view_map>,
+    .window = window_operation<view_map, map_if_needed>,
     .move = hpl_move,
     .draw = hpl_draw,
     .second_point = hpl_second_point,

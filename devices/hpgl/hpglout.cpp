@@ -113,4 +113,14 @@ std::optional<ArcSweep> arc_sweep(float cx, float cy, float ax, float ay, float 
   return ArcSweep{sweep, std::min(5.0f, 8000.0f / radius)};
 }
 
+void put_arc(HpglBuffer& out, float bx, float by, const ArcSweep& arc) {
+  out.integer(hpgl_trunc(bx));
+  out.put(',');
+  out.integer(hpgl_trunc(by));
+  out.put(',');
+  out.real(arc.sweep);
+  out.put(',');
+  out.real(arc.chord);
+}
+
 }  // namespace dev

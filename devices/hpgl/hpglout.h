@@ -73,5 +73,8 @@ struct ArcSweep {
 };
 [[nodiscard]] std::optional<ArcSweep> arc_sweep(float cx, float cy, float ax, float ay, float bx,
                                                 float by, int clockwise);
+// The parameters of the arc instruction "AA": the centre (BX, BY) truncated, the sweep and the
+// chord angle of ARC, separated by commas.
+void put_arc(HpglBuffer& out, float bx, float by, const ArcSweep& arc);
 
 }  // namespace dev

@@ -121,6 +121,8 @@ void plot(Xy p, int code) { PLFPLT(p.x, p.y, code); }
 
 constexpr int kUp = 3, kDown = 2;
 
+ViewMap& view_map() { return st().map; }
+
 // Builds the library-to-centimetre mapping when it is not valid.
 void PLFTRF() {
   PlfState& s = st();
@@ -378,15 +380,6 @@ void plf_letter_fractions(float w, float h) {
   st().height_ratio = h;
 }
 
-void plf_viewport(const gfx::Block& b) {
-  st().map.set_viewport(b);
-}
-
-void plf_window(const gfx::Block& b) {
-  st().map.set_window(b);
-  PLFTRF();
-}
-
 void plf_move(gfx::Point p) { PLFPNT(PointKind::Move, p); }
 void plf_draw(gfx::Point p) { PLFPNT(PointKind::Draw, p); }
 void plf_second(gfx::Point p) { PLFPNT(PointKind::A, p); }
@@ -504,8 +497,8 @@ constexpr gfx::DriverOps kPlotFile{
     .escape = PLFESC,
     .marker_size = plf_marker_size,
     .letter_fractions = plf_letter_fractions,
-    .viewport = plf_viewport,
-    .window = plf_window,
+    .viewport = viewport_operation<view_map>,
+    .window = window_operation<view_map, PLFTRF>,
     .move = plf_move,
     .draw = plf_draw,
     .second_point = plf_second,
