@@ -1,5 +1,5 @@
-// The viewport-window mapping of the plotter drivers (HP-GL/2, pen plotters, plot file): library
-// coordinates to device units, and the viewport and window operations that set it.
+// The viewport-window mapping of the drivers (PostScript, metafile, HP-GL/2, pen plotters, plot
+// file): library coordinates to device units, and the viewport and window operations that set it.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/cgm/cgmelm.h"
+#include "devices/viewmap.h"
 
 namespace dev::cgm {
 
@@ -61,10 +62,8 @@ struct CgmState {
   int columns = 512, rows = 512;
   float cell_w = 0, cell_h = 0;
 
-  // Mapping.
-  std::array<float, 4> viewport{1, 0.5f, 1, 0.5f}, window{1, 0.5f, 1, 0.5f};
-  float xs = 1, ys = 1, xo = 0, yo = 0;
-  bool map_valid = false;
+  // Mapping: the library's unit square onto U.
+  ViewMap map;
 
   // Positions in VDC.
   float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;

@@ -34,6 +34,7 @@
 #include "devices/cgm/drvcgm_attr.h"
 #include "devices/cgm/drvcgm_draw.h"
 #include "devices/cgm/drvcgm_picture.h"
+#include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "platform/gfxfile.h"
@@ -141,18 +142,7 @@ void cgm_letter_fractions(float width, float height) {
   state().text_h = height;
 }
 
-void cgm_viewport(const gfx::Block& b) {
-  CgmState& s = state();
-  s.viewport = {b[0], b[1], b[2], b[3]};
-  s.map_valid = false;
-}
-
-void cgm_window(const gfx::Block& b) {
-  CgmState& s = state();
-  s.window = {b[0], b[1], b[2], b[3]};
-  s.map_valid = false;
-  build_mapping();
-}
+ViewMap& view_map() { return state().map; }
 
 void cgm_line_type(int code) {
   CgmState& s = state();
@@ -219,8 +209,8 @@ constexpr gfx::DriverOps kCgm{
     .flush = cgm_flush,
     .marker_size = cgm_marker_size,
     .letter_fractions = cgm_letter_fractions,
-    .viewport = cgm_viewport,
-    .window = cgm_window,
+    .viewport = viewport_operation<view_map>,
+    .window = window_operation<view_map, build_mapping>,
     .move = cgm_move,
     .draw = cgm_draw,
     .second_point = cgm_second_point,

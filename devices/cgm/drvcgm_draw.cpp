@@ -116,18 +116,14 @@ void write_polygon() {
 
 void build_mapping() {
   CgmState& s = state();
-  if (s.map_valid) return;
-  s.xs = (s.viewport[0] / s.window[0]) * s.u;
-  s.ys = (s.viewport[2] / s.window[2]) * s.u;
-  s.xo = s.viewport[1] * s.u - s.window[1] * s.xs;
-  s.yo = s.viewport[3] * s.u - s.window[3] * s.ys;
-  s.map_valid = true;
+  s.map.build(s.u, s.u);
 }
 
 std::array<float, 2> mapped(gfx::Point p) {
-  CgmState& s = state();
   build_mapping();
-  return {s.xs * p.x + s.xo, s.ys * p.y + s.yo};
+  std::array<float, 2> q{};
+  state().map.apply(p, q[0], q[1]);
+  return q;
 }
 
 void cgm_move(gfx::Point p) {

@@ -27,6 +27,7 @@
 #include "devices/postscript/drveps_path.h"
 #include "devices/postscript/drveps_text.h"
 #include "devices/postscript/epsstate.h"
+#include "devices/viewmap.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvops.h"
 #include "platform/gfxfile.h"
@@ -53,8 +54,7 @@ constexpr int kGeometryReals = 6;
 // Resets mapping, path, buffer, line cap and join and the bounding box at the open.
 void EPSRES() {
   EpsState& s = eps_state();
-  s.dev_rect = s.lib_rect = {1, 0.5f, 1, 0.5f};
-  s.map_valid = false;
+  s.map = ViewMap{};
   s.count = 0;
   s.status = 0;
   s.path_state = 0;
@@ -187,20 +187,7 @@ void eps_letter_fractions(float width, float height) {
   s.char_h_ratio = height;
 }
 
-// The viewport block gives the device rectangle of the mapping.
-void eps_viewport(const gfx::Block& b) {
-  EpsState& s = eps_state();
-  s.dev_rect = {b[0], b[1], b[2], b[3]};
-  s.map_valid = false;
-}
-
-// The window block gives the library rectangle; the mapping is rebuilt at once.
-void eps_window(const gfx::Block& b) {
-  EpsState& s = eps_state();
-  s.lib_rect = {b[0], b[1], b[2], b[3]};
-  s.map_valid = false;
-  EPSTRF();
-}
+ViewMap& view_map() { return eps_state().map; }
 
 // National character set of the text, at most 11.
 void eps_language(int language) { eps_state().language = std::min(language, 11); }
@@ -231,8 +218,8 @@ constexpr gfx::DriverOps kEps{
     .justify = eps_justify,
     .marker_size = eps_marker_size,
     .letter_fractions = eps_letter_fractions,
-    .viewport = eps_viewport,
-    .window = eps_window,
+    .viewport = viewport_operation<view_map>,
+    .window = window_operation<view_map, EPSTRF>,
     .move = eps_move,
     .draw = eps_draw,
     .second_point = eps_second_point,

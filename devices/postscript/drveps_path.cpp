@@ -26,9 +26,10 @@ float line_pad() {
 
 // A window point in device units.
 std::array<float, 2> device_point(gfx::Point p) {
-  EpsState& s = eps_state();
   EPSTRF();
-  return {s.xs * p.x + s.xo, s.ys * p.y + s.yo};
+  std::array<float, 2> q{};
+  eps_state().map.apply(p, q[0], q[1]);
+  return q;
 }
 
 // Whether a full chunk ends its path: dotted lines and paths of many segments.
@@ -49,12 +50,7 @@ void restart_buffer(float x, float y) {
 
 void EPSTRF() {
   EpsState& s = eps_state();
-  if (s.map_valid) return;
-  s.xs = (s.dev_rect[0] / s.lib_rect[0]) * s.e;
-  s.ys = (s.dev_rect[2] / s.lib_rect[2]) * s.e;
-  s.xo = s.dev_rect[1] * s.e - s.lib_rect[1] * s.xs;
-  s.yo = s.dev_rect[3] * s.e - s.lib_rect[3] * s.ys;
-  s.map_valid = true;
+  s.map.build(s.e, s.e);
 }
 
 void EPSDRT(float x, float y) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "devices/viewmap.h"
 #include "graphics/drvins.h"
 
 namespace dev {
@@ -38,10 +39,8 @@ struct EpsState {
   bool page_marked = false;   // something was drawn on the current page
   gfx::DeviceGeometry geometry{};
 
-  // Mapping: rectangles as (width, centre x, height, centre y).
-  std::array<float, 4> dev_rect{1, 0.5f, 1, 0.5f}, lib_rect{1, 0.5f, 1, 0.5f};
-  float xs = 0, ys = 0, xo = 0, yo = 0;
-  bool map_valid = false;
+  // Mapping: the library's unit square onto E device units.
+  ViewMap map;
 
   // Points in device units: current point, point A, point B.
   float cx = 0, cy = 0, ax = 0, ay = 0, bx = 0, by = 0;
