@@ -61,6 +61,7 @@ bool ClearArea() {
   }
   a.ba[1] = kPacketLength;
   a.NEXT = 1;
+  a.memory.clear();  // the memory-mode files of an earlier open go with their packets
   a.ext_first = a.ext_words > 0 ? lengt + 2 : 0;
   return true;
 }

@@ -35,6 +35,14 @@ struct DovArea {
   i64 cd_blocks = 0;      // blocks in use on the CD-file
   i64 spare_first = 0;    // packet index of the first spare IO packet (0: none)
   i64 spare_count = 0;    // spare packets, 19 words apart, claimed by the MD-file transfers
+  // The memory block of the MD-files in memory mode: memory[k] is element k (k >= 1), a file's
+  // word w element IMORG + w - 1. Regions are taken at the end and given back from the end.
+  std::vector<i64> memory;
+  // CD storage in virtual memory (CDOP00 with a negative master unit): the words of CD-array k
+  // in cd_memory[k], growing as they are written; its descriptor d: BA(d - 1) = k, BA(d) the
+  // words held, BA(d + 1) the written length.
+  bool cd_in_memory = false;
+  std::vector<std::vector<i64>> cd_memory;
   TransferWords tw;
 };
 
@@ -79,6 +87,9 @@ inline i64& PkNWSI(i64 indx) { return BA(indx - 4); }
 inline i64& PkMaxLength(i64 indx) { return BA(indx - 3); }
 inline i64& PkUNIT(i64 indx) { return BA(indx - 2); }
 inline i64& PkMRC(i64 indx) { return BA(indx + 1); }
+// IMORG of an MD-file in memory mode (LSECT = 0): the element of the memory block that holds
+// its word 1. The packet's UNIT word stays 0: such a file has no catalogue file.
+inline i64& PkMemoryOrigin(i64 indx) { return BA(indx - 8); }
 
 // Buffer header of buffer P (also list heads for the two links).
 inline i64& Back(i64 p) { return BA(p - 1); }

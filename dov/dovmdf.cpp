@@ -16,13 +16,14 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "dov/dovalloc.h"
 #include "dov/dovarea.h"
 #include "dov/dovcat.h"
 #include "dov/dovio.h"
-#include "dov/dovmdw.h"
 #include "dov/dovmdw.h"
 #include "dov/dovpool.h"
 #include "dov/dovtext.h"
@@ -247,9 +248,72 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
   }
 }
 
+// Writes MRC into the single words at IP when they hold another value (an unchanged file keeps
+// every byte). False after a failed transfer.
+bool write_length_if_changed(i64 ifile, i64 ip, const std::vector<std::int32_t>& value) {
+  std::vector<std::int32_t> now;
+  if (!read_singles(ifile, ip, static_cast<i64>(value.size()), now)) return false;
+  if (now == value) return true;
+  return write_singles(ifile, ip, value);
+}
+
+// The written length in the form a header record of file NSPI F and data length L keeps: two
+// single words (low, high) in data words 5-6, else MRC NSPI in data word 2. AT: the pointer of
+// the first of them. False when the single word cannot hold it (IERR -9).
+bool length_words(i64 mrc, i64 f, i64 l, i64 q, i64& at, std::vector<std::int32_t>& out) {
+  if (f == 2 && l >= 5) {
+    at = q + 4;
+    out = {static_cast<std::int32_t>(static_cast<std::uint64_t>(mrc) & 0xffffffffu),
+           static_cast<std::int32_t>(static_cast<std::uint64_t>(mrc) >> 32)};
+    return true;
+  }
+  const i64 v = mrc * Params().NSPI;
+  if (v > std::numeric_limits<std::int32_t>::max()) {
+    // A length the single word cannot hold is refused, never cut.
+    Params().IERR = -9;
+    PrintLine("     Unable to convert integer data. MRC=" + I(mrc, 12));
+    return false;
+  }
+  at = q + 1;
+  out = {static_cast<std::int32_t>(v)};
+  return true;
+}
+
+// The close of every MD-file: walks the control records from pointer 1 and brings the written
+// length of every "KAVRIN  " and "SCRATCH " record up to date, skipping "FILENAME" and
+// "UNKNOWN " records; "ALLOCATE", "IEND    " and any other keyword end the walk.
+void update_every_header(i64 ifile) {
+  const i64 indx = kPacketLength * ifile;
+  const i64 mrc = PkMRC(indx);
+  // A file with fewer than 6 words written holds no record to bring up to date; one whose
+  // length the run did not change keeps every byte (a length read from 4-byte integers would
+  // come back rounded).
+  if (mrc < 6 || mrc == mdf().header_mrc[static_cast<std::size_t>(ifile)]) return;
+  std::vector<std::int32_t> w, d, value;
+  i64 ip = 1;
+  for (i64 count = 0; count <= kMaxPackets; ++count) {
+    if (!read_singles(ifile, ip, 6, w)) return;
+    if (w[1] == 0 || !sound_text(w[0])) return;
+    const i64 nw = w[0] % 256;
+    if (!read_singles(ifile, ip, nw + 1, w)) return;
+    const std::string key = keyword_of(std::span<const std::int32_t>(w).subspan(0, static_cast<std::size_t>(nw)));
+    const i64 q = ip + nw;
+    const i64 l = w[static_cast<std::size_t>(nw)];
+    if (l < 1 || l > kMaxDataPart) return;
+    if (key == "KAVRIN  " || key == "SCRATCH ") {
+      if (!read_singles(ifile, q, l, d)) return;
+      i64 at = 0;
+      if (!length_words(mrc, l >= 4 ? d[3] : 1, l, q, at, value)) return;
+      if (!write_length_if_changed(ifile, at, value)) return;
+    } else if (key != "FILENAME" && key != "UNKNOWN ") {
+      return;
+    }
+    ip = q + l;
+  }
+}
+
 // Rewrites the written length in the header packet of MD-file IFILE when the run changed it.
 void update_header(i64 ifile) {
-  DovParams& p = Params();
   const i64 indx = kPacketLength * ifile;
   // A file with fewer than 6 words written holds no header to bring up to date.
   if (PkMRC(indx) < 6 || PkMRC(indx) == mdf().header_mrc[static_cast<std::size_t>(ifile)]) return;
@@ -264,25 +328,12 @@ void update_header(i64 ifile) {
   if (!read_singles(ifile, nw + 1, l, d)) return;
   const i64 f = l >= 4 ? d[3] : 1;
   const i64 mrc = PkMRC(indx);
-  if (f == 2 && l >= 5) {
-    i64 ip = nw + 5;
-    const std::vector<std::int32_t> two{
-        static_cast<std::int32_t>(static_cast<std::uint64_t>(mrc) & 0xffffffffu),
-        static_cast<std::int32_t>(static_cast<std::uint64_t>(mrc) >> 32)};
-    if (!write_singles(ifile, ip, two)) return;
-  } else if (f == 1) {
-    const i64 v = mrc * p.NSPI;
-    if (v > std::numeric_limits<std::int32_t>::max()) {
-      // A length the single word cannot hold is refused, never cut.
-      p.IERR = -9;
-      PrintLine("     Unable to convert integer data. MRC=" + I(mrc, 12));
-      return;
-    }
-    i64 ip = nw + 2;
-    if (!write_singles(ifile, ip, {static_cast<std::int32_t>(v)})) return;
-  } else {
-    return;
-  }
+  // The single close writes only the two forms it knows (file NSPI 2 with words 5-6, or 1).
+  if (!(f == 2 && l >= 5) && f != 1) return;
+  i64 ip = 0;
+  std::vector<std::int32_t> value;
+  if (!length_words(mrc, f, l, nw + 1, ip, value)) return;
+  if (!write_singles(ifile, ip, value)) return;
   mdf().header_mrc[static_cast<std::size_t>(ifile)] = mrc;
 }
 
@@ -339,9 +390,26 @@ i64 release_buffers(i64 indx, bool write = true) {
   return 0;
 }
 
+bool in_memory(i64 indx) { return PkNWSI(indx) == 0 && PkMaxLength(indx) != 0; }
+
+// Gives the memory region of the memory-mode file of packet INDX back: the block shrinks when
+// the region is its last one (a region inside it stays until the system is opened again).
+void release_memory_region(i64 indx) {
+  auto& block = Area().memory;
+  const i64 origin = PkMemoryOrigin(indx);
+  const i64 kmax = PkMaxLength(indx) < 0 ? -PkMaxLength(indx) : PkMaxLength(indx);
+  if (origin >= 1 && origin + kmax == static_cast<i64>(block.size()))
+    block.resize(static_cast<std::size_t>(origin));
+  PkMemoryOrigin(indx) = 0;
+}
+
 // Closes the file behind MD-file packet INDX. 0 or -2 when the close failed.
 i64 close_file(i64 indx) {
-  const i64 st = ICLO00(PkUNIT(indx));
+  i64 st = 0;
+  if (in_memory(indx))
+    release_memory_region(indx);  // no catalogue file behind it
+  else
+    st = ICLO00(PkUNIT(indx));
   Area().tw.IST = st;
   Area().tw.N = PkMRC(indx);
   PkMaxLength(indx) = 0;
@@ -576,6 +644,58 @@ void discard_md_file(i64 ifile) {
   p.IERR = 0;
 }
 
+void open_memory_md_file(i64 ifile, i64 words) {
+  NoteFileChange();
+  DovParams& p = Params();
+  if (p.IERR < 0) return;
+  auto refuse = [&](i64 code, const std::string& line) {
+    p.IERR = code;
+    PrintBlank();
+    PrintLine(line);
+    trailer("MAOP02");
+  };
+  if (ifile <= 0 || ifile > p.NMDF)
+    return refuse(-202, " *** FILE NUMBER IS WRONG" + I(ifile, 8) + " MAXIMUM" + I(p.NMDF, 8));
+  const i64 indx = kPacketLength * ifile;
+  if (PkMRC(indx) != 0 && PkMaxLength(indx) != 0)
+    return refuse(-208, " *** File is open, IFILE:" + I(ifile, 8));
+  if (words <= 0)
+    return refuse(-206, "     *** MEMORY LENGTH=" + I(words, 12) + " I=" + I(ifile, 8) + " ILLEGAL ***");
+  // The start-up's scratch file (or an earlier region) behind the packet goes first.
+  if (PkMaxLength(indx) != 0) {
+    const i64 st = release_buffers(indx);
+    if (st < 0) return refuse(st, "     Buffers of MD-file" + I(ifile, 5) + " could not be written.");
+    (void)close_file(indx);
+  }
+  auto& block = Area().memory;
+  const i64 origin = block.empty() ? 1 : static_cast<i64>(block.size());
+  try {
+    block.resize(static_cast<std::size_t>(origin) + static_cast<std::size_t>(words), p.IZERO);
+  } catch (const std::bad_alloc&) {
+    block.resize(static_cast<std::size_t>(origin));
+    return refuse(-2, "     No memory for MD-file" + I(ifile, 5) + " of" + I(words, 12) + " words.");
+  } catch (const std::length_error&) {
+    return refuse(-2, "     No memory for MD-file" + I(ifile, 5) + " of" + I(words, 12) + " words.");
+  }
+  PkMark(indx) = -1;
+  PkLADASY(indx) = 0;
+  PkPrecision(indx) = 1000 * p.NSPI + p.NIPRL % 1000;
+  PkNWSI(indx) = 0;
+  PkMaxLength(indx) = words;
+  PkUNIT(indx) = 0;
+  Back(indx) = indx;
+  Fwd(indx) = indx;
+  PkMRC(indx) = 0;
+  PkMemoryOrigin(indx) = origin;
+  BA(indx - 9) = 0;  // no further piece
+  (void)ISWP00(-2, ifile);  // words in memory are in this byte order
+  mdf().header_mrc[static_cast<std::size_t>(ifile)] = 0;
+  if (p.IPSWMD >= 0)
+    PrintLine("     MD-FILE" + I(ifile, 5) + " OPENED IN MEMORY AT ELEMENT" + I(origin, 12) +
+              " MAX LENGTH=" + I(words, 15) + " WORDS");
+  Area().tw.last_layer = 2;
+}
+
 void MACL02(i64 ifil) {
   NoteFileChange();
   DovParams& p = Params();
@@ -606,7 +726,7 @@ void MACL02(i64 ifil) {
     for (i64 j = 1; j <= p.NMDF; ++j) {
       const i64 indx = kPacketLength * j;
       if (PkMaxLength(indx) > 0 && PkNWSI(indx) >= 0 && p.IERR >= 0) {
-        update_header(j);
+        update_every_header(j);
         WriteBackAccount(j);
       }
     }

@@ -29,6 +29,12 @@ void MACL02(i64 ifil);
 // control words left as they stand; IERR is cleared. For a file whose writes failed (a full
 // disk), so that the MD-file number serves the next open.
 void discard_md_file(i64 ifile);
+// Sets MD-file IFILE up in memory mode: WORDS words (its KMAX) in a region taken at the end of
+// the data handling system's memory block, with no file behind it and no control packets; a
+// file still behind the packet is closed first. Outcome in IERR: -202 a file number out of
+// range, -208 the MD-file is open, -206 WORDS not positive, -2 no memory for the region.
+// MACL02 gives the region back.
+void open_memory_md_file(i64 ifile, i64 words);
 
 // Text items of control packets, through CHRINT (dov/dovtext.h): TEXT is packed as given
 // (trailing blanks count), at most 80 characters; unpacking gives every character of a sound

@@ -7,9 +7,14 @@
 // right and 8-byte values are rebuilt from their two halves.
 //
 // IO packet words used (buffer-area layout): precision word IPREC, signed sector length LSECT
-// (< 0 direct mode, > 0 buffered; 0, memory mode, is not set up by this system), KMAX (maximum
-// length, negative = read only, 0 = not open), INDF (catalogue file index), MRC, NWTR, the
-// words of a direct transfer in progress, and IPNEXT (word 9), the packet of the next piece.
+// (< 0 direct mode, > 0 buffered, 0 memory mode), KMAX (maximum length, negative = read only,
+// 0 = not open), INDF (catalogue file index), MRC, NWTR, the words of a direct transfer in
+// progress, IPNEXT (word 9), the packet of the next piece, and IMORG (PkMemoryOrigin).
+//
+// Memory mode. File word k of a file in memory mode is element IMORG + k - 1 of the memory
+// block (Area().memory); IMORG is an index into that block, never an address. Writes stop at
+// KMAX (the region's length), reads at MRC; single words merge into the halves of the first
+// and last element as the buffered mode merges them into file words.
 //
 // Pieces. A buffered file may go on in further pieces chained through IPNEXT: pointers beyond
 // a piece's KMAX address the next piece from its word NWR + 1. Single-precision writes go on
@@ -66,6 +71,27 @@ i64& ClaimedFor(i64 indx) { return BA(indx - 8); }
 
 bool swapped(i64 ifile) { return ISWP00(0, ifile) > 0; }
 
+struct MdwState {
+  std::uint64_t file_changes = 0;
+  i64 last_ipv = 0;  // the element after the last one the latest memory-mode MAWS02 wrote
+};
+MdwState& mdw() {
+  static MdwState s;
+  return s;
+}
+
+// Memory mode: the NWF elements of the memory block that hold the words IPF.. of the file of
+// packet INDX; nullptr when they do not lie inside the block (damaged control words).
+i64* memory_words(i64 indx, i64 ipf, i64 nwf) {
+  auto& block = Area().memory;
+  const i64 origin = PkMemoryOrigin(indx);
+  i64 first = 0;
+  if (origin < 1 || ipf < 1 || nwf < 0 || __builtin_add_overflow(origin, ipf - 1, &first) ||
+      first > static_cast<i64>(block.size()) - nwf)
+    return nullptr;
+  return block.data() + first;
+}
+
 std::string message_of(i64 code, i64 ifile, i64 status) {
   switch (code) {
     case -2: return "     Error in input argument.";
@@ -90,9 +116,15 @@ struct Call {
   bool quiet = false;  // a converted transfer: the inner member has reported
 };
 
-void leaving(const Member& m, i64 ipt) {
+// IPV: the memory element after the last one written, shown by MAWI02 and MAWT02 after a
+// memory-mode write (negative: none).
+void leaving(const Member& m, i64 ipt, i64 ipv = -1) {
   if (m.write && m.kind != Kind::Single) {
-    PrintLine("     LEAVING " + std::string(m.name) + " : IPT=" + I(ipt, 12));
+    PrintLine("     LEAVING " + std::string(m.name) + " : IPT=" + I(ipt, 12) +
+              (ipv >= 0 ? " IPV=" + I(ipv, 10) : std::string()));
+  } else if (m.write) {
+    PrintBlank();
+    PrintLine("     LEAVING MAWS02 : IPT=" + I(ipt, 15) + " IPV=" + I(mdw().last_ipv, 15));
   } else {
     PrintBlank();
     PrintLine("     LEAVING " + std::string(m.name) + " : IPT=" + I(ipt, 15));
@@ -390,6 +422,7 @@ void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> 
   Call c{m, ifile, ipt, nw};
   const i64 chk = check_arguments(ifile, ipt, nw, a.size());
   if (chk < 0) return fail(c, chk);
+  i64 ipv = -1;
   if (chk == 0) {
     const i64 indx = kPacketLength * ifile;
     const i64 r = PkPrecision(indx) % 1000;
@@ -416,7 +449,19 @@ void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> 
       }
       if (code == 0) ipt = (next_sector_start(ipf, -lsect) - 1) / r + 1;
     } else if (lsect == 0) {
-      code = -8;  // memory mode is not set up by this system
+      i64* mem = nullptr;
+      if (!m.write && ipf + nwf - 1 > PkMRC(indx)) {
+        code = -3;
+      } else if ((mem = memory_words(indx, ipf, nwf)) == nullptr) {
+        code = -8;
+      } else if (m.write) {
+        MVWD02(words.data(), mem, nwf);
+        PkMRC(indx) = std::max(PkMRC(indx), ipf + nwf - 1);
+        ipv = PkMemoryOrigin(indx) + ipf - 1 + nwf;
+      } else {
+        MVWD02(mem, words.data(), nwf);
+      }
+      if (code == 0) ipt = (ipf + nwf - 1) / r + 1;
     } else {
       i64 got = 0;
       code = m.write ? buffered_write(c, indx, ipf, nwf, words)
@@ -427,7 +472,7 @@ void wide_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, std::span<i64> 
       for (i64& w : words) w = RebuildSwappedWord(w);
     if (code < 0) return fail(c, code);
   }
-  if (p.IPSWMD >= (m.write ? 2 : 1)) leaving(m, ipt);
+  if (p.IPSWMD >= (m.write ? 2 : 1)) leaving(m, ipt, ipv);
   Area().tw.last_layer = 2;
 }
 
@@ -468,7 +513,14 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
   const i64 nwf = nspi == 1 ? nw : (ipt + nw) / 2 - ipf + 1;
   if (ipt > std::numeric_limits<i64>::max() - nw) return fail(c, -2);
   const i64 lsect = PkNWSI(indx);
-  if (lsect == 0) return fail(c, -8);
+  i64* mem = nullptr;
+  if (lsect == 0) {
+    // Memory mode: a write within KMAX, a read within MRC, inside the file's region.
+    if (m.write && ipf + nwf - 1 > kmax) return fail(c, refusal(kmax));
+    if (!m.write && ipf + nwf - 1 > PkMRC(indx)) return fail(c, -3);
+    mem = memory_words(indx, ipf, nwf);
+    if (mem == nullptr) return fail(c, -8);
+  }
   // File word k (0-based in the run) and half of single word j (0-based).
   auto place = [&](i64 j, i64& k, int& half) {
     const i64 g = ipt - 1 + j;
@@ -506,6 +558,12 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
         }
       }
     }
+    if (nspi == 2 && lsect == 0) {
+      // The other halves of a partial first and last element stay; beyond MRC they are zero.
+      const i64 mrc = PkMRC(indx);
+      for (const i64 k : {i64{0}, nwf - 1})
+        words[static_cast<std::size_t>(k)] = ipf + k <= mrc ? mem[k] : 0;
+    }
     if (lsect < 0 && nspi == 2 && ((ipt - 1) % 2 != 0 || (ipt - 1 + nw) % 2 != 0))
       return fail(c, -5);
     for (i64 j = 0; j < nw; ++j) {
@@ -520,6 +578,11 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
       if (nwf % -lsect != 0) own.resize(static_cast<std::size_t>((nwf / -lsect + 1) * -lsect), p.IZERO);
       code = direct_transfer(c, indx, at, nwf, own);
       if (code == 0) ipt = (next_sector_start(at, -lsect) - 1) * nspi + 1;
+    } else if (lsect == 0) {
+      MVWD02(words.data(), mem, nwf);
+      PkMRC(indx) = std::max(PkMRC(indx), ipf + nwf - 1);
+      mdw().last_ipv = PkMemoryOrigin(indx) + ipf - 1 + nwf;
+      ipt += nw;
     } else {
       code = write_runs(c, runs, words);
       if (code == 0) ipt += nw;
@@ -530,6 +593,9 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
       if (nspi == 2 && ((ipt - 1) % 2 != 0 || (ipt - 1 + nw) % 2 != 0)) return fail(c, -5);
       code = direct_transfer(c, indx, at, nwf, words);
       got = code == 0 ? nwf : at - ipf;
+    } else if (lsect == 0) {
+      MVWD02(mem, words.data(), nwf);
+      got = nwf;
     } else {
       code = buffered_read(c, indx, at, nwf, words, got);
     }
@@ -562,16 +628,16 @@ void single_transfer(const Member& m, i64 ifile, i64& ipt, i64 nw, unsigned char
   Area().tw.last_layer = 2;
 }
 
-std::uint64_t file_changes = 0;
-
 bool keeps_4byte_integers(i64 ifile) {
   return valid_file(ifile) && PkPrecision(kPacketLength * ifile) / 1000 == 1 && Params().NSPI != 1;
 }
 
 }  // namespace
 
-std::uint64_t FileChanges() { return file_changes; }
-void NoteFileChange() { ++file_changes; }
+std::uint64_t FileChanges() { return mdw().file_changes; }
+void NoteFileChange() { ++mdw().file_changes; }
+// The count of file changes only grows, also across resets: readers keep what they read by it.
+void dovmdw_reset_for_tests() { mdw().last_ipv = 0; }
 
 void MARI02(i64 ifile, i64& ipt, i64 nw, std::span<i64> a) {
   if (Params().IERR < 0) return;

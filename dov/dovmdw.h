@@ -37,6 +37,8 @@ void MAWT02(i64 ifile, i64& ipt, i64 nw, std::span<const double> a);
 // grows, so a reader may keep what it read while the count stays the same.
 [[nodiscard]] std::uint64_t FileChanges();
 void NoteFileChange();
+// Back to the state before the first transfer (tests): the last memory element written.
+void dovmdw_reset_for_tests();
 
 // Spare IO packets, for the transfers recorded while an earlier one is still recorded on the
 // file's packet (LMASY set). OPEN00 reserves COUNT of them at the top of the packet array.

@@ -1,4 +1,6 @@
 // MD-files opened by status word, written, closed and opened again; damaged control packets.
+#include <cstring>
+
 #include "dov/dovmdf.h"
 #include "dov/dovmdw.h"
 #include "tests/dov/dov_fixture.h"
@@ -209,6 +211,65 @@ TEST_F(MdFile, ByteSwappedResultsFileReadsBackTheSameValues) {
   EXPECT_EQ(dov::ISWP00(0, 1), 2);
   EXPECT_LT(dov::PkMaxLength(19), 0);  // read only
   check_sample();
+}
+
+// Single word at pointer P of a closed file (two to an 8-byte word, the first in the low half).
+std::int32_t single_on_disk(const std::vector<unsigned char>& bytes, i64 p) {
+  std::int32_t v = 0;
+  std::memcpy(&v, bytes.data() + 4 * (p - 1), 4);
+  return v;
+}
+
+TEST_F(MdFile, ClosingAllBringsEveryHeaderRecordUpToDateAndTheSingleCloseTheFirst) {
+  // SCRATCH (6 data words), KAVRIN (4), FILENAME (3), KAVRIN (7), IEND, then a KAVRIN behind
+  // the end. The written length goes to data words 5-6 of a long record and as MRC * NSPI to
+  // data word 2 of a short one.
+  auto write_chain = [&](const std::string& file) {
+    ASSERT_EQ(open_md(2, file, "ANY"), "ANY") << printed();
+    std::vector<std::int32_t> all, w;
+    auto record = [&](const char* key, std::vector<std::int32_t> data) {
+      dov::PackText(key, w);
+      all.insert(all.end(), w.begin(), w.end());
+      all.insert(all.end(), data.begin(), data.end());
+    };
+    record("SCRATCH ", {6, 0, 1, 2, 0, 0});
+    record("KAVRIN  ", {4, 0, 1, 2});
+    record("FILENAME", {3, 77, 78});
+    record("KAVRIN  ", {7, 0, 2001, 2, 0, 0, 0});
+    record("IEND    ", {5, 0, 0, 0, 0});
+    record("KAVRIN  ", {7, 0, 2001, 2, 0, 0, 0});
+    i64 ip = 1;
+    dov::MAWS02(2, ip, static_cast<i64>(all.size()), std::span<const std::int32_t>(all));
+    const std::vector<i64> data{1, 2};
+    ip = 2999;
+    dov::MAWI02(2, ip, 2, data);
+    ASSERT_EQ(ierr(), 0) << printed();
+    EXPECT_EQ(dov::PkMRC(38), 3000);
+  };
+  struct Row { i64 pointer, single_close, close_all; };
+  const Row rows[] = {{8, 3000, 3000}, {9, 0, 0}, {14, 0, 6000}, {21, 77, 77}, {30, 0, 3000}, {48, 0, 0}};
+  write_chain(path("ONE.DAT"));
+  dov::MACL02(2);
+  ASSERT_EQ(ierr(), 0) << printed();
+  write_chain(path("ALL.DAT"));
+  dov::MACL02(0);
+  ASSERT_EQ(ierr(), 0) << printed();
+  const auto one = read_bytes(path("ONE.DAT")), all = read_bytes(path("ALL.DAT"));
+  for (const Row& r : rows) {
+    EXPECT_EQ(single_on_disk(one, r.pointer), r.single_close) << "single close, pointer " << r.pointer;
+    EXPECT_EQ(single_on_disk(all, r.pointer), r.close_all) << "close all, pointer " << r.pointer;
+  }
+  // A file opened for writing and closed with its length unchanged keeps every byte.
+  new_run();
+  ASSERT_EQ(open_md(2, path("NEW.DAT"), "NEW"), "EMPTY") << printed();
+  i64 ip = 2999;
+  dov::MAWI02(2, ip, 2, std::vector<i64>{5, 6});
+  dov::MACL02(0);
+  const auto written = read_bytes(path("NEW.DAT"));
+  new_run();
+  ASSERT_EQ(open_md(2, path("NEW.DAT"), "OLD"), "OLD") << printed();
+  dov::MACL02(0);
+  EXPECT_EQ(read_bytes(path("NEW.DAT")), written);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Word transfers of MD-files at word pointers.
 #include <limits>
 
+#include "dov/dovmdf.h"
 #include "dov/dovmdw.h"
 #include "tests/dov/dov_fixture.h"
 
@@ -173,6 +174,130 @@ TEST_F(MdWords, StorageSizesAreFixedOnceTheSystemIsOpen) {
     dov::IDHS00(name, after, 2);
     EXPECT_EQ(after, before) << name;
   }
+}
+
+// Memory mode: file word k is element IMORG + k - 1 of the memory block.
+class MemoryWords : public MdWords {
+ protected:
+  void SetUp() override {
+    MdWords::SetUp();
+    dov::open_memory_md_file(1, 8);
+    ASSERT_EQ(ierr(), 0) << printed();
+    origin = dov::PkMemoryOrigin(19);
+  }
+  i64 element(i64 k) { return dov::Area().memory[static_cast<std::size_t>(origin + k - 1)]; }
+  static std::uint64_t pair(std::uint32_t low, std::uint32_t high) {
+    return low | (static_cast<std::uint64_t>(high) << 32);
+  }
+  i64 origin = 0;
+};
+
+TEST_F(MemoryWords, WideWordsStopAtTheLimitAndTheWrittenWords) {
+  EXPECT_EQ(dov::PkNWSI(19), 0);
+  EXPECT_EQ(dov::PkUNIT(19), 0);  // no catalogue file behind it
+  std::vector<i64> ints{11, -12, 13, 14, 15, 16, 17, 18, 19};
+  i64 ipt = 1;
+  dov::MAWI02(1, ipt, 8, ints);
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(ipt, 9);
+  EXPECT_EQ(dov::PkMRC(19), 8);
+  for (i64 k = 1; k <= 8; ++k) EXPECT_EQ(element(k), ints[static_cast<std::size_t>(k - 1)]) << k;
+  std::vector<double> d{2.5};
+  ipt = 8;
+  dov::MAWT02(1, ipt, 1, std::span<const double>(d));  // the last word is KMAX: written
+  EXPECT_EQ(ierr(), 0);
+  std::vector<double> db(1);
+  ipt = 8;
+  dov::MARD02(1, ipt, 1, db);
+  EXPECT_EQ(db[0], 2.5);
+  // The rows of the limits, by KMAX (MRC is 8; -1 is not a limit but a read-only file).
+  struct Row { const char* member; i64 kmax, ipt, nw, code; };
+  const Row rows[] = {
+      {"MAWI02", 8, 8, 2, -4},   {"MAWT02", 8, 8, 2, -4},   {"MAWS02", 8, 16, 2, -4},
+      {"MAWI02", -8, 1, 1, -4},  {"MAWT02", -8, 1, 1, -219}, {"MAWS02", -8, 1, 1, -219},
+      {"MAWT02", 0, 1, 1, -218}, {"MAWS02", 0, 1, 1, -218},
+      {"MARI02", 8, 8, 2, -3},   {"MARD02", 8, 9, 1, -3},   {"MARS02", 8, 16, 2, -3},
+      {"MARI02", 8, 7, 2, 0},    {"MARS02", 8, 15, 2, 0}};
+  std::vector<i64> w(4);
+  std::vector<std::int32_t> s(4);
+  std::vector<double> dd(4);
+  for (const Row& r : rows) {
+    ierr() = 0;
+    dov::PkMaxLength(19) = r.kmax;
+    i64 p = r.ipt;
+    const std::string m = r.member;
+    if (m == "MAWI02") dov::MAWI02(1, p, r.nw, w);
+    if (m == "MAWT02") dov::MAWT02(1, p, r.nw, std::span<const i64>(w));
+    if (m == "MAWS02") dov::MAWS02(1, p, r.nw, std::span<const std::int32_t>(s));
+    if (m == "MARI02") dov::MARI02(1, p, r.nw, w);
+    if (m == "MARD02") dov::MARD02(1, p, r.nw, dd);
+    if (m == "MARS02") dov::MARS02(1, p, r.nw, std::span<std::int32_t>(s));
+    EXPECT_EQ(ierr(), r.code) << m << " KMAX " << r.kmax << " IPT " << r.ipt;
+    EXPECT_EQ(p, r.code == 0 ? r.ipt + r.nw : r.ipt) << m;
+  }
+  const std::string out = printed();
+  EXPECT_NE(out.find("File is protected against writing. IFILE=   1"), std::string::npos);
+  EXPECT_NE(out.find("File is not open. IFILE   1"), std::string::npos);
+  EXPECT_NE(out.find("Attempt to write outside file limit."), std::string::npos);
+  EXPECT_NE(out.find("Attempt to read outside written data."), std::string::npos);
+  dov::PkMaxLength(19) = 8;
+  ierr() = 0;
+}
+
+TEST_F(MemoryWords, SingleWordsMergeIntoTheHalvesOfTheirElements) {
+  auto put = [&](i64 ipt, std::vector<std::int32_t> v) {
+    dov::MAWS02(1, ipt, static_cast<i64>(v.size()), std::span<const std::int32_t>(v));
+    EXPECT_EQ(ierr(), 0) << printed();
+    return ipt;
+  };
+  EXPECT_EQ(put(2, {7}), 3);  // second half of word 1; its first half beyond MRC is zero
+  EXPECT_EQ(static_cast<std::uint64_t>(element(1)), pair(0, 7));
+  put(1, {5});  // first half of word 1; the second stays
+  EXPECT_EQ(static_cast<std::uint64_t>(element(1)), pair(5, 7));
+  put(3, {1, 2, 3});  // words 2 and 3; the second half of word 3 lies beyond MRC
+  EXPECT_EQ(static_cast<std::uint64_t>(element(2)), pair(1, 2));
+  EXPECT_EQ(static_cast<std::uint64_t>(element(3)), pair(3, 0));
+  EXPECT_EQ(dov::PkMRC(19), 3);
+  put(6, {9});
+  EXPECT_EQ(static_cast<std::uint64_t>(element(3)), pair(3, 9));
+  // A read of the second half of word 1 and the first of word 2 writes nothing beyond A(2).
+  std::vector<std::int32_t> a{-1, -1, -1};
+  i64 ipt = 2;
+  dov::MARS02(1, ipt, 2, std::span<std::int32_t>(a).subspan(0, 2));
+  EXPECT_EQ(a, (std::vector<std::int32_t>{7, 1, -1}));
+  EXPECT_EQ(ipt, 4);
+  // The leaving trace shows the element after the last one written.
+  dov::Params().IPSWMD = 1;
+  put(4, {8});
+  dov::Params().IPSWMD = 0;
+  EXPECT_NE(printed().find("LEAVING MAWS02 : IPT=              5 IPV=" + dov::I(origin + 2, 15)),
+            std::string::npos) << printed();
+}
+
+TEST_F(MemoryWords, TheOpenIsRefusedAsTheStatusWordOpenAndTheCloseGivesTheRegionBack) {
+  struct Row { i64 ifile, words, code; };
+  for (const Row r : {Row{0, 8, -202}, Row{2, 8, -202}, Row{1, 0, -206}}) {
+    ierr() = 0;
+    dov::open_memory_md_file(r.ifile, r.words);
+    EXPECT_EQ(ierr(), r.code) << r.ifile << " " << r.words;
+  }
+  ierr() = 0;
+  std::vector<i64> one{4};
+  i64 ipt = 1;
+  dov::MAWI02(1, ipt, 1, one);
+  dov::open_memory_md_file(1, 8);  // written words: the file is open
+  EXPECT_EQ(ierr(), -208);
+  ierr() = 0;
+  EXPECT_EQ(dov::Area().memory.size(), static_cast<std::size_t>(origin + 8));
+  dov::MACL02(1);
+  EXPECT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(dov::PkMaxLength(19), 0);
+  EXPECT_EQ(dov::Area().memory.size(), static_cast<std::size_t>(origin));
+  // Opened again, the file starts with nothing written.
+  dov::open_memory_md_file(1, 4);
+  ASSERT_EQ(ierr(), 0);
+  dov::MARI02(1, ipt = 1, 1, one);
+  EXPECT_EQ(ierr(), -3);
 }
 
 }  // namespace
