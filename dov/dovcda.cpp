@@ -13,10 +13,15 @@
 //  2. An array's blocks exist from block 0 up to the highest block reached, linked both ways.
 //  3. BA(d+1) of descriptor d is the highest position written.
 // The checking build checks rule 1's first half at the entry of every transfer (check_rules).
+// In virtual memory (Area().cd_in_memory) no page is used: CD-array k's words are the growing
+// cd_memory[k], and rule 3 holds for its descriptor as on files.
 #include "dov/dovcda.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,13 +44,41 @@ CdState& cd() {
 
 i64 descriptor(i64 ia) { return Area().cdb + 4 * ia; }
 
-bool valid_array(i64 ia) { return ia >= 1 && ia <= Params().NCDA && Area().cdb > 0; }
+bool valid_array(i64 ia) {
+  return ia >= 1 && ia <= Params().NCDA && (Area().cdb > 0 || Area().cd_in_memory);
+}
 
 // Rule 1, in the checking build: no page is left lent to the CD-file packet between calls.
 void check_rules() {
   if constexpr (!plat::kChecks) return;
   const i64 cdb = Area().cdb;
   if (cdb > 0 && Area().NBUF > 0) MX_CHECK(Fwd(cdb) < Area().NEXT, "CD-array rule 1: the CD-file packet's list is empty");
+}
+
+// The words of CD-array IA in virtual memory.
+std::vector<i64>& memory_array(i64 ia) { return Area().cd_memory[static_cast<std::size_t>(ia)]; }
+
+// A run of NW words at position IP of CD-array IA in virtual memory (checked by the caller);
+// a write grows the array as far as it reaches. False when no memory is left for it.
+bool memory_transfer(i64 ia, i64 ip, i64 nw, i64* arr, bool write) {
+  std::vector<i64>& words = memory_array(ia);
+  const auto first = static_cast<std::size_t>(ip - 1), n = static_cast<std::size_t>(nw);
+  if (!write) {
+    std::copy_n(words.begin() + static_cast<std::ptrdiff_t>(first), n, arr);
+    return true;
+  }
+  if (words.size() < first + n) {
+    try {
+      words.resize(first + n, Params().IZERO);
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+    BA(descriptor(ia)) = static_cast<i64>(words.size());
+  }
+  std::copy_n(arr, n, words.begin() + static_cast<std::ptrdiff_t>(first));
+  return true;
 }
 
 // The page of descriptor D's list that holds position P, or 0. The walk is bounded.
@@ -311,6 +344,13 @@ void transfer(i64 ia, i64& ip, i64 nw, i64* arr, std::size_t arr_size) {
   if (nw == 0) return leave();
   const i64 d = descriptor(ia);
   if (!write && ip + nw - 1 > BA(d + 1)) return fail(-3, " *** Attempt to read outside written data.");
+  if (Area().cd_in_memory) {
+    if (ip > std::numeric_limits<i64>::max() - nw) return fail(-2, " *** Input argument in error.");
+    if (!memory_transfer(ia, ip, nw, arr, write)) return fail(-4, " *** Attempt to write outside file limit.");
+    ip += nw;
+    if (ip - 1 > BA(d + 1)) BA(d + 1) = ip - 1;
+    return leave();
+  }
   const i64 nwr = prm.NWR;
   const i64 cdb = Area().cdb;
   i64 p = ip, j = 0, r = nw;
@@ -446,6 +486,7 @@ i64 ICDR00(i64 ia, i64 ip) {
   if (!valid_array(ia) || ip <= 0) return fail(-2);
   const i64 d = descriptor(ia);
   if (ip > BA(d + 1)) return fail(-3);
+  if (Area().cd_in_memory) return leave(memory_array(ia)[static_cast<std::size_t>(ip - 1)]);
   i64 page = find_page(d, ip);
   if (page == 0) {
     if (IWRB01(ia, ip, d) < 0) return fail(-1);
@@ -488,6 +529,8 @@ void CDAC01(i64 iarr, i64& ip, i64 nw, i64 icd) {
 
 i64 CDAV01(i64 iarr, i64 ip) {
   const DovArea& a = Area();
+  // Virtual memory grows as it is written: only the positions a word pointer holds bound it.
+  if (a.cd_in_memory && valid_array(iarr)) return std::numeric_limits<i64>::max() - ip;
   if (a.master_indx <= 0 || !valid_array(iarr)) return 0;
   const i64 nwr = Params().NWR;
   const i64 cdb = a.cdb;

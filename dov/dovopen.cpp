@@ -316,23 +316,28 @@ void CDOP00(i64& ncda, i64& nwr, std::span<const i64> mcdfu) {
   const i64 master = at(mcdfu, 0), cdfile = at(mcdfu, 1);
   a.master_indx = 0;
   if (master > 0 && cdfile > 0) return open_cd_files(ncda, nwr, master, cdfile, existing, first);
+  a.cd_in_memory = false;
+  a.cd_memory.clear();
   if (master < 0) {
-    // Virtual memory: the space holds one location, so only CD-array 1 is placed.
+    // Virtual memory: every CD-array is placed, each in a space of its own that grows as it is
+    // written (one location for them all would hold only CD-array 1, one word long).
     p.NCDF = 0;
     a.cdb = kPacketLength * (p.NMDF + p.NSF);
-    a.NEXT += 4;
-    if (p.IPSWCD > 0) PrintLine("     CD-ARRAY INDX=" + I(a.cdb + 4, 8));
-    if (ncda > 1) {
-      p.IERR = -6;
-      PrintErrorReturn("CDOP00", -6);
-      PrintLine("     NOT SUFFICIENT SPACE FOR" + I(ncda, 5) + " CD-ARRAYS IN" + I(1, 10) +
-                " LOCATIONS IN CDVMS.");
-      return fail(-7);
+    a.cd_in_memory = true;
+    a.cd_memory.assign(static_cast<std::size_t>(ncda + 1), {});
+    for (i64 k = 1; k <= ncda; ++k) {
+      const i64 d = a.cdb + 4 * k;
+      BA(d - 2) = 0;
+      BA(d - 1) = k;
+      BA(d) = 0;
+      BA(d + 1) = 0;
+      a.NEXT += 4;
+      if (p.IPSWCD > 0) PrintLine("     CD-ARRAY INDX=" + I(d, 8));
     }
     if (!room_for_buffers(nwr)) return fail(-2);
     if (p.IPSWCD >= 0)
       PrintLine("     CD-STORAGE OPENED IN VIRTUAL MEMORY FOR" + I(ncda, 5) + " CD-ARRAYS IN" +
-                I(1, 5) + " BUFFERS");
+                I(ncda, 5) + " BUFFERS");
     return;
   }
   p.NCDF = 0;
@@ -364,6 +369,7 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
   p.open_nmdf = nmdf;
   p.open_nsf = nsf;
   a.NEXT = 0;
+  a.cd_in_memory = false;
   a.spare_first = 0;
   a.spare_count = 0;
   p.NMDF = 0;
@@ -474,6 +480,7 @@ void dov_reset_all_for_tests() {
   dovcda_reset_for_tests();
   dovalloc_reset_for_tests();
   dovmdf_reset_for_tests();
+  dovmdw_reset_for_tests();
 }
 
 }  // namespace dov

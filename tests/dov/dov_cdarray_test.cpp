@@ -171,5 +171,55 @@ TEST_F(CdArray, ALookupThatFailsGivesItsPagesBackAndChecksTheBlockItFetched) {
   EXPECT_EQ(back, w);
 }
 
+TEST_F(CdArray, VirtualMemoryHoldsEveryArrayAsFarAsItIsWritten) {
+  // Opened first (as the start-up cannot: it refuses negative units), then the pool.
+  i64 v = 20000;
+  dov::IDHS00("LENGT", v, 1);
+  i64 ncda = 3, nwr = 1024;
+  const std::vector<i64> units{-1, 0};
+  dov::CDOP00(ncda, nwr, units);
+  ASSERT_EQ(ierr(), 0) << printed();
+  dov::BUOP01();
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_NE(printed().find("CD-STORAGE OPENED IN VIRTUAL MEMORY FOR    3 CD-ARRAYS IN    3 BUFFERS"),
+            std::string::npos) << printed();
+  // Far beyond one location and across what would be several pages.
+  std::vector<i64> run(5000);
+  for (std::size_t k = 0; k < run.size(); ++k) run[k] = static_cast<i64>(k * 7) - 3;
+  i64 ip = 1;
+  dov::NCDW01(2, ip, 5000, run);
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(ip, 5001);
+  EXPECT_EQ(dov::BA(desc(2) + 1), 5000);  // the written length
+  ip = 10;
+  write_one(3, ip, 99);
+  std::vector<i64> back(5000);
+  ip = 1;
+  dov::NCDR01(2, ip, 5000, back);
+  EXPECT_EQ(back, run);
+  EXPECT_EQ(dov::ICDR00(2, 4999), run[4998]);
+  EXPECT_EQ(dov::ICDR00(3, 10), 99);
+  EXPECT_EQ(dov::ICDR00(3, 9), 0);  // never written: IZERO
+  i64 fill_at = 11;
+  dov::CDAC01(3, fill_at, 601, -5);
+  EXPECT_EQ(fill_at, 612);
+  EXPECT_EQ(dov::ICDR00(3, 611), -5);
+  ASSERT_EQ(ierr(), 0) << printed();
+  // Reads beyond the written length, and bad arguments, as on files.
+  struct Row { i64 ia, ip, nw, code; };
+  for (const Row r : {Row{1, 1, 1, -3}, Row{2, 5000, 2, -3}, Row{4, 1, 1, -2}, Row{2, 0, 1, -2}}) {
+    ierr() = 0;
+    i64 at = r.ip;
+    std::vector<i64> w(2);
+    dov::NCDR01(r.ia, at, r.nw, w);
+    EXPECT_EQ(ierr(), r.code) << r.ia << " " << r.ip;
+    EXPECT_EQ(at, r.ip);
+  }
+  ierr() = 0;
+  EXPECT_EQ(dov::ICDR00(3, 612), 0);
+  EXPECT_EQ(ierr(), -3);
+  ierr() = 0;
+}
+
 }  // namespace
 }  // namespace dovtest
