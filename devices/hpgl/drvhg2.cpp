@@ -62,6 +62,7 @@ struct Hg2State {
   std::int32_t lastx = 0, lasty = 0;
   Pending pending = Pending::None;
   bool abs_owed = false, pen_down = false, pe_open = false;
+  bool page_marked = false;   // something was drawn since the open or the last page end
   float ax = 0, ay = 0, bx = 0, by = 0;
   // Attributes requested and last sent.
   int pen = 1, pen_sent = -1, fill_colour = 1;
@@ -151,6 +152,7 @@ void HG2PLT(std::int32_t x, std::int32_t y, bool up) {
     pe_value(dy);
     if (up) out().put("__");
     s.pen_down = true;
+    if (!up) s.page_marked = true;
   }
   s.lastx = x;
   s.lasty = y;
@@ -440,6 +442,7 @@ void HG2TXT(int, std::string_view chars) {
   }
   if (!out().room_for(n + 6)) out().flush();
   cmd("LB");
+  s.page_marked = true;
   for (char c : chars) out().put(static_cast<char>(c & 127));
   out().put(kLabelEnd);
   s.cx = s.ax;
@@ -476,9 +479,12 @@ void hg2_line_type(int type) {
   s.changed = true;
 }
 
-// HG2PAG: end of page; 255 ends the last one.
+// HG2PAG: end of page; 255 ends the last one. A page that nothing was drawn on is not ended:
+// the picture layer clears before every diagram, which must not feed an empty sheet.
 void HG2PAG(int mode) {
   Hg2State& s = st();
+  if (mode < 255 && !s.page_marked) return;
+  s.page_marked = false;
   if (!s.pcl) {
     HG2PLT(0, 0, true);
     s.pe_open = false;
@@ -522,6 +528,7 @@ void HG2ARC(int sense) {
   const auto arc = arc_sweep(s.cx, s.cy, s.ax, s.ay, s.bx, s.by, sense);
   if (!arc) return;
   cmd("AA");
+  s.page_marked = true;
   put_arc(out(), s.bx, s.by, *arc);
   out().put(';');
   s.cx = s.ax;

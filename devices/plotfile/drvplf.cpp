@@ -10,7 +10,9 @@
 //     write them.
 //  3. owed is 2 when a pen-up move to the current point must come before the next draw, 1
 //     after text (the same move), 0 when the pen stands at the current point.
-//  4. dash_state is the line type whose pattern runs on into the next segment, -1 when the
+//  4. drawn is true exactly when a stroke went to the plot since its open or its last frame:
+//     a clear starts a new frame only then, so no empty frame is written.
+//  5. dash_state is the line type whose pattern runs on into the next segment, -1 when the
 //     next dashed line starts its pattern afresh; dash_left is what is left of element
 //     dash_index.
 //
@@ -39,6 +41,7 @@ namespace {
 
 constexpr int kDefaultUnit = 13;
 constexpr int kPenCount = 7;
+constexpr int kUp = 3, kDown = 2;   // plot codes: move with the pen up, draw
 
 struct Xy {
   float x = 0, y = 0;
@@ -56,6 +59,7 @@ struct PlfState {
   int language = 0;
   int pen = -1;
   bool pen_pending = false, frame_pending = false, pending = false;
+  bool drawn = false;
   float dash_scale = 1;
   int dash_state = -1, dash_index = 0;
   float dash_left = 0;
@@ -101,7 +105,7 @@ constexpr int kPlus = 3, kCross = 4, kStar = 8;
 // ---- The one path to the plot-call layer.
 
 void PLFPLT(float x, float y, int code) {
-  const PlfState& s = st();
+  PlfState& s = st();
   if (s.unit == 0) return;
   if (code == -999) {
     PLTFRM();
@@ -114,12 +118,11 @@ void PLFPLT(float x, float y, int code) {
   y = std::min(y, s.height);
   if (y < 0) y = 0;
   if (x < 0) x = 0;
+  if (code == kDown) s.drawn = true;
   PLTCAL(x, y, code);
 }
 
 void plot(Xy p, int code) { PLFPLT(p.x, p.y, code); }
-
-constexpr int kUp = 3, kDown = 2;
 
 ViewMap& view_map() { return st().map; }
 
@@ -145,6 +148,7 @@ void PLFDEF() {
   s.pen_pending = true;
   s.pending = true;
   s.frame_pending = false;
+  s.drawn = false;
   s.owed = 0;
 }
 
@@ -423,6 +427,7 @@ std::size_t plain_draws(std::span<const gfx::RunPoint> run) {
       store(room.data() + 3 * i, last);
     }
     pltcal_filled(static_cast<int>(i));
+    if (i != 0) s.drawn = true;
     n += i;
     if (i < fit || n == run.size() || gfx::position_sub(run[n].word) != gfx::pos::kDraw) break;
     // The record is full up to its end: this triple goes through the layer, which writes it.
@@ -456,11 +461,14 @@ void plf_text(int kind, std::string_view chars) {
 
 void plf_line_type(int type) { st().line_type = type; }
 
-// A new frame waits for the next line; the release's clear ends nothing here.
+// A new frame waits for the next line, and only a drawn frame is ended: the picture layer
+// clears before every diagram. The release's clear ends nothing here.
 void plf_clear(int mode) {
-  if (mode == gfx::atr::kRelease) return;
-  st().frame_pending = true;
-  st().pending = true;
+  PlfState& s = st();
+  if (mode == gfx::atr::kRelease || !s.drawn) return;
+  s.drawn = false;
+  s.frame_pending = true;
+  s.pending = true;
 }
 
 // Arcs are not drawn: the pen only moves to their end.

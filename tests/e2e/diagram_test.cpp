@@ -156,6 +156,10 @@ TEST_F(Diagrams, PlotFileIsReadToItsEndAndItsStrokesRenderTheSine) {
   ASSERT_EQ(file.error, "");
   EXPECT_GE(file.end_records, 1);
   ASSERT_GT(file.triples.size(), 1000U);
+  // One diagram is one frame: no empty frame ends in front of it.
+  EXPECT_EQ(std::count_if(file.triples.begin(), file.triples.end(),
+                          [](const plftest::Triple& t) { return t.code == dev::kPlotFrame; }),
+            0);
   // The triples as pen strokes: code 2 draws to the point, 3 moves with the pen up
   // (centimetres; 400 units a centimetre on the pen plotter's grid).
   std::string hpgl = "IN;SP1;";
@@ -196,15 +200,11 @@ TEST_F(Diagrams, HpglFilesRenderTheSine) {
     ASSERT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "100", "-f", std::string(c.format) + ".png",
                                      c.file},
                                     dir_));
-    // hp2xx writes one picture a page (the second as NAME.1.png); the diagram is on the last.
-    std::string last = png;
-    for (int k = 1; k < 5; ++k) {
-      const std::string next = folder + c.format + "." + std::to_string(k) + ".png";
-      if (fs::exists(next)) last = next;
-    }
+    // hp2xx writes one picture a page (a second as NAME.1.png): one diagram, one page.
+    EXPECT_FALSE(fs::exists(folder + c.format + ".1.png"));
     mxtest::ProcessSpec spec;
     spec.output = folder + c.format + ".ppm";
-    ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", last}, spec), 0);
+    ASSERT_EQ(mxtest::run_process({"/usr/bin/pngtopnm", png}, spec), 0);
     expect_sine_drawn(from_pgm(hpgltest::read_pgm(folder + c.format + ".ppm")));
   }
 }
