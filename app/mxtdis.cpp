@@ -46,6 +46,7 @@ bool ask_size(int& size) {
   cmd::NXTALT(answer, deflt, prompt, std::span<const std::string>(sizes).first(count));
   if (cmd::CHKBRK()) return false;
   size = answer >= 1 && answer <= kSizeAlternatives ? answer : 4;
+  rep::plot_size_chosen();
   return true;
 }
 

@@ -341,6 +341,8 @@ const MessageEntry kMessages[] = {
            "OF THE TIMES BEFORE IT: A ROW FROM LINE $$$$$$$$ ON MAY LACK A VALUE.",
            "THE STEPS ARE KEPT AS READ. TABLE FILE:"}},
     {-82, {"LINE $$$$$$$$ OF THE TABLE FILE HOLDS A TOKEN THAT IS NO 4-BYTE REAL:"}},
+    {-83, {"PLOT SIZE $$ ($$$$ MM SQUARE) DOES NOT FIT THE PAPER OF $$$$ X $$$$ MM:",
+           "THE PLOT IS DRAWN AS ASKED AND CUT OFF AT THE PAPER'S EDGE"}},
 };
 
 const AltSetEntry kAltSets[] = {

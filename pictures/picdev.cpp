@@ -128,7 +128,8 @@ int hand_start_options(std::int32_t dev) {
       integer_options({0, 0, 0, c, s.paphgt, s.papwid, 1});
       return c == 1 ? 2 : 4;
     case 35:
-      integer_options({1, dev / 100, 0, 0, s.papwid / 10, s.paphgt / 10, 1});
+      // Option 9: black and white, the metafile's default colours all the foreground.
+      integer_options({1, dev / 100, 0, 0, s.papwid / 10, s.paphgt / 10, 1, s.picopt == 0 ? 1 : 0});
       return s.picopt == 1 ? 2 : 4;
     case 6:
       if (s.picopt == 1) return 2;
@@ -382,11 +383,28 @@ void ICLTAB(int init, int kind) {
   }
   if (kind == 4) {
     const std::array<float, 1> zero = {0.0F};
+    // The diagrams also choose device colours 1 to 15 by number: in black and white they are
+    // all the foreground, so that no curve comes out pale grey or in colour on paper.
+    if (s.picopt == 0)
+      for (int index = 1; index <= 15; ++index) gfx::COTHLS(index, zero, zero, zero, 1);
     gfx::COTHLS(16, zero, zero, zero, 1);
     gfx::COTHLS(17, zero, zero, zero, 1);
   } else {
     HCPCOL(16, 17);
   }
+}
+
+std::array<float, 2> device_paper_mm() {
+  const PictureState& s = state();
+  const int r = s.curslt != 0 ? s.sltdev[s.curslt - 1] % 100 : 0;
+  if (r == 90 || r == 93 || r == 35) {
+    // Without a paper size switch these drivers take A4.
+    if (s.papwid <= 0 || s.paphgt <= 0) return {210.0F, 297.0F};
+    return {static_cast<float>(s.papwid), static_cast<float>(s.paphgt)};
+  }
+  std::array<float, 4> d{};
+  DEVSIZ(d);
+  return {d[0] * d[3] * 1000.0F, d[1] * d[3] * 1000.0F};
 }
 
 void VPTLAY() {

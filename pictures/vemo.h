@@ -28,6 +28,9 @@ void GPIOPT(int option);
 [[nodiscard]] float GRATIO(int iopt);
 // R(1..4) = the first four device reals of the current device.
 void DEVSIZ(std::span<float, 4> r);
+// The paper of the current device in millimetres, width and height: the paper it was handed
+// (PostScript, HP-GL/2, metafile; A4 when none was), else the extent it reports it can draw on.
+[[nodiscard]] std::array<float, 2> device_paper_mm();
 // R = x low, x high, y low, y high of viewport I (1..10).
 void VPTGET(int i, std::span<float, 4> r);
 [[nodiscard]] int NVWGET();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "graphics/dgpack.h"
@@ -19,6 +21,31 @@ namespace rep {
 
 namespace {
 constexpr std::array<float, 5> kPlotSizes = {0.56f, 0.40f, 0.28f, 0.20f, 0.14f};
+constexpr std::array<std::string_view, 5> kPlotSizeNames = {"A1", "A2", "A3", "A4", "A5"};
+constexpr int kPlotLargerThanPaper = -83;
+
+struct SetupState {
+  bool fit_check_owed = false;   // a plot size was chosen and not yet held against the paper
+};
+SetupState& state() {
+  static SetupState s;
+  return s;
+}
+
+// The plot's square against the paper of the hardcopy device now current: said once, and
+// drawn all the same.
+void check_plot_fits_paper(int ipap) {
+  if (!std::exchange(state().fit_check_owed, false)) return;
+  const float side = plot_size(ipap) * 1000.0F;
+  const std::array<float, 2> paper = pic::device_paper_mm();
+  if (side <= std::min(paper[0], paper[1]) + 0.5F) return;
+  app::MXPMSG(kPlotLargerThanPaper);
+  svc::MSGTXT(kPlotSizeNames[static_cast<std::size_t>(std::clamp(ipap, 1, 5) - 1)]);
+  svc::MSGINT(std::lround(side));
+  svc::MSGINT(std::lround(paper[0]));
+  svc::MSGINT(std::lround(paper[1]));
+  svc::MSGUSE(1);
+}
 constexpr std::size_t kLineWidth = 72;
 constexpr float kUndefined = 1.0e30f;   // a value at or above this is no measurement
 }  // namespace
@@ -56,6 +83,10 @@ DiagramSettings read_diagram_settings() {
   return s;
 }
 
+void plot_size_chosen() { state().fit_check_owed = true; }
+
+void dgsetup_reset_for_tests() { state() = SetupState{}; }
+
 float plot_size(int ipap) {
   return kPlotSizes[static_cast<std::size_t>(std::clamp(ipap, 1, 5) - 1)];
 }
@@ -72,6 +103,7 @@ std::int32_t diagram_device_setup(const DiagramSettings& settings, int mode, int
     // The fourth real is the length in metres of one normalised unit on the device.
     const float side = data[3] > 0 ? plot_size(ipap) / data[3] : 1.0f;
     gfx::VPORT(std::array<float, 4>{0, side, 0, side});
+    check_plot_fits_paper(ipap);
   } else if (mode == kModeDisplay) {
     pic::GPISEL(settings.display_device);
     pic::INIDEV(settings.display_device);

@@ -54,6 +54,10 @@ struct DiagramSettings {
 // Side of the square diagram in metres for plot size alternative IPAP (1 A1 0.56 ... 5 A5
 // 0.14); an alternative outside 1-5 is taken as the nearest of them.
 [[nodiscard]] float plot_size(int ipap);
+// The PLOT command took a plot size: the next plot set-up holds the plot's square against the
+// paper of its device and warns once when it does not fit (message -83, severity 1).
+void plot_size_chosen();
+void dgsetup_reset_for_tests();
 
 // The device set-up before a picture: INIDEV on the device IGDEV reports (its number is
 // returned, for the device-64 rule); MODE 2 selects and opens the hardcopy device with a

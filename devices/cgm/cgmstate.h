@@ -56,6 +56,7 @@ struct CgmState {
   int status = 0;
   int language = 1;
   bool inverse_defaults = false;   // device option 8: colours 0 and 1 swapped
+  bool one_colour = false;         // device option 9: default colours 2 to 7 are colour 1
 
   // Page.
   float width = 1.42f, height = 1.0f, u = 1.0f;

@@ -89,6 +89,7 @@ gfx::OpenAnswer CGMOPN(const gfx::OpenRequest& r) {
   if (s.columns < 1) s.columns = s.rows = 512;
   if (s.rows < 1) s.rows = s.columns;
   s.inverse_defaults = r.option(8) != 0;
+  s.one_colour = r.option(9) == 1;
   s.u = std::min(s.width, s.height);
   s.cell_w = s.u / static_cast<float>(s.columns);
   s.cell_h = s.u / static_cast<float>(s.rows);

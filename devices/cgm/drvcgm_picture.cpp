@@ -4,6 +4,7 @@
 // picture: BEGIN PICTURE, BACKGROUND COLOUR, [SCALE MODE], BEGIN PICTURE BODY.
 #include "devices/cgm/drvcgm_picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -109,6 +110,9 @@ void CGMDSC() {
   if (s.language != 1) element_int(el::kAttribute, 19, s.language);
   std::vector<Rgb> colours(kDefaultColours.begin(), kDefaultColours.end());
   if (s.inverse_defaults) std::swap(colours[0], colours[1]);
+  // Every picture starts from these defaults, and a reader may keep to them whatever colour
+  // table a picture sets: in black and white they are the foreground.
+  if (s.one_colour) std::fill(colours.begin() + 2, colours.end(), colours[1]);
   s.background = colours[0];
   colour_table_element(0, colours);
   CGMELM(el::kDescriptor, 12);

@@ -78,7 +78,7 @@ TEST_F(Tables, EveryMessageNumberCanBeFetched) {
     if (lines.back() == "*** MISSING ***") continue;
     ++found;
   }
-  EXPECT_EQ(found, 68);  // the table's 66 and the two of the table import (-81, -82)
+  EXPECT_EQ(found, 69);  // the table's 66, the two of the table import (-81, -82), the paper (-83)
   app::MXPMSG(-8);
   EXPECT_EQ(buffer(), (std::vector<std::string>{"WRONG VERSION OF THE MARLINEX DATABASE FILE",
                                                 "    VERSION PROGRAM: $$$$$$$$",

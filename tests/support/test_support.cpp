@@ -76,6 +76,7 @@
 #include "app/reportcalls.h"
 #include "reports/apphooks.h"
 #include "reports/evsdia.h"
+#include "reports/dgsetup.h"
 #include "reports/disspc.h"
 #include "reports/seltsr.h"
 #include "services/wikora.h"
@@ -154,6 +155,7 @@ void reset_all_modules() {
   rep::seltsr_reset_for_tests();
   rep::evsdia_reset_for_tests();
   rep::disspc_reset_for_tests();
+  rep::dgsetup_reset_for_tests();
   res::resfile_reset_for_tests();
   res::resrel_reset_for_tests();
   res::reslist_reset_for_tests();
