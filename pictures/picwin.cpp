@@ -50,7 +50,8 @@ HostSize host_size(int host) {
   MNUSIZ(w, h, unit, px, py);
   HostSize z;
   // The shorter side is one unit length: 1 / PX pixels.
-  if (px <= 0.0F || py <= 0.0F || h <= 0.0F || w <= 0.0F || unit <= 0.0F || 1.0F / px < kLeastPixels) return z;
+  if (px <= 0.0F || py <= 0.0F || h <= 0.0F || w <= 0.0F || unit <= 0.0F) return z;
+  if (1.0F / px < kLeastPixels) return z;
   z.dw = w / px;
   z.dh = static_cast<int>(h / py);
   z.u = z.dw / (1000.0F * unit / h);
