@@ -621,6 +621,31 @@ bool screen_write_png(int w, const std::string& path) {
   return write_png(path, pixels, stride, std::min(win.width, win.sw), std::min(win.height, win.sh));
 }
 
+std::uint64_t screen_digest(int w) {
+  if (!valid(w)) return 0;
+  Window& win = st().win[w];
+  cairo_surface_flush(win.surface);
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(win.surface));
+  const int stride = cairo_image_surface_get_stride(win.surface) / 4;
+  const int width = std::min(win.width, win.sw), height = std::min(win.height, win.sh);
+  // FNV-1a over the size and the RGB of each pixel (the image's top byte is unused).
+  std::uint64_t h = 14695981039346656037ULL;
+  const auto mix = [&h](std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) {
+      h ^= (v >> (8 * k)) & 0xFFU;
+      h *= 1099511628211ULL;
+    }
+  };
+  mix(static_cast<std::uint32_t>(width));
+  mix(static_cast<std::uint32_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < width; ++x) mix(row[x] & 0xFFFFFFU);
+  }
+  return h;
+}
+
 void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1) {
   if (!valid(w) || st().dpy == nullptr) return;
   Window& win = st().win[w];

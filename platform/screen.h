@@ -94,6 +94,9 @@ double screen_text(int w, const ScreenFont& font, std::string_view latin1, doubl
 
 // Writes window W's client area (the surface's top-left part of the client size) as a PNG.
 [[nodiscard]] bool screen_write_png(int w, const std::string& path);
+// A digest of what screen_write_png would write for window W (its size and pixels): equal
+// digests are equal pages. 0 when W is not made.
+[[nodiscard]] std::uint64_t screen_digest(int w);
 
 // A rubber band on window W's display only (the surface keeps the drawing): a line (RECTANGLE
 // false) or a rectangle from (X0, Y0) to (X1, Y1), inverting the pixels under it; it replaces

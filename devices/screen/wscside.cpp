@@ -3,9 +3,11 @@
 // Rules that always hold:
 //   1. Window pixels: x as the interpreter gives it, y = h - y with h the window's client height
 //      minus one as last asked (and stored).
-//   2. A headless page is written when a window holding new drawing is cleared, before a wait
-//      for input and at the release; its number is one above the highest page of that window in
-//      the working folder, so no file is overwritten.
+//   2. A headless page is due when a window holding new drawing is cleared, before a wait for
+//      input and at the release; it is written only when its pixels differ from the last page
+//      written of that window number in this run (a panel drawn again unchanged adds nothing).
+//      Its number is one above the highest page of that window in the working folder, so no
+//      file is overwritten.
 //   3. Input comes from the event script when TALVO_EVENT_SCRIPT names one, else from the X
 //      server; headless without a script every wait answers "no input" at once.
 #include "devices/screen/wscside.h"
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -61,6 +64,8 @@ struct SideState {
   bool left_down = false, right_down = false;
   std::string page_name;
   std::array<bool, kWindows + 1> page_failed{};   // reported once until a page is written
+  // The digest of each window number's last page; kept when a window is made anew.
+  std::array<std::optional<std::uint64_t>, kWindows + 1> last_page{};
 };
 // The window side's one state block (read for every polyline).
 SideState g_side;
@@ -116,10 +121,14 @@ void write_page(int w) {
   // Pages stand in for a screen only where no display was asked for.
   if (plat::screen_mode() != plat::ScreenMode::headless || !win.open || !win.drawn) return;
   win.drawn = false;
+  std::optional<std::uint64_t>& last = ss().last_page[static_cast<std::size_t>(w)];
+  const std::uint64_t digest = plat::screen_digest(w);
+  if (last == digest) return;
   const std::string file = next_page(w);
   bool& failed = ss().page_failed[static_cast<std::size_t>(w)];
   if (plat::screen_write_png(w, file)) {
     failed = false;
+    last = digest;
     return;
   }
   if (failed) return;

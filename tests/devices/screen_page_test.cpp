@@ -111,7 +111,16 @@ TEST_F(ScreenPage, PageNumbersContinueAfterTheHighestPresent) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "kept");
+  // The same drawing again is no new page; a changed one is the next.
   draw_page();
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0009.png"));
+  gfx::NITDEV(kScreen);
+  gfx::BGNPIC(1);
+  gfx::COTIND(1);
+  gfx::LINE(0.2f, 0.2f, 0);
+  gfx::LINE(0.8f, 0.8f, 1);
+  gfx::ENDPIC();
+  gfx::RLSDEV(kScreen);
   EXPECT_TRUE(fs::exists(dir_ / "MARLINEX-W01-0009.png"));
 }
 
@@ -177,12 +186,13 @@ TEST_F(ScreenPage, APictureEqualsItsGoldenPageAlsoAfterTheWindowGrewAndShrank) {
   gfx::RSZDWI(1, 900, 700, 1);
   gfx::RSZDWI(1, 200, 100, 1);
   gfx::RSZDWI(1, 614, 460, 1);
-  gfx::RLSDEV(kScreen);      // the second page, after the window grew and shrank
+  // The page due at the release, after the window grew and shrank, holds the same size and
+  // pixels as the first: it is not written again.
+  gfx::RLSDEV(kScreen);
   const fs::path first = dir_ / "MARLINEX-W01-0001.png", second = dir_ / "MARLINEX-W01-0002.png";
   ASSERT_TRUE(fs::exists(first));
-  ASSERT_TRUE(fs::exists(second));
-  EXPECT_EQ(image_size(second), "614 460");
-  EXPECT_EQ(differing_pixels(first, second), 0);
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_EQ(image_size(first), "614 460");
   const long d = differing_pixels(first, golden);
   EXPECT_GE(d, 0) << golden;
   EXPECT_LE(d, 40) << "differing pixels against " << golden;

@@ -5,6 +5,7 @@
 // at the last command question match their golden image.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +47,29 @@ std::string script() {
 
 class PickMenu : public e2e_test::TableSession {
  protected:
+  // The run of the script on the headless screen, its pages in the scratch folder.
+  void run_picked() {
+    write("t.DAT", kTable);
+    write("s.evs", script());
+    mxtest::ProcessSpec spec{.folder = dir_,
+                             .output = dir_ / "stdout.txt",
+                             .error = dir_ / "stderr.txt",
+                             .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "s.evs").string()}};
+    ASSERT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW", "/NAME=PICKED"}, spec), 0)
+        << read("stdout.txt");
+  }
+  // The pages of device window W, in their order.
+  std::vector<std::string> pages_of(int w) const {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "PICKED-W%02d-", w);
+    std::vector<std::string> pages;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind(prefix, 0) == 0) pages.push_back(name);
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+  }
   // The last page of device window W.
   fs::path last_page(int w) const {
     char prefix[32];
@@ -99,6 +123,19 @@ TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
   EXPECT_LE(differing, 50) << "against " << golden;
 
   expect_replay_gives_same("PICKED");
+}
+
+// A page is written only when its window changed: the panels drawn again for every question
+// leave no page equal to the one before it of the same window. (The page writer is
+// deterministic, so equal bytes are equal pixels.)
+TEST_F(PickMenu, NoPageOfAWindowEqualsTheWindowsPageBefore) {
+  run_picked();
+  for (int w : {2, 5, 6, 7}) {
+    const std::vector<std::string> pages = pages_of(w);
+    ASSERT_FALSE(pages.empty()) << w;
+    for (std::size_t k = 1; k < pages.size(); ++k)
+      EXPECT_NE(read(pages[k - 1]), read(pages[k])) << pages[k - 1] << " and " << pages[k];
+  }
 }
 
 }  // namespace

@@ -169,14 +169,12 @@ class Screen : public ::testing::Test {
   int pid_ = -1;
 };
 
-TEST_F(Screen, WithoutADisplayEachDiagramIsAPageInTheWorkingFolder) {
+// The same diagram displayed twice is one page: the second drew what the window held.
+TEST_F(Screen, WithoutADisplayADiagramIsAPageInTheWorkingFolderAndTheSameAgainAddsNone) {
   ASSERT_EQ(run(std::string(kImport) + kDisplay + kDisplay + "EXIT\n"), 0) << read("stdout.txt");
   EXPECT_NE(read("MARLINEX.MLG").find("CURRENT DEVICE IS : WINDOWS"), std::string::npos);
-  for (const char* page : {"MARLINEX-W01-0001.png", "MARLINEX-W01-0002.png"})
-    EXPECT_TRUE(fs::exists(dir_ / page)) << page;
-  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0003.png"));
-  // Both pages hold the same diagram, drawn on the window ImageMagick reads.
-  EXPECT_EQ(differing_pixels(dir_ / "MARLINEX-W01-0001.png", dir_ / "MARLINEX-W01-0002.png"), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "MARLINEX-W01-0001.png"));
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-0002.png"));
   const fs::path golden = fs::path(MARLINEX_SOURCE_DIR) / "tests/e2e/data/screen_time_series.png";
   const long d = differing_pixels(dir_ / "MARLINEX-W01-0001.png", golden);
   EXPECT_GE(d, 0);
