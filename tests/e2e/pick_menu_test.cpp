@@ -85,14 +85,8 @@ class PickMenu : public e2e_test::TableSession {
 
 TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
   run_new("TYPED", kTable, "DEFINE\nSMOOTHING-OF-SPECTRUM\nON\nEND\n");
-  write("s.evs", script());
   fs::remove(dir_ / "MARLINEX.MLG");   // the output log of the typed run
-  mxtest::ProcessSpec spec{.folder = dir_,
-                           .output = dir_ / "stdout.txt",
-                           .error = dir_ / "stderr.txt",
-                           .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "s.evs").string()}};
-  ASSERT_EQ(mxtest::run_process({MARLINEX_BINARY, "/INTERFACE=PICK", "/STATUS=NEW", "/NAME=PICKED"}, spec), 0)
-      << read("stdout.txt");
+  run_picked();
   const std::string out = read("stdout.txt");
   EXPECT_EQ(out.find("END-OF-FILE"), std::string::npos) << out;
   // The menu's own drawing reports no graphics error, on the output or in the output log.
