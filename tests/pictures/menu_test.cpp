@@ -457,4 +457,19 @@ TEST_F(MenuTest, WindowCornersAndASecondStart) {
   EXPECT_EQ(menu_state().tables, tables);
 }
 
+// Menu elements draw into fixed segments; any other kind takes the next number of a counter
+// the start of the interface sets to 100; while the menu is off every element is segment 1.
+TEST_F(MenuTest, MenuElementsTakeTheirSegments) {
+  pic::GPIINU(kTerminal);
+  for (int kind : {1, 5, 12}) EXPECT_EQ(pic::MNUSEG(kind), 1) << kind;
+  start_menu();
+  const int fixed[] = {3, 2, 5, 6, 7, 8, 9, 10, 11};
+  for (int kind = 1; kind <= 9; ++kind) EXPECT_EQ(pic::MNUSEG(kind), fixed[kind - 1]) << kind;
+  pic::state().menu_segment_counter = 100;
+  EXPECT_EQ(pic::MNUSEG(0), 100);
+  EXPECT_EQ(pic::MNUSEG(10), 101);
+  EXPECT_EQ(pic::MNUSEG(3), 5);
+  EXPECT_EQ(pic::MNUSEG(-4), 102);
+}
+
 }  // namespace

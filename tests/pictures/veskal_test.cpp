@@ -193,4 +193,51 @@ TEST_F(Veskal, RefusedMemoryLeavesNoTableOrRefusesTheRecord) {
   EXPECT_EQ(none, 0);
 }
 
+// The search reports the record found or the position it would follow: before every record,
+// between two, after the last; ordinal 0 finds the last record under a key. After a
+// split the keys at the two ends live in different leaves.
+TEST_F(Veskal, SearchGivesThePositionARecordWouldFollow) {
+  pic::TBLNEW(t_, 1, 1, 0, 0, 0);
+  std::int32_t node = -1;
+  int pos = -1, found = -1;
+  pic::TBLSRC(t_, std::array<std::int32_t, 1>{5}, 1, node, pos, found);
+  EXPECT_EQ(pos, 0);
+  EXPECT_EQ(found, 0);
+  const std::int32_t root = node;
+  EXPECT_NE(root, 0);
+  for (std::int32_t k : {10, 20, 20, 30}) {
+    int status = 0;
+    pic::TBLINS(t_, std::array<std::int32_t, 1>{k}, std::array<std::int32_t, 1>{k}, status);
+    ASSERT_EQ(status, 1);
+  }
+  struct Case {
+    std::int32_t key;
+    int ord, pos, found;
+  };
+  const Case cases[] = {{5, 1, 0, 0},  {10, 1, 1, 1}, {20, 1, 2, 1}, {20, 2, 3, 1},
+                        {20, 3, 3, 0}, {20, 0, 3, 1}, {25, 1, 3, 0}, {30, 1, 4, 1},
+                        {31, 1, 4, 0}, {10, 2, 1, 0}};
+  for (const Case& c : cases) {
+    pic::TBLSRC(t_, std::array<std::int32_t, 1>{c.key}, c.ord, node, pos, found);
+    EXPECT_EQ(pos, c.pos) << c.key << " " << c.ord;
+    EXPECT_EQ(found, c.found) << c.key << " " << c.ord;
+    EXPECT_EQ(node, root) << c.key << " " << c.ord;
+  }
+  for (std::int32_t k = 40; k <= 60; ++k) {
+    int status = 0;
+    pic::TBLINS(t_, std::array<std::int32_t, 1>{k}, std::array<std::int32_t, 1>{k}, status);
+    ASSERT_EQ(status, 1);
+  }
+  std::int32_t low = 0, high = 0;
+  pic::TBLSRC(t_, std::array<std::int32_t, 1>{10}, 1, low, pos, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(pos, 1);
+  pic::TBLSRC(t_, std::array<std::int32_t, 1>{60}, 1, high, pos, found);
+  EXPECT_EQ(found, 1);
+  EXPECT_NE(low, high);
+  pic::TBLSRC(t_, std::array<std::int32_t, 1>{61}, 1, node, pos, found);
+  EXPECT_EQ(node, high);
+  EXPECT_EQ(found, 0);
+}
+
 }  // namespace

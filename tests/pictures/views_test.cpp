@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/gfxpicture.h"
+#include "graphics/gfxtrans.h"
 #include "picture_fixture.h"
 
 namespace {
@@ -229,6 +230,112 @@ TEST_F(PictureTest, PictureColoursTakeDeviceIndicesOnFirstUse) {
   pic::SETCLR(101);  // no such picture colour
   EXPECT_EQ(s.ncolus, used + 1);
   gfx::ENDPIC();
+}
+
+// Viewport boxes come back as x low, x high, y low, y high; the two flags of a viewport are
+// set apart; the develop mode is off after the views are set and the display word starts 0.
+TEST_F(PictureTest, AccessorsGiveTheViewportsInTheirOrder) {
+  start(1);
+  pic::PictureState& s = pic::state();
+  EXPECT_EQ(pic::NVWGET(), 1);
+  EXPECT_EQ(pic::DVLGET(), 0);
+  s.vpbox[2] = {0.1F, 0.2F, 0, 0.9F, 0.8F, 0};
+  std::array<float, 4> r{};
+  pic::VPTGET(3, r);
+  EXPECT_EQ(r, (std::array<float, 4>{0.1F, 0.9F, 0.2F, 0.8F}));
+  const int active = pic::IVPSTA(3, 1);
+  pic::SVPSTA(3, 2, 1);
+  EXPECT_EQ(pic::IVPSTA(3, 2), 1);
+  EXPECT_EQ(pic::IVPSTA(3, 1), active);
+  pic::SVPSTA(3, 1, 1 - active);
+  EXPECT_EQ(pic::IVPSTA(3, 1), 1 - active);
+  EXPECT_EQ(pic::IVPSTA(3, 2), 1);
+  int status = 9;
+  pic::DSPGET(status);
+  EXPECT_EQ(status, 0);
+  s.dspsta = 23;
+  pic::DSPGET(status);
+  EXPECT_EQ(status, 23);
+  pic::DSPCLR();
+  pic::DSPGET(status);
+  EXPECT_EQ(status, 0);
+}
+
+// Group boxes: recorded from the points added while a key is open, merged from another group,
+// replaced when the key is recorded again, measured in device units and tested against the
+// window of the graphics library in the active viewports.
+TEST_F(PictureTest, GroupBoxesAreRecordedMergedAndTested) {
+  stand_in_for_every_device();
+  standin().geometry.unit_x = 0.5F;  // the click tolerance GRPSIZ measures in
+  start(72);
+  pic::NITP3("TALVO MARLINEX");
+  pic::INIDEV(72);
+  pic::GPICLR();
+  pic::PictureState& s = pic::state();
+  // Model coordinates shown unchanged in viewport 1, the only active one.
+  s.views[0].view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  s.curvpt = 1;
+  for (int i = 1; i <= 10; ++i) pic::SVPSTA(i, 1, i == 1 ? 1 : 0);
+  gfx::WINDW(std::array<float, 4>{0, 1, 0, 1});
+
+  // No table yet: every group counts as visible and has no size.
+  EXPECT_EQ(pic::GRPVIS(1, 2), 1);
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 0);
+
+  pic::GRPBEG(1, 2);
+  pic::EXTADD(0, 0, 0);
+  pic::EXTADD(2, 3, -1);
+  pic::GRPEND();
+  pic::EXTADD(50, 50, 50);  // after the end: not part of any group
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 7);  // |(2, 3, 0) - (0, 0, -1)| = 3.74 over 0.5
+
+  pic::GRPBEG(5, 6);
+  pic::GRPMRG(1, 2);
+  pic::GRPMRG(7, 7);  // no such group: nothing merged
+  pic::EXTADD(4, -1, 1);
+  pic::GRPEND();
+  EXPECT_EQ(pic::GRPSIZ(5, 6), 12);  // (4, 3, 1) to (0, -1, -1): 6 over 0.5
+
+  // Recording key (1, 2) again replaces its box; the merged copy in (5, 6) stays.
+  pic::GRPBEG(1, 2);
+  pic::EXTADD(10, 10, 10);
+  pic::EXTADD(11, 10, 10);
+  pic::GRPEND();
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 2);
+  EXPECT_EQ(pic::GRPSIZ(5, 6), 12);
+
+  // Visibility against the window 0..1 by 0..1; a tested group is added to the extents.
+  pic::GPICLR();
+  EXPECT_EQ(pic::GRPVIS(1, 2), 0);
+  float e[6];
+  pic::EXTGET(e[0], e[1], e[2], e[3], e[4], e[5]);
+  EXPECT_EQ((std::array<float, 6>{e[0], e[1], e[2], e[3], e[4], e[5]}),
+            (std::array<float, 6>{10, 10, 10, 11, 10, 10}));
+  EXPECT_EQ(pic::GRPVIS(5, 6), 1);
+  // With two views, a group seen in the second viewport only: visible there.
+  s.nviews = 2;
+  s.views[1].view = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -10.5F, -10, 0, 1};
+  pic::SVPSTA(2, 1, 1);
+  EXPECT_EQ(pic::GRPVIS(1, 2), 1);
+  pic::SVPSTA(2, 1, 0);
+  EXPECT_EQ(pic::GRPVIS(1, 2), 0);
+
+  pic::GRPDEL(5, 6);
+  EXPECT_EQ(pic::GRPSIZ(5, 6), 0);
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 2);
+  // Forgotten: every group is gone and recording stops; a new table starts empty.
+  pic::GRPBEG(8, 8);
+  pic::GRPRST();
+  pic::GRPEND();
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 0);
+  EXPECT_EQ(pic::GRPVIS(1, 2), 1);
+  pic::GRPBEG(9, 9);
+  pic::EXTADD(0, 0, 0);
+  pic::GRPEND();
+  EXPECT_EQ(pic::GRPSIZ(1, 2), 0);
+  EXPECT_EQ(pic::GRPSIZ(9, 9), 0);
+  EXPECT_EQ(pic::GRPVIS(9, 9), 1);
+  pic::GRPRST();
 }
 
 }  // namespace
