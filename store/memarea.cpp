@@ -2,6 +2,7 @@
 // reused lowest first so the table stays small.
 #include "store/memarea.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -16,6 +17,10 @@ struct Area {
 
 struct MemAreaState {
   std::vector<Area> areas;  // handle h is areas[h - 1]; an empty entry is a free handle
+  // Tests that allocate the same large area again and again (the fuzz targets' buffer pool)
+  // keep the largest freed one here; IMEMAL of that size clears it and hands it out again.
+  bool keep_freed = false;
+  Area spare;
 };
 
 MemAreaState& state() {
@@ -29,9 +34,15 @@ std::int32_t IMEMAL(std::int64_t n, std::int32_t& area) {
   area = 0;
   if (n < 1) return 0;
   Area a;
-  a.words.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(n)]());
-  if (!a.words) return 0;
-  a.size = n;
+  if (state().spare.size == n) {
+    a = std::move(state().spare);
+    state().spare = Area{};
+    std::memset(a.words.get(), 0, sizeof(std::int32_t) * static_cast<std::size_t>(n));
+  } else {
+    a.words.reset(new (std::nothrow) std::int32_t[static_cast<std::size_t>(n)]());
+    if (!a.words) return 0;
+    a.size = n;
+  }
   auto& areas = state().areas;
   std::size_t slot = 0;
   while (slot < areas.size() && areas[slot].words) ++slot;
@@ -49,7 +60,9 @@ void MEMALO(std::int64_t n, std::int32_t& area) { (void)IMEMAL(n, area); }
 void MEMFRE(std::int32_t& area) {
   auto& areas = state().areas;
   if (area >= 1 && static_cast<std::size_t>(area) <= areas.size()) {
-    areas[area - 1] = Area{};
+    Area& a = areas[area - 1];
+    if (state().keep_freed && a.size > state().spare.size) state().spare = std::move(a);
+    a = Area{};
     while (!areas.empty() && !areas.back().words) areas.pop_back();
   }
   area = 0;
@@ -64,5 +77,10 @@ std::span<std::int32_t> MEMWDS(std::int32_t area) {
 }
 
 void memarea_reset_for_tests() { state().areas.clear(); }
+
+void memarea_keep_freed_for_tests(bool keep) {
+  state().keep_freed = keep;
+  if (!keep) state().spare = Area{};
+}
 
 }  // namespace store

@@ -22,5 +22,8 @@ void MEMFRE(std::int32_t& area);
 
 // Frees every area and forgets all handles (for tests).
 void memarea_reset_for_tests();
+// With KEEP, the largest area freed stays allocated and IMEMAL of the same size hands it out
+// again, cleared: what a caller sees is as after a fresh allocation (for the fuzz targets).
+void memarea_keep_freed_for_tests(bool keep);
 
 }  // namespace store

@@ -468,6 +468,30 @@ TEST(StoreMemory, AreasAreHandlesThatAreZeroedAndReused) {
   memarea_reset_for_tests();
 }
 
+TEST(StoreMemory, AKeptFreedAreaComesBackAsIfFresh) {
+  bruvik_reset_for_tests();
+  memarea_reset_for_tests();
+  memarea_keep_freed_for_tests(true);
+  std::int32_t a = 0, b = 0, c = 0;
+  ASSERT_EQ(IMEMAL(1000, a), 1);
+  ASSERT_EQ(IMEMAL(8, b), 2);
+  std::int32_t* const kept = MEMWDS(a).data();
+  std::fill(MEMWDS(a).begin(), MEMWDS(a).end(), 77);
+  MEMFRE(a);
+  MEMFRE(b);  // smaller: not kept in place of the larger one
+  memarea_reset_for_tests();
+  // The same size again: the kept memory, every word zero, under the first handle.
+  ASSERT_EQ(IMEMAL(1000, c), 1);
+  EXPECT_EQ(MEMWDS(c).data(), kept);
+  EXPECT_TRUE(std::all_of(MEMWDS(c).begin(), MEMWDS(c).end(), [](std::int32_t w) { return w == 0; }));
+  // Another size is a fresh allocation.
+  std::int32_t d = 0;
+  ASSERT_EQ(IMEMAL(999, d), 2);
+  EXPECT_TRUE(std::all_of(MEMWDS(d).begin(), MEMWDS(d).end(), [](std::int32_t w) { return w == 0; }));
+  memarea_keep_freed_for_tests(false);
+  memarea_reset_for_tests();
+}
+
 TEST(StorePool, ReuseOrderFollowsThePseudoRandomSequence) {
   std::int32_t seed = 1;
   std::vector<int> got;
