@@ -34,6 +34,9 @@ struct ResultLayout {
 struct ResinsState {
   ResultLayout layout;
   ResultWorkArrays work;
+  // The arrays are reached only through ResultWork(): until it is called they still hold the
+  // zeros they were made with, and the reset of a test need not clear 4 MB again.
+  bool work_handed_out = false;
 };
 
 ResinsState& R() {
@@ -130,7 +133,10 @@ void read_text(store::PoolPos pos, int offset, int size, std::string& out) {
 
 }  // namespace
 
-ResultWorkArrays& ResultWork() { return R().work; }
+ResultWorkArrays& ResultWork() {
+  R().work_handed_out = true;
+  return R().work;
+}
 
 void SetResultLayout(std::string_view /*text*/, int words_per_real, int length) {
   R().layout = ResultLayout{};
@@ -258,10 +264,12 @@ void resins_reset_for_tests() {
   // The work arrays keep their memory; every word goes back to zero.
   ResinsState& r = R();
   r.layout = ResultLayout{};
+  if (!r.work_handed_out) return;
   r.work.idata.assign(kMaxIdata, 0);
   r.work.pdata.assign(kMaxReals, 0.0F);
   r.work.rdata.assign(kMaxReals, 0.0F);
   r.work.record.assign(kRecordBufferWords, 0.0F);
+  r.work_handed_out = false;
 }
 
 }  // namespace app

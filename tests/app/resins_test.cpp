@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app_fixture.h"
@@ -138,6 +139,26 @@ TEST_F(ResultInstances, MisuseEndsTheRunNamingTheRoutine) {
   EXPECT_NE(out.find("PREVIOUS LENGTH OF IDATA  <> NEW, N=   1,M=   2"), std::string::npos)
       << out;
   EXPECT_NE(out.find("SYSTEM ERROR IN ROUTINE: NEWRES"), std::string::npos);
+}
+
+TEST(ResultWorkArrays, EveryResetLeavesThemZeroWhateverWasWrittenBetween) {
+  app::resins_reset_for_tests();
+  auto all_zero = [] {
+    const app::ResultWorkArrays& w = app::ResultWork();
+    auto zero = [](const auto& v) { return std::all_of(v.begin(), v.end(), [](auto x) { return x == 0; }); };
+    return zero(w.idata) && zero(w.pdata) && zero(w.rdata) && zero(w.record);
+  };
+  for (int round = 0; round < 2; ++round) {
+    app::ResultWork().idata[app::kMaxIdata - 1] = 4;
+    app::ResultWork().pdata[app::kMaxReals - 1] = 1.5F;
+    app::ResultWork().rdata[0] = -2.0F;
+    app::ResultWork().record[app::kRecordBufferWords - 1] = 7.0F;
+    app::resins_reset_for_tests();
+    EXPECT_TRUE(all_zero()) << round;
+    // A reset with nothing written since (the check above asked for the arrays, though).
+    app::resins_reset_for_tests();
+    EXPECT_TRUE(all_zero()) << round;
+  }
 }
 
 TEST(SortRows, AscendingByTheChosenColumnLaterEqualRowFirst) {
