@@ -2,7 +2,8 @@
 # fuzz.sh SECONDS [TARGET...]: builds the fuzz targets of tests/fuzz with clang into build/fuzz
 # and runs each (all by default) for SECONDS from its seed corpus, in parallel. New inputs go
 # to build/fuzz/corpus/<target>; a failing input is kept as build/fuzz/<target>-crash-*. Any
-# failing target fails the run.
+# failing target fails the run. Before that, each target's seed inputs run twice each
+# (MLX_FUZZ_REPEAT): a reset between inputs that leaves state behind fails the run too.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=$1; shift
@@ -13,6 +14,15 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for src in "$top"/tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
+# First each seed input twice in one process: the second run must leave what the first left,
+# or the reset between inputs carries state from one input into the next.
+for t in "${targets[@]}"; do
+  if ! (cd "$dir" && MLX_FUZZ_REPEAT=1 ASAN_OPTIONS=detect_leaks=0 "./tests/fuzz/$t" \
+          "$top/tests/fuzz/corpus/$t"/* >"$dir/$t.repeat.log" 2>&1); then
+    echo "fuzz $t: an input run twice gave two outcomes (log: $dir/$t.repeat.log)"
+    tail -20 "$dir/$t.repeat.log"; exit 1
+  fi
+done
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"

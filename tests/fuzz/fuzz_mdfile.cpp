@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int run_input(const std::uint8_t* data, std::size_t size) {
   fuzz::reset_frame();
   fuzz::reset_data_handling();
   fuzz::write_file("damaged.duv", data, size);
@@ -68,4 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dov::MACL02(0);
   });
   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::test_one(data, size, run_input);
 }

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int run_input(const std::uint8_t* data, std::size_t size) {
   fuzz::write_file("typed.txt", data, size);
   fuzz::write_file("empty.txt", nullptr, 0);
   std::vector<std::string> typed;
@@ -38,4 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::test_one(data, size, run_input);
 }

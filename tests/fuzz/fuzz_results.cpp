@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int run_input(const std::uint8_t* data, std::size_t size) {
   fuzz::reset_all();
   fuzz::write_file("fuzz.duv", data, size);
   fuzz::run_counting_exits([&] {
@@ -44,4 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dov::MACL02(0);
   }
   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::test_one(data, size, run_input);
 }

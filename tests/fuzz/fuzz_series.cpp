@@ -101,7 +101,7 @@ void read_all() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+static int run_input(const std::uint8_t* data, std::size_t size) {
   fuzz::reset_all();
   fuzz::run_counting_exits([&] {
     // The message module first: the toolkit's start-up reports through it.
@@ -134,4 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dov::MACL02(0);
   }
   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::test_one(data, size, run_input);
 }

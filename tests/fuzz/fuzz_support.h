@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -70,15 +73,24 @@ inline std::uint64_t& exit_count() {
 
 // Once per process: the scratch folder, no processes, exits thrown, standard output discarded.
 inline void init_harness() {
-  char folder[] = "/tmp/mlx_fuzz_XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  std::filesystem::current_path(folder);
+  // In memory where the machine has it: every input writes its files there.
+  char folder[] = "/dev/shm/mlx_fuzz_XXXXXX";
+  char fallback[] = "/tmp/mlx_fuzz_XXXXXX";
+  char* made = mkdtemp(folder);
+  if (made == nullptr) made = mkdtemp(fallback);
+  if (made == nullptr) std::abort();
+  std::filesystem::current_path(made);
+  // The runs' private scratch folders go inside it as well.
+  setenv("TMPDIR", made, 1);
   plat::refuse_processes_for_tests(true);
+  store::memarea_keep_freed_for_tests(true);
   plat::set_exit_hook_for_tests(&throw_exit);
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
+  // Discarded; kept in the scratch folder when inputs run twice, to be compared.
+  const bool repeat = std::getenv("MLX_FUZZ_REPEAT") != nullptr;
+  int out_fd = repeat ? open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600) : open("/dev/null", O_WRONLY);
+  if (out_fd >= 0) dup2(out_fd, STDOUT_FILENO);
   // The scratch folder goes with the process.
-  static std::string path = folder;
+  static std::string path = made;
   std::atexit([] { std::filesystem::remove_all(path); });
 }
 
@@ -106,8 +118,19 @@ inline void reset_data_handling() {
   dov::dov_reset_all_for_tests();
 }
 
-// Every module back to its start state, as at the start of a run.
-inline void reset_all() { mxtest::reset_all_modules(); }
+// Every module back to its start state, as at the start of a run, with smaller storage pools:
+// a tenth of the data handling system's buffer area (97 buffers of 1,024 words in place of
+// 971) and the store's smallest pool (50 records in place of 150). Both are settings a run may
+// have; each input pays for clearing the pools, and the parsing code is the same whatever
+// their size (a smaller pool only evicts sooner).
+inline constexpr dov::i64 kFuzzBufferArea = 100000;
+inline constexpr int kFuzzStoreBuffers = 50;
+inline void reset_all() {
+  mxtest::reset_all_modules();
+  dov::Params().LENGT = kFuzzBufferArea;
+  int buffers = kFuzzStoreBuffers;
+  store::FSSIZE(1, buffers);
+}
 
 // Runs BODY; a program exit inside it is counted (and reported now and then), not a crash.
 template <typename Body>
@@ -119,6 +142,77 @@ void run_counting_exits(Body body) {
     if ((n & (n - 1)) == 0) std::fprintf(stderr, "program exits so far: %llu\n",
                                          static_cast<unsigned long long>(n));
   }
+}
+
+// What an input left: every file of the scratch folder with its bytes (standard output among
+// them), and the exits counted.
+struct Outcome {
+  std::map<std::string, std::string> files;
+  std::uint64_t exits = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+// The files as the next input's reset would leave them (its first step closes every unit), with
+// the times of day they name (a data base's journal stamps its opening) and the random part of
+// the scratch folder's name masked.
+inline Outcome outcome_now() {
+  plat::ru_close_all();
+  Outcome o;
+  o.exits = exit_count();
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string& bytes = o.files[entry.path().filename().string()];
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    auto digit = [&](std::size_t k) { return bytes[k] >= '0' && bytes[k] <= '9'; };
+    for (std::size_t k = 0; k + 8 <= bytes.size(); ++k)
+      if (digit(k) && digit(k + 1) && bytes[k + 2] == ':' && digit(k + 3) && digit(k + 4) &&
+          bytes[k + 5] == ':' && digit(k + 6) && digit(k + 7))
+        bytes.replace(k, 8, "##:##:##");
+    // Each run's private scratch folder has a name of its own.
+    for (std::size_t k = bytes.find("marlinex-"); k != std::string::npos && k + 15 <= bytes.size();
+         k = bytes.find("marlinex-", k + 15))
+      bytes.replace(k + 9, 6, "XXXXXX");
+  }
+  return o;
+}
+
+// Runs INPUT on DATA. With MLX_FUZZ_REPEAT set, each input runs twice and the two outcomes
+// must be equal (the scratch files, byte for byte, and whether the run ended): the reset
+// between inputs then leaves nothing of one input that changes the next.
+template <typename Input>
+int test_one(const std::uint8_t* data, std::size_t size, Input input) {
+  static const bool repeat = std::getenv("MLX_FUZZ_REPEAT") != nullptr;
+  if (!repeat) return input(data, size);
+  auto restart_stdout = [] {
+    std::fflush(stdout);
+    if (ftruncate(STDOUT_FILENO, 0) != 0 || lseek(STDOUT_FILENO, 0, SEEK_SET) != 0) std::abort();
+  };
+  restart_stdout();
+  const std::uint64_t before = exit_count();
+  input(data, size);
+  Outcome first = outcome_now();
+  first.exits -= before;
+  restart_stdout();
+  const std::uint64_t middle = exit_count();
+  input(data, size);
+  Outcome second = outcome_now();
+  second.exits -= middle;
+  if (first == second) return 0;
+  for (const auto& [name, bytes] : first.files) {
+    auto it = second.files.find(name);
+    if (it != second.files.end() && it->second == bytes) continue;
+    const std::string& other = it == second.files.end() ? std::string() : it->second;
+    std::size_t at = 0;
+    while (at < bytes.size() && at < other.size() && bytes[at] == other[at]) ++at;
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    std::fprintf(stderr, "second run of the same input: %s differs at byte %zu:\n[%s]\n[%s]\n",
+                 name.c_str(), at, bytes.substr(from, 120).c_str(), other.substr(from, 120).c_str());
+  }
+  std::fprintf(stderr, "second run of the same input: exits %llu then %llu, files %zu then %zu\n",
+               static_cast<unsigned long long>(first.exits),
+               static_cast<unsigned long long>(second.exits), first.files.size(), second.files.size());
+  std::abort();
 }
 
 // Writes BYTES to the file NAME of the scratch folder.
