@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -62,6 +63,8 @@ struct SideState {
   EventScript script;
   int last_x = 0, last_y = 0, last_window = 0;
   bool left_down = false, right_down = false;
+  // Events a sample read from the display but left for the next wait to answer.
+  std::deque<plat::ScreenEvent> held;
   std::string page_name;
   std::array<bool, kWindows + 1> page_failed{};   // reported once until a page is written
   // The digest of each window number's last page; kept when a window is made anew.
@@ -393,6 +396,11 @@ bool next_event(plat::ScreenEvent& e) {
     return true;
   }
   if (headless()) return false;
+  if (!s.held.empty()) {
+    e = s.held.front();
+    s.held.pop_front();
+    return true;
+  }
   while (!plat::screen_next_event(e, 200)) {
     if (plat::termination_refuses_waits()) return false;
   }
@@ -538,7 +546,19 @@ InputAnswer input_loop(const InputRequest& r) {
 void event_poll(int button, int& x, int& y, int& window, int& down) {
   SideState& s = ss();
   if (!s.scripted && !headless()) {
-    for (plat::ScreenEvent e; plat::screen_next_event(e, 0);) note_event(e);
+    // A sample never reads past input still waiting to be answered: with a press, a release or
+    // a key queued, the pointer is where the last answered event left it (a pick is searched at
+    // its own click, not at a later one), and every event stays for the next wait. Without
+    // one, queued motion moves the pointer and is spent; repaints and the rest stay.
+    for (plat::ScreenEvent e; plat::screen_next_event(e, 0);) s.held.push_back(e);
+    const bool input_waits = std::any_of(s.held.begin(), s.held.end(), [](const plat::ScreenEvent& e) {
+      return e.kind != plat::ScreenEvent::motion && e.kind != plat::ScreenEvent::resize &&
+             e.kind != plat::ScreenEvent::expose;
+    });
+    if (!input_waits) {
+      for (const plat::ScreenEvent& e : s.held) note_event(e);
+      std::erase_if(s.held, [](const plat::ScreenEvent& e) { return e.kind == plat::ScreenEvent::motion; });
+    }
   }
   x = s.last_x;
   y = s.last_y;
