@@ -7,6 +7,7 @@
 
 #include "devices/frontend/witextw.h"
 #include "platform/pdfdoc.h"
+#include "platform/printqueue.h"
 #include "platform/process.h"
 #include "platform/recio.h"
 #include "platform/screen.h"
@@ -188,7 +189,14 @@ void TextWHardcopy(std::string_view name, std::string_view text) {
     const std::string file = doc.path().empty() ? plat::next_document_name(stem) : doc.path();
     svc::MSGPUT("NO HARDCOPY MADE: " + file + ": " + plat::error_text(err));
     svc::MSGUSE(1);
+    return;
   }
+  // Printed as the printer driver prints: on the configured queue, the file kept either way.
+  const std::string file = doc.path();
+  const auto lines = plat::queue_lines(plat::send_to_print_queue(file), file);
+  if (lines.empty()) return;
+  for (const auto& line : lines) svc::MSGPUT(line);
+  svc::MSGUSE(2);
 }
 
 void winframe_reset_for_tests() {

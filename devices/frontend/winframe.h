@@ -23,7 +23,8 @@ void WindowMessageBox(int code, std::string_view text, int length);
 // The hardcopy of the text window NAME: TEXT's lines (CR LF ends) on the A4 pages of the next
 // "<NAME switch>-HARDCOPY-<nnn>.pdf" in the working folder, 70 lines a page; an empty line
 // moves one line down. Nothing for an empty TEXT; a document that cannot be made or written
-// is told in a severity-1 line naming it.
+// is told in a severity-1 line naming it. A finished document goes to the print queue of
+// talvo.ini ([Printer] Queue) as the printer's do, a queue that fails told in severity 2.
 void TextWHardcopy(std::string_view name, std::string_view text);
 
 // Back to the start (tests).

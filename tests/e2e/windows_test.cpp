@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -98,6 +99,7 @@ class Windows : public ::testing::Test {
     spec.output = out / "stdout.txt";
     spec.error = out / "stderr.txt";
     spec.env = {"DISPLAY=" + server_.display()};
+    spec.env.insert(spec.env.end(), env_.begin(), env_.end());
     const mxtest::PipedProcess run = mxtest::start_piped(argv, spec, as_nobody);
     pid_ = run.pid;
     input_ = run.input;
@@ -141,6 +143,7 @@ class Windows : public ::testing::Test {
   // The limit of a wait for a state of the run or the server, generous for a busy machine.
   static constexpr int kLong = 180;
   mxtest::XServer server_;
+  std::vector<std::string> env_;  // more of the run's environment
   fs::path dir_;
   int input_ = -1;
   int pid_ = -1;
@@ -225,6 +228,47 @@ TEST_F(Windows, PrintWindowButtonsMakeHardcopiesAndStopEndsTheLines) {
   }
   EXPECT_GE(lines, 2);
   EXPECT_LT(lines, 10);
+
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+// The print queue of talvo.ini takes each hardcopy, by argument vector, from a stand-in lp first
+// on PATH; an lp that fails is told in the message lines and the hardcopy stays.
+TEST_F(Windows, PrintAllHandsTheHardcopyToTheQueueAndTellsAQueueThatFails) {
+  fs::create_directories(dir_ / "bin");
+  fs::create_directories(dir_ / "cfg");
+  write("cfg/talvo.ini", "[Printer]\nQueue=office-2\n");
+  const auto fake_lp = [&](int code) {
+    write("bin/lp", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                        (dir_ / "lp.args").string() + "'\nexit " + std::to_string(code) + "\n");
+    fs::permissions(dir_ / "bin" / "lp", fs::perms::owner_all);
+  };
+  fake_lp(0);
+  const char* path = std::getenv("PATH");
+  env_ = {"TALVO_CONFIG=" + (dir_ / "cfg").string(),
+          "PATH=" + (dir_ / "bin").string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+  write("w.DAT", wide_table());
+  start({"/INTERFACE=WINDOWS", "/STATUS=NEW"});
+  send(std::string(kImport) + kToScreen + kListAll);
+  ASSERT_TRUE(mark("MARK1"));
+  const std::string all = server_.window(" Print All ");
+  ASSERT_FALSE(all.empty()) << server_.run("xwininfo -root -tree");
+
+  click(all);
+  ASSERT_TRUE(mxtest::wait_for([&] { return read("lp.args").find("pdf\n") != std::string::npos; }, kLong));
+  EXPECT_EQ(read("lp.args"), "-d\noffice-2\n--\nMARLINEX-HARDCOPY-001.pdf\n");
+  EXPECT_GE(pages("MARLINEX-HARDCOPY-001.pdf"), 3);
+
+  fs::remove(dir_ / "lp.args");
+  fake_lp(3);
+  click(all);
+  const std::string kept = "THE DOCUMENT MARLINEX-HARDCOPY-002.pdf IS KEPT, NOT PRINTED";
+  ASSERT_TRUE(mxtest::wait_for([&] { return read("MARLINEX.MLG").find(kept) != std::string::npos; }, kLong))
+      << read("MARLINEX.MLG");
+  EXPECT_NE(read("MARLINEX.MLG").find("lp ENDED WITH EXIT CODE 3 FOR QUEUE office-2"), std::string::npos);
+  EXPECT_EQ(read("lp.args"), "-d\noffice-2\n--\nMARLINEX-HARDCOPY-002.pdf\n");
+  EXPECT_GE(pages("MARLINEX-HARDCOPY-002.pdf"), 3);
 
   send("EXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");
