@@ -263,11 +263,12 @@ TEST_F(Windows, PrintAllHandsTheHardcopyToTheQueueAndTellsAQueueThatFails) {
   fs::remove(dir_ / "lp.args");
   fake_lp(3);
   click(all);
-  const std::string kept = "THE DOCUMENT MARLINEX-HARDCOPY-002.pdf IS KEPT, NOT PRINTED";
-  ASSERT_TRUE(mxtest::wait_for([&] { return read("MARLINEX.MLG").find(kept) != std::string::npos; }, kLong))
-      << read("MARLINEX.MLG");
-  EXPECT_NE(read("MARLINEX.MLG").find("lp ENDED WITH EXIT CODE 3 FOR QUEUE office-2"), std::string::npos);
+  ASSERT_TRUE(mxtest::wait_for([&] { return read("lp.args").find("pdf\n") != std::string::npos; }, kLong));
   EXPECT_EQ(read("lp.args"), "-d\noffice-2\n--\nMARLINEX-HARDCOPY-002.pdf\n");
+  ASSERT_TRUE(mark("MARK2"));  // the message lines reach the log with the next line
+  const std::string log = read("MARLINEX.MLG");
+  EXPECT_NE(log.find("lp ENDED WITH EXIT CODE 3 FOR QUEUE office-2"), std::string::npos) << log;
+  EXPECT_NE(log.find("THE DOCUMENT MARLINEX-HARDCOPY-002.pdf IS KEPT, NOT PRINTED"), std::string::npos);
   EXPECT_GE(pages("MARLINEX-HARDCOPY-002.pdf"), 3);
 
   send("EXIT\n");
