@@ -24,8 +24,15 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (dir_.empty()) {
+      previous_ = std::filesystem::current_path();
+    } else {
+      // A test that starts over calls SetUp again: the folder of its first start goes first.
+      plat::ru_reset_for_tests();
+      std::filesystem::current_path(previous_);
+      std::filesystem::remove_all(dir_);
+    }
     dir_ = mxtest::make_scratch_dir(std::string("mlx_") + info->test_suite_name() + "_" + info->name());
-    previous_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     reset_services();
   }
