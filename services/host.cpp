@@ -20,11 +20,13 @@ namespace svc {
 
 namespace {
 
+constexpr std::string_view kDefaultBatchFile = "runbatch.sh";
+
 struct HostState {
   std::optional<std::string> computer, processor, system, user;
   std::optional<std::int32_t> adapter;
   int echo = 0;  // SystemCommand writes the command first when 1
-  std::string batch_file = "runbatch.sh";
+  std::string batch_file{kDefaultBatchFile};
 };
 
 HostState& state() {
@@ -521,7 +523,7 @@ std::string shell_quoted(std::string_view text) {
 }  // namespace
 
 void SetBatchFile(std::string_view name) {
-  state().batch_file = name.empty() ? std::string("runbatch.sh") : std::string(name);
+  state().batch_file = std::string(name.empty() ? kDefaultBatchFile : name);
 }
 
 std::vector<std::string> BatchLines(const BatchRun& run) {
