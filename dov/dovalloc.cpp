@@ -384,7 +384,8 @@ void release(const Member& m, i64 ifile, i64 ip, i64 nw) {
     PrintLine(" *** WARNING FROM " + name + " ***");
     PrintLine(std::string("     ") + text);
     flag_line(always ? "STATUS FLAG =" : "ERROR FLAG =");
-    if (p.IPSWAL > 3) {
+    // The two warnings of REMD03 alone (file not open, no account) end the call here.
+    if (!always && p.IPSWAL > 3) {
       const i64 saved = p.IERR;
       p.IERR = 0;
       ALDU03(ifile);

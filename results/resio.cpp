@@ -29,18 +29,34 @@ bool write_singles(i64 md, i64 ip, std::span<const std::int32_t> w) {
   return dov_ok();
 }
 
+namespace {
+
+// The data handling system converts at most this many 4-byte integers in one transfer.
+constexpr std::size_t kConvertedRun = 1024;
+
+// The runs of W that one integer transfer of MD-file MD may take.
+std::size_t integer_run(i64 md, std::size_t left) { return nspi_of(md) == 1 ? std::min(left, kConvertedRun) : left; }
+
+}  // namespace
+
 bool read_ints(i64 md, i64 ip, i64 n, std::vector<i64>& w) {
   w.assign(static_cast<std::size_t>(std::max<i64>(n, 0)), 0);
-  if (n <= 0) return dov_ok();
   i64 p = ip;
-  dov::MARI02(md, p, n, std::span<i64>(w));
+  for (std::size_t at = 0; at < w.size() && dov_ok();) {
+    const std::size_t run = integer_run(md, w.size() - at);
+    dov::MARI02(md, p, static_cast<i64>(run), std::span<i64>(w).subspan(at, run));
+    at += run;
+  }
   return dov_ok();
 }
 
 bool write_ints(i64 md, i64 ip, std::span<const i64> w) {
-  if (w.empty()) return dov_ok();
   i64 p = ip;
-  dov::MAWI02(md, p, static_cast<i64>(w.size()), w);
+  for (std::size_t at = 0; at < w.size() && dov_ok();) {
+    const std::size_t run = integer_run(md, w.size() - at);
+    dov::MAWI02(md, p, static_cast<i64>(run), w.subspan(at, run));
+    at += run;
+  }
   return dov_ok();
 }
 
@@ -56,7 +72,7 @@ bool read_slots(i64 iatab, i64 iftab, i64 pos, i64 n, std::vector<i64>& w) {
   if (iatab > 0) {
     dov::NCDR01(iatab, p, n, std::span<i64>(w));
   } else if (iftab > 0) {
-    dov::MARI02(iftab, p, n, std::span<i64>(w));
+    return read_ints(iftab, p, n, w);
   } else {
     return false;
   }
@@ -79,9 +95,14 @@ bool write_chain(i64 md, i64 c, i64 nspi, i64 v) {
 }
 
 i64 nspi_of(i64 md) {
-  (void)md;
-  return dov::Params().NSPI == 1 ? 1 : 2;
+  if (dov::Params().NSPI == 1) return 1;
+  // A file written by a system of 4-byte integers keeps each in one single word.
+  return dov::Params().IERR >= 0 && dov::MDIP02(md) == 1 ? 1 : 2;
 }
+
+namespace {
+i64 singles_per_file_word() { return dov::Params().NSPI == 1 ? 1 : 2; }
+}  // namespace
 
 i64 single_of(i64 md, i64 k) {
   i64 p = 0;
@@ -91,9 +112,13 @@ i64 single_of(i64 md, i64 k) {
 
 i64 written_length(i64 md) { return dov::PkMRC(dov::kPacketLength * md); }
 
+// The written length is bounded by the file's size, so its product with NSPI cannot overflow.
+i64 written_singles(i64 md) { return std::max<i64>(written_length(md), 0) * singles_per_file_word(); }
+
+i64 written_ints(i64 md) { return written_singles(md) / nspi_of(md); }
+
 bool inside(i64 md, i64 a, i64 n, bool single) {
-  // The written length is bounded by the file's size, so its product with NSPI cannot overflow.
-  const i64 words = std::max<i64>(written_length(md), 0) * (single ? nspi_of(md) : 1);
+  const i64 words = single ? written_singles(md) : written_ints(md);
   return a >= 1 && n >= 0 && a <= words && n <= words - a + 1;
 }
 

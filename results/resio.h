@@ -25,7 +25,8 @@ namespace res::io {
 [[nodiscard]] bool write_ints(i64 md, i64 ip, std::span<const i64> w);
 // Writes the one integer word V to MD-file MD at IP.
 [[nodiscard]] bool write_int(i64 md, i64 ip, i64 v);
-// Single words per integer word of MD-file MD (1 or 2).
+// Single words per integer word of MD-file MD (1 or 2): 1 also for a file written with 4-byte
+// integers, whose integer and single words coincide.
 [[nodiscard]] i64 nspi_of(i64 md);
 // The single-word pointer of integer word K; 0, which no transfer accepts, for a K whose
 // pointer no integer holds.
@@ -40,8 +41,10 @@ namespace res::io {
 // The chain word (NSPI single words) at single word C.
 [[nodiscard]] bool read_chain(i64 md, i64 c, i64 nspi, i64& v);
 [[nodiscard]] bool write_chain(i64 md, i64 c, i64 nspi, i64 v);
-// Written length of MD-file MD in file words.
+// Written length of MD-file MD in file words, in single words and in integer words.
 [[nodiscard]] i64 written_length(i64 md);
+[[nodiscard]] i64 written_singles(i64 md);
+[[nodiscard]] i64 written_ints(i64 md);
 
 // The name item at integer address A (T must be 3): the name, or false after a failed read or
 // when the item is not a sound 8-character item (COUNT gets its count word).

@@ -109,7 +109,7 @@ void walk(i64 md, bool input, int& status) {
       const i64 b = nspi == 2 ? static_cast<i64>(static_cast<std::uint32_t>(d[2]) |
                                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(d[3])) << 32))
                               : d[2];
-      if (b < 1 || b > io::written_length(md) * io::nspi_of(md) || !visited.insert(b).second) {
+      if (b < 1 || b > io::written_singles(md) || !visited.insert(b).second) {
         if (input) return no_results();
         return;
       }

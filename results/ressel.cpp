@@ -87,7 +87,7 @@ Read read_header(i64 md, i64 a, std::string& name, std::int32_t& count, std::vec
     size *= n;
     if (size > (i64{1} << 40)) return Read::Damaged;
   }
-  if (e[hw::IPTAB] != a + kT + nwh || e[hw::IPTAB] + size > io::written_length(md)) return Read::Damaged;
+  if (e[hw::IPTAB] != a + kT + nwh || e[hw::IPTAB] + size > io::written_ints(md)) return Read::Damaged;
   return Read::Ok;
 }
 
@@ -194,7 +194,7 @@ void CSEL73(int& iref, int& ierr) {
       } else if (r.key == "IEXT    ") {
         if (read_key(md, at, true, r) != Read::Ok) return damaged(at);
         const i64 b = address_of(r, nspi);
-        if (b < 1 || b > io::written_length(md) * io::nspi_of(md) || !visited.insert(b).second) return damaged(at);
+        if (b < 1 || b > io::written_singles(md) || !visited.insert(b).second) return damaged(at);
         at = b;
         continue;
       } else if (r.key == "IEND    ") {
@@ -243,7 +243,7 @@ void CSEL73(int& iref, int& ierr) {
   if (s.print > 4) line(record_trace("CSEL73", name, ints));
   const i64 ns = pe[hw::NWTAB] % kSlotMod;
   const i64 table = pe[hw::IPTAB];
-  if (table + ns > io::written_length(md)) return pointer_error(table);
+  if (table + ns > io::written_ints(md)) return pointer_error(table);
   i64 last = 0;
   bool empty_group = false;
   for (i64 first = 1; first <= ns; first += kWorkWords) {
@@ -479,7 +479,7 @@ void PSEL73(int iref, int& ierr) {
     } else if (r.key == "IEXT    ") {
       const i64 b = address_of(r, nspi);
       const i64 size = nspi == 2 ? r.data[4] : r.data[3];
-      if (b < 1 || b > io::written_length(md) * io::nspi_of(md) || !visited.insert(b).second) return read_error();
+      if (b < 1 || b > io::written_singles(md) || !visited.insert(b).second) return read_error();
       e_last = b + size - 1;
       at = b;
       continue;

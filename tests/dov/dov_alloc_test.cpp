@@ -285,6 +285,100 @@ TEST_F(Alloc, AFileNotOpenHasNoGranuleAndIsRefused) {
   }
 }
 
+// Files of two file words to a double-precision word: pointers count double words, a sector of
+// 1024 file words holds 512 of them, and a release finds its area from the double pointer.
+TEST_F(Alloc, DoubleWordAreasAreGivenBackByTheirOwnPointers) {
+  i64 niprl = 2;
+  dov::IDHS00("NIPRL", niprl, 1);
+  start();
+  std::string name = path("R.DUV"), status = "NEW";
+  dov::MAOP02(1, 1024, 11, name, status);  // sectors of 1024 file words
+  ASSERT_EQ(status, "EMPTY") << printed();
+  ASSERT_EQ(dov::MDPR02(1), 2);
+  ASSERT_EQ(dov::NWSI02(1), 512);
+  i64 f = 1;
+  const i64 a = dov::IAMD03(f, 600);  // 1200 file words: three sectors from word 1025
+  const i64 b = dov::IAMD03(f, 100);
+  const i64 c = dov::IAMD03(f, 10);
+  ASSERT_EQ(ierr(), 0) << printed();
+  ASSERT_EQ(std::vector<i64>({a, b, c, account(1, 5)}), std::vector<i64>({513, 1281, 1537, 3585}));
+  std::vector<double> w(1200, 0.25), back(1200);  // each word two file words
+  i64 ip = a;
+  dov::MAWT02(1, ip, 600, std::span<const double>(w));
+  // The lowest area becomes the current free area, the next one joins it from above, and the
+  // last one, ending at the end mark, takes both back into the free end.
+  dov::REMD03(1, a, 600);
+  EXPECT_EQ(std::vector<i64>({account(1, 3), account(1, 4)}), std::vector<i64>({1025, 2561}));
+  dov::REMD03(1, b, 100);
+  EXPECT_EQ(account(1, 4), 3073);
+  ip = a;
+  dov::MARD02(1, ip, 600, std::span<double>(back));
+  EXPECT_EQ(back, w);  // a release leaves the words on the file
+  dov::REMD03(1, c, 10);
+  ASSERT_EQ(ierr(), 0) << printed();
+  EXPECT_EQ(std::vector<i64>({account(1, 3), account(1, 4), account(1, 5)}), std::vector<i64>({0, 0, 1025}));
+
+  // Refusals and warnings with their lines. IP shows the first file word once it is known.
+  const std::string none = "Attempt to release area that was not allocated.";
+  struct Case {
+    i64 file, ip, nw, ierr;
+    std::string lines;
+  };
+  const Case cases[] = {
+      {1, a, 600, 1,
+       "\n\n *** WARNING FROM REMD03 ***\n     " + none +
+           "\n     ERROR FLAG =  1 IFILE=    1 IP=           1025 NW=       600\n"},
+      {1, a + 1, 10, -2,
+       "\n\n *** ERROR RETURN FROM REMD03 ***\n     ERROR FLAG = -2 IFILE=    1 IP=           1027 NW=        10\n"
+       "     DUMP OF ALLOCATION ACCOUNT OF FILE    1 IS ATTEMPTED\n"},
+      {1, a, 0, -2, "\n\n *** ERROR RETURN FROM REMD03 ***\n     ERROR FLAG = -2 IFILE=    1 IP=           1025 NW=         0\n"},
+      {3, a, 10, -2, "\n\n *** ERROR RETURN FROM REMD03 ***\n     ERROR FLAG = -2 IFILE=    3 IP=            513 NW=        10\n"},
+      // File 2 is closed: its sector length is 0. A warning, and the flag stays 0.
+      {2, 1, 10, 0,
+       "\n\n *** WARNING FROM REMD03 ***\n     Attempt to release area on file that was not open.\n"
+       "     STATUS FLAG =  0 IFILE=    2 IP=              1 NW=        10\n"},
+  };
+  for (const Case& k : cases) {
+    const std::size_t from = printed().size();
+    dov::REMD03(k.file, k.ip, k.nw);
+    EXPECT_EQ(ierr(), k.ierr) << k.file << " " << k.ip;
+    EXPECT_EQ(printed().substr(from, k.lines.size()), k.lines) << printed().substr(from);
+    ierr() = 0;
+    EXPECT_EQ(account(1, 5), 1025);
+  }
+  // With the switch negative the +1 warning is silent; the two warnings of a file without an
+  // open file or account are written whatever the switch says.
+  dov::Params().IPSWAL = -1;
+  std::size_t from = printed().size();
+  dov::REMD03(1, a, 600);
+  EXPECT_EQ(ierr(), 1);
+  EXPECT_EQ(printed().size(), from);
+  ierr() = 0;
+  dov::REMD03(2, 1, 10);
+  EXPECT_NE(printed().find("Attempt to release area on file that was not open.", from), std::string::npos);
+
+  // A file without an account: +2, the account untouched. At the highest print level the
+  // account is dumped before the test, and after the warning only the leaving line follows.
+  f = 1;
+  const i64 d = dov::IAMD03(f, 10);
+  set_account(1, 1, 0);
+  dov::Params().IPSWAL = 4;
+  from = printed().size();
+  dov::REMD03(1, d, 10);
+  EXPECT_EQ(ierr(), 2);
+  ierr() = 0;
+  dov::Params().IPSWAL = 0;
+  const std::string out = printed().substr(from);
+  EXPECT_EQ(out.rfind("\n     ENTERING REMD03 : IFILE=    1 IP=            513 NW=        10\n", 0), 0u) << out;
+  const std::string tail =
+      "\n\n *** WARNING FROM REMD03 ***\n     Attempt to release area on file without allocation.\n"
+      "     STATUS FLAG =  2 IFILE=    1 IP=           1025 NW=        10\n     LEAVING REMD03\n";
+  ASSERT_GE(out.size(), tail.size());
+  EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+  EXPECT_LT(out.find("This is a Non-Allocation file"), out.find("WARNING")) << out;  // the dump before the test
+  EXPECT_EQ(account(1, 5), 1025 + 512);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Accounts saved in the file and read back in a new process.
 

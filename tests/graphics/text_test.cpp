@@ -1,5 +1,7 @@
 // Number-to-text conversion, the stroke fonts and text output, seen through a recording device.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <set>
 #include <string>
@@ -341,6 +343,110 @@ TEST_F(Text, ExtentAndBox) {
   EXPECT_FLOAT_EQ(yb[2], 52);
   EXPECT_FLOAT_EQ(xc, 10 + 8 + 0.3f * 2);
   EXPECT_FLOAT_EQ(yc, 46);
+}
+
+// A device that measures its own characters (capability 256): it keeps what reaches it and
+// answers every text-extent request with the baseline (0.03 n, 0.04 n) in normalised units for
+// n characters, whatever vectors it was given.
+struct Measured {
+  std::vector<std::vector<std::int32_t>> ins;
+  struct Request {
+    int count;
+    std::vector<int> codes;
+    std::array<float, 4> vectors;
+  };
+  std::vector<Request> requests;
+  std::size_t ins_at_first_request = 0;
+};
+Measured& measured() {
+  static Measured m;
+  return m;
+}
+constexpr gfx::DriverOps kMeasuring{
+    .open = [](const gfx::OpenRequest&) { return gfx::OpenAnswer{.capability = 256}; },
+    .inquire = [](gfx::DriverBlock& d) { gfx::answer_inquiry(d, {}, 0, {1, 2, 3, 4, 5, 6}, 6); },
+    .text_extent =
+        [](gfx::DriverBlock& d) {
+          Measured& m = measured();
+          if (m.requests.empty()) m.ins_at_first_request = m.ins.size();
+          Measured::Request r{d.CP(1), {}, {}};
+          for (int i = 1; i <= -r.count; ++i) r.codes.push_back(d.iw(i));
+          for (int i = 0; i < 4; ++i) r.vectors[static_cast<std::size_t>(i)] = std::bit_cast<float>(d.CP(2 + i));
+          m.requests.push_back(r);
+          d.CP(2) = fbits(0.03f * static_cast<float>(-r.count));
+          d.CP(3) = fbits(0.04f * static_cast<float>(-r.count));
+        },
+    .record = [](const gfx::DriverBlock& d) { measured().ins.emplace_back(d.w.begin(), d.w.begin() + std::max(d.nw, 1)); },
+};
+
+class MeasuredText : public Text {
+ protected:
+  void SetUp() override {
+    GfxTest::SetUp();
+    measured() = Measured{};
+    gfx::set_driver(3, [](int function) { gfx::run_driver(kMeasuring, function); });
+    open_device();  // window 0..100 on the unit square: 100 window units to 1 normalised
+    gfx::SOFCHA(0);
+  }
+};
+
+TEST_F(MeasuredText, TheExtentIsTheDevicesAnswerPerLine) {
+  gfx::CSIZEL(0.6f, 0.5f);
+  gfx::CJUST(0.5f, 0);
+  float xlen = 0;
+  int nlin = 0;
+  gfx::DATCXC("AB*NABCD", xlen, nlin);
+  // Lines of 2 and 4 characters: answers of length 5 n window units, no gap taken off.
+  EXPECT_EQ(nlin, 2);
+  EXPECT_NEAR(xlen, 20, 1e-4);
+  const auto& r = measured().requests;
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].count, -2);
+  EXPECT_EQ(r[0].codes, (std::vector<int>{'A', 'B'}));
+  EXPECT_EQ(r[1].codes, (std::vector<int>{'A', 'B', 'C', 'D'}));
+  // The baseline n W and the up vector H in normalised units (W = 2, H = 4).
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(r[0].vectors[i], (std::array<float, 4>{0.04f, 0, 0, 0.04f})[i], 1e-6) << i;
+    EXPECT_NEAR(r[1].vectors[i], (std::array<float, 4>{0.08f, 0, 0, 0.04f})[i], 1e-6) << i;
+  }
+  // The pending font and language, letter fractions and justification went to the device
+  // before the first request, once.
+  std::vector<int> heads;
+  for (std::size_t i = 0; i < measured().ins_at_first_request; ++i) heads.push_back(measured().ins[i][0] & 255);
+  for (const int head : {8 + 16 * 12, 8 + 16 * 13, 4 + 16 * 7, 4 + 16 * 4})
+    EXPECT_EQ(std::count(heads.begin(), heads.end(), head), 1) << head;
+  const std::size_t sent = measured().ins.size();
+  gfx::DATCXC("ABC", xlen, nlin);
+  EXPECT_NEAR(xlen, 15, 1e-4);
+  EXPECT_EQ(measured().ins.size(), sent);
+
+  // Turned by 90 degrees the given vectors turn with the text; the answer's length stands.
+  gfx::CROTAD(90);
+  gfx::DATCXC("ABC", xlen, nlin);
+  ASSERT_EQ(r.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_NEAR(r[3].vectors[i], (std::array<float, 4>{0, 0.06f, -0.04f, 0})[i], 1e-6) << i;
+  EXPECT_NEAR(xlen, 15, 1e-4);
+}
+
+TEST_F(MeasuredText, OnlyTheInquiryOfAnOpenPictureWithDeviceCharactersAsksTheDevice) {
+  float xlen = 0;
+  int nlin = 0;
+  // Drawing measures a justified text itself: back by (4 W - 0.3 W) / 2.
+  gfx::CJUST(0.5f, 0);
+  start();
+  gfx::CHARC("ABCD");
+  EXPECT_TRUE(measured().requests.empty());
+  EXPECT_NEAR(cur()[0], 10, 1e-4);
+  // Software text, then no open picture: the characters' own widths less the trailing gap.
+  gfx::SOFCHA(1);
+  gfx::DATCXC("ABCD", xlen, nlin);
+  EXPECT_NEAR(xlen, 4 * 2 - 0.3f * 2, 1e-5);
+  gfx::SOFCHA(0);
+  gfx::ENDPIC();
+  gfx::DATCXC("ABCD", xlen, nlin);
+  EXPECT_NEAR(xlen, 4 * 2 - 0.3f * 2, 1e-5);
+  EXPECT_TRUE(measured().requests.empty());
 }
 
 TEST_F(Text, HostileTextsEndCleanly) {

@@ -269,6 +269,36 @@ TEST_F(HotspotSelection, AllHotspotsChordSideFirstThenBrace) {
   EXPECT_EQ(a.text[0].substr(0, 44), "STRESS_SIGS_ELEMENT_301_ST_1_HOTSPOT_1_BRACE");
 }
 
+// Called again with a hotspot series: the element, station and type of the last call stand, so
+// the dialogue starts at the hotspot question; END there goes back to the type question.
+TEST_F(HotspotSelection, AHotspotKindStartsAtTheHotspotQuestion) {
+  answers("2\nCHORD\n");
+  Args a;
+  a.kind = 1;
+  a.number = 301;
+  a.station = 1;
+  a.rtype = -6;
+  select(a);
+  ASSERT_EQ(a.status, 0) << output();
+  EXPECT_EQ(std::vector<int>({a.kind, a.number, a.station, a.rtype, a.hcode}), std::vector<int>({1, 301, 1, -6, 2}));
+  EXPECT_EQ(app::ResultWork().rdata[0], 66.0F);
+  EXPECT_FALSE(has(output(), "Select element")) << output();
+  EXPECT_FALSE(has(output(), "Select station")) << output();
+  EXPECT_FALSE(has(output(), "Select time series type")) << output();
+  EXPECT_TRUE(has(output(), "Select hotspot")) << output();
+
+  answers("END\nHOTSPOT-STRESS\n1\nBRACE\n");
+  a.status = -9;
+  const std::size_t from = output().size();
+  select(a);
+  ASSERT_EQ(a.status, 0) << output();
+  EXPECT_EQ(std::vector<int>({a.kind, a.number, a.station, a.rtype, a.hcode}), std::vector<int>({1, 301, 1, -6, 1}));
+  EXPECT_EQ(app::ResultWork().rdata[0], 33.0F);
+  const std::string asked = output().substr(from);
+  EXPECT_LT(asked.find("Select hotspot"), asked.find("Select time series type")) << asked;
+  EXPECT_FALSE(has(asked, "Select element")) << asked;
+}
+
 TEST_F(HotspotSelection, AHotspotWithoutFactorsOnASideIsSkipped) {
   // 302 has brace factors only: the chord side is skipped within the first call.
   answers("ELEMENT\n302\nST1\nHOTSPOT-STRESS\nALL\n");

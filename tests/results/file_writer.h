@@ -4,6 +4,10 @@
 // whole. Keyword records are laid out from single word 1; PTAB and header records with their
 // tables from integer word kDataStart on. Every address is recorded, so a test can damage any
 // word afterwards (poke_single, poke_int, truncate) or write a byte-reversed copy.
+//
+// FourByteIntegers() writes the file of a system whose integers take one single word (its
+// leading record says NSPI 1): integer words and single words coincide, so every address
+// counts single words and the written length counts them too.
 #pragma once
 
 #include <algorithm>
@@ -38,6 +42,11 @@ class ResultsFileWriter {
   static constexpr std::int64_t kWords = 2048;      // file words of a fresh image
 
   ResultsFileWriter() : words_(static_cast<std::size_t>(kWords), 0), integer_(static_cast<std::size_t>(kWords), false) {}
+  static ResultsFileWriter FourByteIntegers() {
+    ResultsFileWriter w;
+    w.narrow_ = true;
+    return w;
+  }
 
   // ---- Single words (1-based) and integer words (1-based file words) ----
   void poke_single(std::int64_t sp, std::int32_t v) {
@@ -53,6 +62,7 @@ class ResultsFileWriter {
     poke_single(sp, v);
   }
   void poke_int(std::int64_t ip, std::int64_t v) {
+    if (narrow_) return poke_single(ip, static_cast<std::int32_t>(v));
     grow(ip);
     words_[static_cast<std::size_t>(ip - 1)] = static_cast<std::uint64_t>(v);
     integer_[static_cast<std::size_t>(ip - 1)] = true;
@@ -86,7 +96,10 @@ class ResultsFileWriter {
     return at;
   }
   // The leading record with NSPI 2 and the written length (set again by image()).
-  std::int64_t leading() { return keyword("KAVRIN  ", {7, 0, 1, 2, 0, 0, 0}); }
+  std::int64_t leading() {
+    if (narrow_) return keyword("KAVRIN  ", {5, 0, 1, 1, 0});
+    return keyword("KAVRIN  ", {7, 0, 1, 2, 0, 0, 0});
+  }
   // An allocation record of a file that takes no allocations (its account kind 0).
   std::int64_t allocate() {
     std::vector<std::int32_t> d(21, 0);
@@ -125,11 +138,12 @@ class ResultsFileWriter {
       ints.insert(ints.end(), {inuse[0], alloc[0], inuse[1], alloc[1]});
       if (nwh == 9) ints.insert(ints.end(), {inuse[2], alloc[2]});
     }
-    const std::int64_t sp = 2 * (a - 1) + 1;
+    const std::int64_t sp = narrow_ ? a : 2 * (a - 1) + 1;
     std::string name8 = name;
     name8.resize(8, ' ');
     poke_text(sp, name8);
-    for (int k = 3; k < 6; ++k) poke_single(sp + k, 0x20202020);
+    if (!narrow_)
+      for (int k = 3; k < 6; ++k) poke_single(sp + k, 0x20202020);
     for (std::size_t k = 0; k < ints.size(); ++k) poke_int(a + 3 + static_cast<std::int64_t>(k), ints[k]);
     std::int64_t size = alloc[0];
     if (nref == 2) size *= alloc[1];
@@ -143,16 +157,16 @@ class ResultsFileWriter {
   // A record of single words at the data cursor (its data pointer in single words, after
   // CHAIN single words of a chain word); the words are reals.
   std::int64_t record(const std::vector<float>& values, int chain = 0) {
-    const std::int64_t sp = 2 * (data_ - 1) + 1 + chain;
+    const std::int64_t sp = single_at_data() + chain;
     for (std::size_t k = 0; k < values.size(); ++k) poke_real(sp + static_cast<std::int64_t>(k), values[k]);
-    data_ += (chain + static_cast<std::int64_t>(values.size()) + 1) / 2 + 1;
+    move_past(chain + static_cast<std::int64_t>(values.size()));
     return sp;
   }
   // A record of raw single words at the data cursor (text words stay as packed), as record().
   std::int64_t record_bits(const std::vector<std::int32_t>& words, int chain = 0) {
-    const std::int64_t sp = 2 * (data_ - 1) + 1 + chain;
+    const std::int64_t sp = single_at_data() + chain;
     for (std::size_t k = 0; k < words.size(); ++k) poke_single(sp + static_cast<std::int64_t>(k), words[k]);
-    data_ += (chain + static_cast<std::int64_t>(words.size()) + 1) / 2 + 1;
+    move_past(chain + static_cast<std::int64_t>(words.size()));
     return sp;
   }
   // The words of a text record of one reference value (kind 41): NWR, IREF, name code, line
@@ -237,6 +251,8 @@ class ResultsFileWriter {
       c.poke_single(8, lo(mrc));
       c.poke_single(9, hi(mrc));
     }
+    if (narrow_ && c.words_.size() >= 5 && c.single(1) == 2051 && c.single(4) == 5 && c.single(7) == 1)
+      c.poke_single(5, lo(truncated_ ? mrc_ : 2 * static_cast<std::int64_t>(c.words_.size())));
     std::vector<unsigned char> bytes(c.words_.size() * 8);
     for (std::size_t k = 0; k < c.words_.size(); ++k)
       for (int b = 0; b < 8; ++b) bytes[8 * k + static_cast<std::size_t>(b)] = static_cast<unsigned char>(c.words_[k] >> (8 * b));
@@ -263,6 +279,9 @@ class ResultsFileWriter {
   }
 
  private:
+  // The single word at the data cursor, and the cursor moved past N single words and one more.
+  std::int64_t single_at_data() const { return narrow_ ? data_ : 2 * (data_ - 1) + 1; }
+  void move_past(std::int64_t n) { data_ += narrow_ ? n + 1 : (n + 1) / 2 + 1; }
   static std::int32_t lo(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) & 0xffffffffULL); }
   static std::int32_t hi(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint64_t>(v) >> 32); }
   void grow(std::int64_t words) {
@@ -277,6 +296,7 @@ class ResultsFileWriter {
   std::int64_t data_ = kDataStart;
   std::int64_t mrc_ = 0;
   bool truncated_ = false;
+  bool narrow_ = false;  // four-byte integers
 };
 
 // Test-only writer of sequential results files from their layouts alone: formatted lines (a
