@@ -27,10 +27,11 @@ class SeriesList : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // A run on a new data base given INPUT: its standard output.
-  std::string run(const std::string& input) {
+  // A run on the data base NAME, new unless OLD, given INPUT: its standard output.
+  std::string run(const std::string& name, const std::string& input, bool old = false) {
     mxtest::write_file(dir_ / "stdin.txt", input);
-    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", "/STATUS=NEW", "/NAME=L"};
+    const std::vector<std::string> args = {MARLINEX_BINARY, "/INTERFACE=LINE", old ? "/STATUS=OLD" : "/STATUS=NEW",
+                                           "/NAME=" + name};
     EXPECT_EQ(mxtest::run_in_folder(args, dir_, "stdin.txt", "stdout.txt", "stderr.txt"), 0);
     return mxtest::read_file(dir_ / "stdout.txt");
   }
@@ -99,7 +100,7 @@ TEST_F(SeriesList, ElementAndNodeSeriesAreListedByTheirOwners) {
     const std::string file = std::string(c.name) + ".DUV";
     w.write((dir_ / file).string());
     const std::string before = mxtest::read_file(dir_ / file);
-    const std::string out = run("DIVO\nDUV-DIRECT-ACCESS\n\n" + std::string(c.name) +
+    const std::string out = run(c.name, "DIVO\nDUV-DIRECT-ACCESS\n\n" + std::string(c.name) +
                                 "\n\nPRINT\nELEMENTAL-TIME-SERIES\nNODAL-TIME-SERIES\n"
                                 "TIME-SERIES-STATISTICS\nELEMENT\n101\nST12\nFORCES\nMXY\nEND\nEND\nEND\nEND\nEND\nEND\nEXIT\n");
     EXPECT_NE(out.find("AVAILABLE NUMBER OF TIME SERIES FOR ELEMENTS:        4"), std::string::npos) << out;
@@ -119,6 +120,10 @@ TEST_F(SeriesList, ElementAndNodeSeriesAreListedByTheirOwners) {
     EXPECT_NEAR(value_after(out, "STANDARD DEVIATION OF RAW SIGNAL . . . . . . ."), std::sqrt(50.0 / 4), 1e-4);
     EXPECT_EQ(value_after(out, "MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . ."), 10.0);
     EXPECT_EQ(out.find("ILLEGAL"), std::string::npos) << out;
+    // The data base opened again opens its results file again.
+    const std::string again = run(c.name, "PRINT\nNODAL-TIME-SERIES\nEND\nEXIT\n", true);
+    EXPECT_EQ(again.find("ERROR"), std::string::npos) << again;
+    EXPECT_EQ(report_lines(again, "NODAL-TIME-SERIES"), report_lines(out, "NODAL-TIME-SERIES")) << again;
     EXPECT_TRUE(mxtest::read_file(dir_ / file) == before);
   }
 }

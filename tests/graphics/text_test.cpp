@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "graphics/dgpack.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxfont.h"
 #include "graphics/gfxline.h"
@@ -447,6 +448,38 @@ TEST_F(MeasuredText, OnlyTheInquiryOfAnOpenPictureWithDeviceCharactersAsksTheDev
   gfx::DATCXC("ABCD", xlen, nlin);
   EXPECT_NEAR(xlen, 4 * 2 - 0.3f * 2, 1e-5);
   EXPECT_TRUE(measured().requests.empty());
+}
+
+// The diagram package measures its labels through the same inquiry: a row of labels the device
+// finds too wide for the tick spacing is slanted, one its own widths would let stand is not.
+TEST_F(MeasuredText, TheDevicesWidthsDecideWhetherALabelRowIsSlanted) {
+  const float w[4] = {0, 1, 0, 1};
+  gfx::WINDW(w);
+  const float t[2] = {0, 10};
+  gfx::DEFAXA(t, 2, 1);
+  gfx::DEFAXA(t, 2, 2);
+  gfx::CSIZES(0.01f, 0.02f);
+  const std::string_view names[1] = {"ABC"};
+  std::int32_t ia[1] = {0};
+  float ra[10] = {};
+  gfx::DATCHR(ia, 0, ra, 10);
+  const float h = ra[1], f4 = ra[3];
+  std::vector<float> grown;
+  for (const int soft : {1, 0}) {
+    gfx::SOFCHA(soft);
+    measured().requests.clear();
+    gfx::AXIS(1, 1);
+    const float before = gfx::DG().ax.offset;
+    gfx::AXILAB(names, 1);
+    grown.push_back(std::fabs(gfx::DG().ax.offset - before));
+    gfx::DATCHR(ia, 0, ra, 10);
+    EXPECT_EQ(ra[7], 0.0f) << soft;  // the rotation is restored
+  }
+  // Software widths (3 W less the gap) leave the row along the axis: the gap, the row and half
+  // a height. The device answers 0.15 for three characters, more than the tick spacing.
+  EXPECT_NEAR(grown[0], (0.75f + f4) * h, 1e-6f);
+  EXPECT_GT(measured().requests.size(), 0u);
+  EXPECT_GT(grown[1], grown[0] + 0.05f);
 }
 
 TEST_F(Text, HostileTextsEndCleanly) {
