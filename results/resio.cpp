@@ -97,7 +97,8 @@ bool write_chain(i64 md, i64 c, i64 nspi, i64 v) {
 i64 nspi_of(i64 md) {
   if (dov::Params().NSPI == 1) return 1;
   // A file written by a system of 4-byte integers keeps each in one single word.
-  return dov::Params().IERR >= 0 && dov::MDIP02(md) == 1 ? 1 : 2;
+  const dov::DovParams& p = dov::Params();
+  return p.IERR >= 0 && md >= 1 && md <= p.NMDF && dov::MDIP02(md) == 1 ? 1 : 2;
 }
 
 namespace {
