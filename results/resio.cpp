@@ -29,34 +29,18 @@ bool write_singles(i64 md, i64 ip, std::span<const std::int32_t> w) {
   return dov_ok();
 }
 
-namespace {
-
-// The data handling system converts at most this many 4-byte integers in one transfer.
-constexpr std::size_t kConvertedRun = 1024;
-
-// The runs of W that one integer transfer of MD-file MD may take.
-std::size_t integer_run(i64 md, std::size_t left) { return nspi_of(md) == 1 ? std::min(left, kConvertedRun) : left; }
-
-}  // namespace
-
 bool read_ints(i64 md, i64 ip, i64 n, std::vector<i64>& w) {
   w.assign(static_cast<std::size_t>(std::max<i64>(n, 0)), 0);
+  if (n <= 0) return dov_ok();
   i64 p = ip;
-  for (std::size_t at = 0; at < w.size() && dov_ok();) {
-    const std::size_t run = integer_run(md, w.size() - at);
-    dov::MARI02(md, p, static_cast<i64>(run), std::span<i64>(w).subspan(at, run));
-    at += run;
-  }
+  dov::MARI02(md, p, n, std::span<i64>(w));
   return dov_ok();
 }
 
 bool write_ints(i64 md, i64 ip, std::span<const i64> w) {
+  if (w.empty()) return dov_ok();
   i64 p = ip;
-  for (std::size_t at = 0; at < w.size() && dov_ok();) {
-    const std::size_t run = integer_run(md, w.size() - at);
-    dov::MAWI02(md, p, static_cast<i64>(run), w.subspan(at, run));
-    at += run;
-  }
+  dov::MAWI02(md, p, static_cast<i64>(w.size()), w);
   return dov_ok();
 }
 
@@ -72,7 +56,7 @@ bool read_slots(i64 iatab, i64 iftab, i64 pos, i64 n, std::vector<i64>& w) {
   if (iatab > 0) {
     dov::NCDR01(iatab, p, n, std::span<i64>(w));
   } else if (iftab > 0) {
-    return read_ints(iftab, p, n, w);
+    dov::MARI02(iftab, p, n, std::span<i64>(w));
   } else {
     return false;
   }
