@@ -3,6 +3,7 @@
 // segment numbers of menu elements, and frames, entries and separators of the panels.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "graphics/gfxcolour.h"
@@ -35,6 +36,58 @@ float unit_length_of_device(std::string_view routine) {
 
 void move(float x, float y) { gfx::LINE(x, y, 0); }
 void draw(float x, float y) { gfx::LINE(x, y, 1); }
+
+// The screen draws device characters of height h in a font cell of 2h; the letters, digits and
+// brackets of its faces reach 0.65 of the cell above their base and 0.19 below it (accented
+// capitals 0.70). An entry's cell may take this part of its box height; the screen rounds the
+// height down to whole pixels, which leaves the letters a pixel or more from both edges.
+constexpr float kCellOfHeight = 2.0F;
+constexpr float kLettersAboveBase = 0.65F, kLettersBelowBase = 0.19F;
+constexpr float kCellOfBox = 0.95F;
+
+// The character size an entry is drawn with, and the panel's size to go back to after it.
+struct EntrySize {
+  float width, height;              // CSIZES of the entry
+  float panel_width, panel_height;  // CSIZES before it
+  float letter_height;              // the device's character height: height x letter fraction
+};
+
+// The panel's character size (MNUCSZ) made smaller where the entry TEXT would not fit its box
+// of height BOX_HEIGHT or the ROOM to the right of its start; the size is set.
+EntrySize fit_entry(const std::string& text, float box_height, float room) {
+  std::array<std::int32_t, 1> ia{};
+  std::array<float, 4> r{};
+  gfx::DATCHR(ia, 0, r, 4);
+  EntrySize e{r[0], r[1], r[0], r[1], r[1] * r[3]};
+  if (e.letter_height <= 0.0F) return e;
+  float scale = std::min(1.0F, kCellOfBox * box_height / (kCellOfHeight * e.letter_height));
+  const auto set = [&] {
+    e.width = e.panel_width * scale;
+    e.height = e.panel_height * scale;
+    gfx::CSIZES(e.width, e.height);
+  };
+  set();
+  // The device measures the text at its character height rounded down to whole points, so a
+  // scale by the ratio of widths may leave the height, and the width, as they were: shrink
+  // again until the text fits (a few passes at most).
+  for (int pass = 0; pass < 8 && room > 0.0F; ++pass) {
+    float length = 0;
+    int lines = 0;
+    gfx::DATCXC(text, length, lines);
+    if (length <= room) break;
+    scale *= std::min(room / length, 0.97F);
+    set();
+  }
+  e.letter_height *= scale;
+  return e;
+}
+
+// The base of an entry's letters of device height LETTER_HEIGHT: their extent centred in the
+// box from TOP down to BOTTOM.
+float entry_base(float top, float bottom, float letter_height) {
+  const float cell = kCellOfHeight * letter_height;
+  return (top + bottom) / 2 - (kLettersAboveBase - kLettersBelowBase) / 2 * cell;
+}
 
 }  // namespace
 
@@ -163,12 +216,15 @@ void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff) {
     MNUFRM(x0, x1, top, bottom, 4, fill, light, dark);
   }
   if (row <= 0) return;
-  const std::string entry = menu_entry_text(text, hyphens_stay);
+  const std::string entry = menu_entry_text(text, hyphens_stay) + "@.";
   SETCLR(greyed ? s.greyed_colour : s.menu_colours[3]);
-  move(x0 + 0.01F * (x1 - x0), top - 0.85F * (top - bottom));
+  const float left = x0 + 0.01F * (x1 - x0);
+  const EntrySize size = fit_entry(entry, top - bottom, x1 - px - left);
+  move(left, entry_base(top, bottom, size.letter_height));
   if (style == 1) gfx::CSHEA(0.5F);
-  gfx::CHARC(entry + "@.");
+  gfx::CHARC(entry);
   if (style == 1) gfx::CSHEA(0.0F);
+  gfx::CSIZES(size.panel_width, size.panel_height);
 }
 
 void MNUSEP(int row, float rowh, float& yoff) {

@@ -131,7 +131,9 @@ void MNUFRM(float x0, float x1, float y0, float y1, int kind, int fill, int ligh
 // The text a menu entry shows for TEXT: initial capitals and, unless HYPHENS_STAY, blanks
 // for the hyphens after the first character ("TIME-SERIES" shows as "Time series").
 [[nodiscard]] std::string menu_entry_text(std::string_view text, bool hyphens_stay);
-// One menu entry at ROW in the current panel of width W and height H (the device window).
+// One menu entry at ROW in the current panel of width W and height H (the device window). Its
+// letters take the panel's character size where they fit the entry's box, else the largest that
+// fits its height and width; the size is the panel's again afterwards.
 void MNUTXT(int row, std::string_view text, int style, float rowh, float yoff);
 // A separator below ROW; YOFF moves the following rows down.
 void MNUSEP(int row, float rowh, float& yoff);

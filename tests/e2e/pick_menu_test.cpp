@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_frames.h"
 #include "session_fixture.h"
 #include "tests/support/images.h"
 
@@ -129,6 +130,21 @@ TEST_F(PickMenu, NoPageOfAWindowEqualsTheWindowsPageBefore) {
     ASSERT_FALSE(pages.empty()) << w;
     for (std::size_t k = 1; k < pages.size(); ++k)
       EXPECT_NE(read(pages[k - 1]), read(pages[k])) << pages[k - 1] << " and " << pages[k];
+  }
+}
+
+// Every entry of the panels, on every page of the run, keeps its letters inside its button:
+// capitals below the top edge, descenders above the bottom edge, the longest entries (18
+// characters) left of the right edge.
+TEST_F(PickMenu, EntryTextsStayInsideTheirFrames) {
+  run_picked();
+  for (int w : {5, 6, 7}) {
+    const std::vector<std::string> pages = pages_of(w);
+    ASSERT_FALSE(pages.empty()) << w;
+    for (const std::string& page : pages) {
+      const std::vector<std::string> outside = e2e_test::letters_outside_frames(e2e_test::read_image(dir_ / page));
+      EXPECT_TRUE(outside.empty()) << page << ": " << outside.size() << " faults, the first " << outside.front();
+    }
   }
 }
 
