@@ -7,6 +7,7 @@
 #include "platform/edit.h"
 #include "platform/gfxfile.h"
 #include "platform/recio.h"
+#include "platform/screen.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
 #include "services/wikora.h"
@@ -131,6 +132,11 @@ void TIMUSE(float& wall, float& cpu, float& channel, int mode) {
     put_line("CPU Time:" + plat::edit_f(cpu, 10, 2) + "   Clock Time:" + plat::edit_f(wall, 10, 2) +
              "   Channel Time:" + plat::edit_f(channel, 10, 2));
   }
+}
+
+// Shows VALUE in a box with an OK button.
+void DBGBOX(std::int64_t owner, std::string_view caption, std::int32_t value) {
+  (void)plat::screen_box(caption, plat::edit_i(value, 0), false, owner);
 }
 
 // Resets the day counter (tests).

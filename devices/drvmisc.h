@@ -1,8 +1,10 @@
 // The small routines at the end of the driver library: the empty text routine the put/get
-// layer calls, the driver library's version routine, and the wall-clock and processor-time
-// utility (ELAPSD, CPUSCS, CHNSCS and the timing report TIMUSE on the standard output unit).
+// layer calls, the driver library's version routine, the wall-clock and processor-time
+// utility (ELAPSD, CPUSCS, CHNSCS and the timing report TIMUSE on the standard output unit),
+// and a debugging box (DBGBOX).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,10 @@ void QDRVRS(std::string& name, std::string& title, std::string& version, std::st
 // into the time used since; 2 and 3 do the same and print; -1 prints the three values, a
 // mode below -1 prints them in one line.
 void TIMUSE(float& wall, float& cpu, float& channel, int mode);
+
+// A modal box over the X window OWNER (0: none) with CAPTION, VALUE in decimal as its text and
+// an OK button; returns once the box is closed, at once without a display.
+void DBGBOX(std::int64_t owner, std::string_view caption, std::int32_t value);
 
 // Resets the day counter of TIMUSE (tests).
 void drvmisc_reset_for_tests();

@@ -64,6 +64,7 @@ struct ScreenState {
   std::function<void()> on_lost;
   bool protocol_error_reported = false;
   x11::ForeignHandler foreign = nullptr;  // the events of the platform's other windows
+  x11::ForeignTimer foreign_timer = nullptr;
 };
 ScreenState& st() {
   static ScreenState s;
@@ -360,6 +361,7 @@ void read_x_events() {
     XNextEvent(s.dpy, &e);
     translate(e);
   }
+  if (s.dpy != nullptr && s.foreign_timer != nullptr) (void)s.foreign_timer();
 }
 
 bool open_x() {
@@ -734,7 +736,7 @@ std::int64_t screen_clock_ms() {
   return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-bool screen_box(std::string_view caption, std::string_view text, bool yes_no) {
+bool screen_box(std::string_view caption, std::string_view text, bool yes_no, std::int64_t owner) {
   ScreenState& s = st();
   if (s.dpy == nullptr) return false;
   flush_windows();
@@ -746,7 +748,7 @@ bool screen_box(std::string_view caption, std::string_view text, bool yes_no) {
   XStoreName(s.dpy, box, cap.c_str());
   XSetWMProtocols(s.dpy, box, &s.wm_delete, 1);
   XSelectInput(s.dpy, box, ExposureMask | ButtonPressMask | KeyPressMask | StructureNotifyMask);
-  XSetTransientForHint(s.dpy, box, RootWindow(s.dpy, s.xscreen));
+  XSetTransientForHint(s.dpy, box, owner != 0 ? static_cast<::Window>(owner) : RootWindow(s.dpy, s.xscreen));
   XMapRaised(s.dpy, box);
   cairo_surface_t* xs =
       cairo_xlib_surface_create(s.dpy, box, DefaultVisual(s.dpy, s.xscreen), kW, kH);
@@ -783,6 +785,14 @@ bool screen_box(std::string_view caption, std::string_view text, bool yes_no) {
   };
   bool answer = false;
   for (bool done = false; !done;) {
+    // Asleep until the next event, or until the other windows' timer is due.
+    if (s.foreign_timer != nullptr && XPending(s.dpy) == 0) {
+      if (const int due = s.foreign_timer(); due >= 0) {
+        pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
+        (void)poll(&p, 1, due);
+        continue;
+      }
+    }
     XEvent e;
     XNextEvent(s.dpy, &e);
     if (e.xany.window != box) {
@@ -845,6 +855,7 @@ Display* display() { return st().dpy; }
 int screen_number() { return st().xscreen; }
 Atom wm_delete_window() { return st().wm_delete; }
 void set_foreign_handler(ForeignHandler handler) { st().foreign = handler; }
+void set_foreign_timer(ForeignTimer timer) { st().foreign_timer = timer; }
 void read_events() {
   flush_windows();
   read_x_events();

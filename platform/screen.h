@@ -135,8 +135,9 @@ bool screen_take_key(int code);
 // for spacing the reads of the connection in the break check.
 [[nodiscard]] std::int64_t screen_clock_ms();
 // A modal box with CAPTION and TEXT; YES_NO gives Yes and No (answers true for Yes), else OK.
+// OWNER, an X window (0: none), is the window the box stands for (its transient-for hint).
 // Without a display it answers false at once.
-bool screen_box(std::string_view caption, std::string_view text, bool yes_no);
+bool screen_box(std::string_view caption, std::string_view text, bool yes_no, std::int64_t owner = 0);
 
 // Called once when the connection to the X server is lost (the server went away); the screen
 // then works headless. The caller's handler ends the run.

@@ -1,6 +1,14 @@
 // Text windows over Xlib and Cairo. Each window is a top-level X window with one child for the
 // text area (text, selection, scroll bar) and one child per button. A child is painted into a
 // pixmap that becomes its background, so the server repaints it on every expose by itself.
+//
+// A button's tip is one override-redirect window of the root, shared by every button:
+//   NONE --the pointer enters a button with a tip--> WAITING
+//   WAITING --the hover delay has passed (run_tip_timer)--> SHOWN
+//   WAITING, SHOWN --the pointer leaves, a press, the window unmapped or destroyed--> NONE
+// Rules:
+//   1. At most one tip is shown, and only while the pointer is on its button.
+//   2. The timer runs only when events are read, so a run that reads none shows no tip.
 #include "platform/textwin.h"
 
 #include <X11/Xatom.h>
@@ -11,6 +19,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -29,10 +38,15 @@ constexpr std::uint32_t kThumb = 0x909090;
 constexpr int kBar = 16;      // scroll bar width (and the horizontal one's height)
 constexpr int kPad = 2;       // text inset from the area's border
 constexpr int kWheelLines = 3;
+constexpr std::uint32_t kTipFace = 0xFFFFE1;  // a tip: black on pale yellow
+constexpr std::chrono::milliseconds kTipDelay{500};  // the pointer rests this long on a button
+constexpr int kTipBelow = 20;  // the tip's top below the pointer, clear of the cursor
+constexpr int kTipPad = 3;
 
 struct Button {
   ::Window xw = 0;
   std::string label;
+  std::string tip;     // empty: none
   TextWinRect place;
   bool down = false;   // pressed, release not yet seen
 };
@@ -51,10 +65,19 @@ struct TextWin {
   int drag_offset = 0;
 };
 
+// The tip of button SLOT of window ID (ID 0: NONE).
+struct Tip {
+  int id = 0, slot = -1;
+  std::chrono::steady_clock::time_point due{};
+  bool shown = false;
+  ::Window xw = 0;  // made at the first showing, kept for the next
+};
+
 struct TextWinState {
   std::vector<std::unique_ptr<TextWin>> wins;  // index + 1 is the number
   TextWinHooks hooks;
   std::vector<::Window> main_windows;
+  Tip tip;
 };
 TextWinState& st() {
   static TextWinState s;
@@ -410,7 +433,100 @@ void area_event(int id, TextWin& w, XEvent& e) {
   }
 }
 
+// Back to NONE: the tip, when shown, goes from the screen.
+void hide_tip() {
+  Tip& t = st().tip;
+  if (t.shown && t.xw != 0) {
+    if (Display* d = x11::display()) XUnmapWindow(d, t.xw);
+    flush();
+  }
+  t.id = 0;
+  t.slot = -1;
+  t.shown = false;
+}
+
+// The tip of the button under the pointer, below the pointer and within the screen.
+void show_tip() {
+  Tip& t = st().tip;
+  TextWin* w = win(t.id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr || t.slot < 0 || t.slot >= static_cast<int>(w->buttons.size())) {
+    hide_tip();
+    return;
+  }
+  const std::string text = utf8(w->buttons[static_cast<std::size_t>(t.slot)].tip);
+  const int scr = x11::screen_number();
+  const ::Window root = RootWindow(d, scr);
+  if (t.xw == 0) {
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.save_under = True;
+    t.xw = XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
+                         CWOverrideRedirect | CWSaveUnder, &a);
+  }
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* measure = cairo_create(scratch);
+  select_font(measure, false);
+  cairo_text_extents_t te;
+  cairo_text_extents(measure, text.c_str(), &te);
+  cairo_font_extents_t fe;
+  cairo_font_extents(measure, &fe);
+  cairo_destroy(measure);
+  cairo_surface_destroy(scratch);
+  const int width = static_cast<int>(std::ceil(te.x_advance)) + 2 * kTipPad + 2;
+  const int height = static_cast<int>(std::ceil(fe.height)) + 2 * kTipPad;
+  ::Window r = 0, child = 0;
+  int px = 0, py = 0, wx = 0, wy = 0;
+  unsigned mask = 0;
+  (void)XQueryPointer(d, root, &r, &child, &px, &py, &wx, &wy, &mask);
+  const int sw = DisplayWidth(d, scr), sh = DisplayHeight(d, scr);
+  const int x = std::clamp(px, 0, std::max(0, sw - width));
+  // Above the pointer where there is no room below it.
+  const int y = py + kTipBelow + height <= sh ? py + kTipBelow : std::max(0, py - height - 4);
+  XStoreName(d, t.xw, text.c_str());  // its name is its text, as xwininfo lists it
+  XMoveResizeWindow(d, t.xw, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  paint_child(t.xw, width, height, [&](cairo_t* cr) {
+    set_source(cr, kTipFace);
+    cairo_paint(cr);
+    set_source(cr, kText);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    cairo_stroke(cr);
+    select_font(cr, false);
+    cairo_move_to(cr, kTipPad + 1, kTipPad + fe.ascent);
+    cairo_show_text(cr, text.c_str());
+  });
+  XMapRaised(d, t.xw);
+  t.shown = true;
+  flush();
+}
+
+// Shows the tip that has come due; the milliseconds until the waiting one is due, or -1.
+int run_tip_timer() {
+  Tip& t = st().tip;
+  if (t.id == 0 || t.shown) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - std::chrono::steady_clock::now());
+  if (left.count() > 0) return static_cast<int>(left.count());
+  show_tip();
+  return -1;
+}
+
 void button_event(int id, Button& b, int slot, XEvent& e) {
+  Tip& t = st().tip;
+  if (e.type == EnterNotify) {
+    // The pointer crossing in as a grab ends (after a press) does not start a tip again.
+    if (e.xcrossing.mode != NotifyNormal || b.tip.empty()) return;
+    hide_tip();
+    t.id = id;
+    t.slot = slot;
+    t.due = std::chrono::steady_clock::now() + kTipDelay;
+    return;
+  }
+  if (e.type == LeaveNotify) {
+    if (t.id == id && t.slot == slot) hide_tip();
+    return;
+  }
+  if (e.type == ButtonPress) hide_tip();
   if (e.type == ButtonPress && e.xbutton.button == 1) {
     b.down = true;
     paint_button(b);
@@ -442,6 +558,7 @@ bool take_event(XEvent& e) {
           }
           break;
         case UnmapNotify:
+          if (s.tip.id == id) hide_tip();
           if (w->shown && !w->minimised) {
             w->minimised = true;
             if (s.hooks.minimised != nullptr) s.hooks.minimised(id, true);
@@ -477,7 +594,10 @@ bool take_event(XEvent& e) {
   return false;
 }
 
-void ensure_handler() { x11::set_foreign_handler(take_event); }
+void ensure_handler() {
+  x11::set_foreign_handler(take_event);
+  x11::set_foreign_timer(run_tip_timer);
+}
 
 }  // namespace
 
@@ -528,6 +648,7 @@ int textwin_create(std::string_view title, const TextWinRect& outer) {
 void textwin_destroy(int id) {
   TextWin* w = win(id);
   if (w == nullptr) return;
+  if (st().tip.id == id) hide_tip();
   if (Display* d = x11::display()) {
     XDestroyWindow(d, w->top);
     XFlush(d);
@@ -591,7 +712,7 @@ TextWinRect textwin_client(int id) {
 }
 
 void textwin_layout(int id, const TextWinRect& text, std::span<const std::string> labels,
-                    std::span<const TextWinRect> buttons) {
+                    std::span<const std::string> tips, std::span<const TextWinRect> buttons) {
   TextWin* w = win(id);
   Display* d = x11::display();
   if (w == nullptr || d == nullptr) return;
@@ -604,10 +725,11 @@ void textwin_layout(int id, const TextWinRect& text, std::span<const std::string
     if (i >= w->buttons.size()) {
       Button b;
       b.xw = XCreateSimpleWindow(d, w->top, 0, 0, 1, 1, 0, BlackPixel(d, scr), kFace);
-      XSelectInput(d, b.xw, ButtonPressMask | ButtonReleaseMask);
+      XSelectInput(d, b.xw, ButtonPressMask | ButtonReleaseMask | EnterWindowMask | LeaveWindowMask);
       w->buttons.push_back(b);
     }
     Button& b = w->buttons[i];
+    b.tip = i < tips.size() ? tips[i] : std::string();
     if (b.label != labels[i]) {
       b.label = labels[i];
       XStoreName(d, b.xw, b.label.c_str());
@@ -683,13 +805,15 @@ void textwin_wait_readable(int fd) {
     if (d == nullptr) return;
     x11::read_events();
     pollfd p[2] = {{fd, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
-    if (poll(p, 2, -1) < 0) return;
+    if (poll(p, 2, run_tip_timer()) < 0) return;
     if ((p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return;
   }
 }
 
 void textwin_reset_for_tests() {
   for (std::size_t i = 0; i < st().wins.size(); ++i) textwin_destroy(static_cast<int>(i) + 1);
+  Display* d = x11::display();
+  if (d != nullptr && st().tip.xw != 0) XDestroyWindow(d, st().tip.xw);
   st() = TextWinState{};
 }
 

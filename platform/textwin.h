@@ -64,8 +64,9 @@ void textwin_place(int id, const TextWinRect& outer);
 // The client rectangle (0, 0, width, height).
 [[nodiscard]] TextWinRect textwin_client(int id);
 // Places the text area and the buttons (client pixels; an empty rectangle hides a button).
+// TIPS[i] is shown while the pointer rests on button i (none when empty or missing).
 void textwin_layout(int id, const TextWinRect& text, std::span<const std::string> labels,
-                    std::span<const TextWinRect> buttons);
+                    std::span<const std::string> tips, std::span<const TextWinRect> buttons);
 // Lines of the text area's height.
 [[nodiscard]] int textwin_visible_lines(int id);
 // Paints the text area again from the view.

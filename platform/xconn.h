@@ -15,6 +15,11 @@ namespace plat::x11 {
 // event it reads (also inside its modal box).
 using ForeignHandler = bool (*)(XEvent& event);
 void set_foreign_handler(ForeignHandler handler);
+// A timer of those windows: runs what has come due and answers the milliseconds until it is
+// due again (-1: nothing waits). The screen runs it after every read of the connection and
+// wakes for it in its modal box.
+using ForeignTimer = int (*)();
+void set_foreign_timer(ForeignTimer timer);
 // Reads every event waiting on the connection, as the screen's own reads do.
 void read_events();
 

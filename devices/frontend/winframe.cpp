@@ -39,10 +39,11 @@ void lay_out_children(TextWindow& r) {
   plat::textwin_cell(false, w, h);
   const ChildLayout c = TextWLayoutChildren(r, rect_of(plat::textwin_client(id)), w, h);
   std::vector<std::string> labels(r.labels.begin(), r.labels.begin() + c.button_count);
+  std::vector<std::string> tips(r.tooltips.begin(), r.tooltips.begin() + c.button_count);
   std::vector<plat::TextWinRect> places;
   if (c.buttons_moved)
     for (int i = 0; i < c.button_count; ++i) places.push_back(textwin_rect(c.buttons[static_cast<std::size_t>(i)]));
-  plat::textwin_layout(id, textwin_rect(c.edit), labels, places);
+  plat::textwin_layout(id, textwin_rect(c.edit), labels, tips, places);
   r.edit.visible_lines = plat::textwin_visible_lines(id);
 }
 

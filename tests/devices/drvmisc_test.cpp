@@ -1,11 +1,20 @@
-// The driver library's small routines and a plot file that cannot be written.
+// The driver library's small routines (the debugging box on an X server of its own, found by
+// its caption with xwininfo and closed with xdotool) and a plot file that cannot be written.
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <future>
+#include <optional>
 
 #include "devices/drvmisc.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"
+#include "platform/screen.h"
+#include "platform/textwin.h"
 #include "tests/graphics/gfx_fixture.h"
+#include "tests/support/test_support.h"
+#include "tests/support/xserver.h"
 
 using namespace gfxtest;
 
@@ -47,6 +56,83 @@ TEST_F(Timing, MeasureAndPrint) {
   EXPECT_EQ(lines[1].size(), 28u);
   EXPECT_TRUE(lines[5].starts_with("CPU Time:"));
   EXPECT_NE(lines[5].find("   Clock Time:"), std::string::npos);
+}
+
+class DebugBox : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xwd", "xdotool", "convert", "fc-match"})
+      if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    mxtest::reset_all_modules();
+    dir_ = mxtest::make_scratch_dir("mlx_debug_box");
+    ASSERT_TRUE(server_.start());
+    const char* display = std::getenv("DISPLAY");
+    saved_display_ = display != nullptr ? std::optional<std::string>(display) : std::nullopt;
+    setenv("DISPLAY", server_.display().c_str(), 1);
+    plat::screen_force_headless(false);
+  }
+  void TearDown() override {
+    // The connection goes before its server.
+    mxtest::reset_all_modules();
+    plat::screen_force_headless(true);
+    if (saved_display_) {
+      setenv("DISPLAY", saved_display_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+    server_.kill();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  mxtest::XServer server_;
+  std::optional<std::string> saved_display_;
+  std::filesystem::path dir_;
+};
+
+// The box stands over its owner with the caption it is given, shows the value as "%i" writes
+// it (its text as wide as ImageMagick sets it) and keeps the call until Return closes it.
+TEST_F(DebugBox, ShowsTheValueOverItsOwnerUntilReturnClosesIt) {
+  ASSERT_EQ(plat::screen_open(), plat::ScreenMode::x11);
+  const std::int64_t owner = plat::main_window_create("OWNER OF THE BOX", 0, 0, 200, 100);
+  ASSERT_NE(owner, 0);
+  char owner_hex[32];
+  std::snprintf(owner_hex, sizeof owner_hex, "0x%llx", static_cast<unsigned long long>(owner));
+  for (const std::int32_t value : {-2147483647 - 1, 42}) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", value);
+    SCOPED_TRACE(text);
+    struct Seen {
+      bool found = false, returned_before = true;
+      std::string transient;
+      long ink = -1;
+    };
+    std::atomic<bool> returned{false};
+    // What a user sees of the box, while the call waits; then Return.
+    auto look = std::async(std::launch::async, [&] {
+      Seen seen;
+      std::string box;
+      seen.found = mxtest::wait_for([&] { return !(box = server_.window("Debug value\"")).empty(); }, 120);
+      if (!seen.found) return seen;
+      seen.returned_before = returned;
+      seen.transient = server_.run("xprop -id " + box + " WM_TRANSIENT_FOR");
+      const std::filesystem::path shot = dir_ / "box.png";
+      (void)mxtest::wait_for([&] {
+        std::filesystem::remove(shot);
+        // Painted once it is exposed: wait for the text's pixels.
+        return server_.screenshot(box, shot) && mxtest::ink_width(shot, 8, 10, 300, 60) > 5;
+      }, 120);
+      seen.ink = mxtest::ink_width(shot, 8, 10, 300, 60);
+      (void)server_.run("xdotool key --window " + box + " Return");
+      return seen;
+    });
+    dev::DBGBOX(owner, "Debug value", value);
+    returned = true;
+    const Seen seen = look.get();
+    ASSERT_TRUE(seen.found) << server_.run("xwininfo -root -tree");
+    EXPECT_FALSE(seen.returned_before);
+    EXPECT_NE(seen.transient.find(owner_hex), std::string::npos) << seen.transient << " " << owner_hex;
+    EXPECT_NEAR(seen.ink, mxtest::label_ink_width(text, "Arial", 14), 3);
+    EXPECT_TRUE(server_.window("Debug value\"").empty());
+  }
 }
 
 class PlotFile : public GfxTest {};

@@ -1,8 +1,8 @@
 // The window interface through the real marlinex on an Xvfb server of its own: the message and
 // print windows (xwininfo, xwd screenshots), their buttons clicked with xdotool (Stop, Print
 // All, Print Selected with and without a selection, the hardcopies read with pdfinfo,
-// pdftotext and pdftoppm), the LINE interface without windows, and an error box closed with
-// the Return key.
+// pdftotext and pdftoppm), their tips shown while the pointer rests on them, the LINE interface
+// without windows, and an error box closed with the Return key.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -128,6 +128,22 @@ class Windows : public ::testing::Test {
     const std::string info = shell("pdfinfo '" + (dir_ / pdf).string() + "' 2>/dev/null");
     const std::size_t at = info.find("Pages:");
     return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  }
+  // A value of xwininfo's report on window ID ("Width", "Map State", ...); empty when none.
+  std::string info(const std::string& id, const std::string& key) {
+    std::istringstream report(server_.run("xwininfo -id " + id));
+    for (std::string line; std::getline(report, line);) {
+      const std::size_t at = line.find(key + ": ");
+      if (at != std::string::npos && line.find_first_not_of(' ') == at) return line.substr(at + key.size() + 2);
+    }
+    return {};
+  }
+  int number(const std::string& id, const std::string& key) {
+    try {
+      return std::stoi(info(id, key));
+    } catch (...) {
+      return -1;
+    }
   }
   std::string text_of(const std::string& pdf) {
     return shell("pdftotext -layout '" + (dir_ / pdf).string() + "' - 2>/dev/null");
@@ -270,6 +286,73 @@ TEST_F(Windows, PrintAllHandsTheHardcopyToTheQueueAndTellsAQueueThatFails) {
   EXPECT_NE(log.find("lp ENDED WITH EXIT CODE 3 FOR QUEUE office-2"), std::string::npos) << log;
   EXPECT_NE(log.find("THE DOCUMENT MARLINEX-HARDCOPY-002.pdf IS KEPT, NOT PRINTED"), std::string::npos);
   EXPECT_GE(pages("MARLINEX-HARDCOPY-002.pdf"), 3);
+
+  send("EXIT\n");
+  EXPECT_EQ(finish(), 0) << read("stdout.txt");
+}
+
+// Resting the pointer on a print window button shows the button's tip below the pointer: a
+// window of its own, over the others, black text on pale yellow as wide as ImageMagick sets
+// the same text in the button font. It goes when the pointer leaves and when the button is
+// pressed.
+TEST_F(Windows, APrintWindowButtonShowsItsTipWhileThePointerRestsOnIt) {
+  if (!mxtest::have_tool("fc-match")) GTEST_SKIP() << "fc-match is not installed";
+  write("w.DAT", wide_table());
+  start({"/INTERFACE=WINDOWS", "/STATUS=NEW"});
+  send(std::string(kImport) + kToScreen + kListAll);
+  ASSERT_TRUE(mark("MARK1"));
+  const std::string print = server_.window(kPrintTitle);
+  ASSERT_FALSE(print.empty()) << server_.run("xwininfo -root -tree");
+  const auto viewable = [&](const std::string& id) { return info(id, "Map State") == "IsViewable"; };
+  const fs::path shot = dir_ / "screen.png";
+  struct Case {
+    const char* label;
+    const char* tip;
+  };
+  const Case cases[] = {{" Clear ", "Remove all text from window"},
+                        {" Stop ", "Stop adding text to window"},
+                        {" Print All ", "Hardcopy of all text"},
+                        {" Print Selected ", "Hardcopy of selected text"}};
+  std::string tip;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string button = server_.window(c.label);
+    ASSERT_FALSE(button.empty());
+    (void)server_.run("xdotool mousemove --window " + button + " 5 5");
+    ASSERT_TRUE(mxtest::wait_for([&] { return !(tip = server_.window(std::string(c.tip) + "\"")).empty() && viewable(tip); }, kLong))
+        << server_.run("xwininfo -root -tree");
+    EXPECT_EQ(info(tip, "Override Redirect State"), "yes");
+    // Below the pointer, clear of the button's top.
+    const int x = number(tip, "Absolute upper-left X"), y = number(tip, "Absolute upper-left Y");
+    const int w = number(tip, "Width"), h = number(tip, "Height");
+    const int button_x = number(button, "Absolute upper-left X"), button_y = number(button, "Absolute upper-left Y");
+    EXPECT_GT(y, button_y + 5);
+    EXPECT_LT(y, button_y + 5 + 40);
+    EXPECT_NEAR(x, button_x + 5, 2);
+    // What the screen shows there: the tip's face and its text.
+    ASSERT_TRUE(mxtest::wait_for([&] {
+      fs::remove(shot);
+      (void)server_.run("xwd -silent -root | convert xwd:- '" + shot.string() + "'");
+      return fs::exists(shot);
+    }, kLong));
+    EXPECT_EQ(shell("convert '" + shot.string() + "' -format '%[hex:p{" + std::to_string(x + w / 2) + "," +
+                    std::to_string(y + 1) + "}]' info: 2>/dev/null"),
+              "FFFFE1");
+    // The button font: 8 points at the server's 100 dots per inch.
+    const long expected = mxtest::label_ink_width(c.tip, "Arial", 11);
+    ASSERT_GT(expected, 50);
+    EXPECT_NEAR(mxtest::ink_width(shot, x + 2, y + 2, w - 4, h - 4), expected, 3);
+    // Off the button the tip goes.
+    (void)server_.run("xdotool mousemove --window " + print + " 100 100");
+    EXPECT_TRUE(mxtest::wait_for([&] { return !viewable(tip); }, kLong));
+  }
+
+  // A press takes it away while the pointer stays on the button (nothing is selected, so the
+  // press prints nothing).
+  (void)server_.run("xdotool mousemove --window " + server_.window(" Print Selected ") + " 5 5");
+  ASSERT_TRUE(mxtest::wait_for([&] { return viewable(tip); }, kLong));
+  (void)server_.run("xdotool click 1");
+  EXPECT_TRUE(mxtest::wait_for([&] { return !viewable(tip); }, kLong));
 
   send("EXIT\n");
   EXPECT_EQ(finish(), 0) << read("stdout.txt");

@@ -36,4 +36,32 @@ inline long differing_pixels(const std::filesystem::path& a, const std::filesyst
   return -1;
 }
 
+// The width of the dark pixels (below half grey) in the rectangle W x H at (X, Y) of PNG: the
+// extent of its text. -1 when ImageMagick cannot tell.
+inline long ink_width(const std::filesystem::path& png, int x, int y, int w, int h) {
+  const std::string out = shell_output(
+      "convert '" + png.string() + "' -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+      std::to_string(x) + "+" + std::to_string(y) +
+      " +repage -colorspace Gray -threshold 50% -trim -format '%w' info: 2>/dev/null");
+  try {
+    return std::stol(out);
+  } catch (...) {
+    return -1;
+  }
+}
+
+// The same for TEXT set by ImageMagick in the font fontconfig gives for FAMILY at PIXELS pixels
+// to the em: what a text drawn in that font should measure.
+inline long label_ink_width(const std::string& text, const std::string& family, int pixels) {
+  const std::string file = shell_output("fc-match -f '%{file}' '" + family + "' 2>/dev/null");
+  const std::string out = shell_output(
+      "convert -density 72 -pointsize " + std::to_string(pixels) + " -font '" + file + "' label:'" + text +
+      "' -colorspace Gray -threshold 50% -trim -format '%w' info: 2>/dev/null");
+  try {
+    return std::stol(out);
+  } catch (...) {
+    return -1;
+  }
+}
+
 }  // namespace mxtest
