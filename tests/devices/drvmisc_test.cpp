@@ -66,25 +66,19 @@ class DebugBox : public ::testing::Test {
     mxtest::reset_all_modules();
     dir_ = mxtest::make_scratch_dir("mlx_debug_box");
     ASSERT_TRUE(server_.start());
-    const char* display = std::getenv("DISPLAY");
-    saved_display_ = display != nullptr ? std::optional<std::string>(display) : std::nullopt;
-    setenv("DISPLAY", server_.display().c_str(), 1);
+    display_.emplace(server_.display());
     plat::screen_force_headless(false);
   }
   void TearDown() override {
     // The connection goes before its server.
     mxtest::reset_all_modules();
     plat::screen_force_headless(true);
-    if (saved_display_) {
-      setenv("DISPLAY", saved_display_->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
+    display_.reset();
     server_.kill();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   mxtest::XServer server_;
-  std::optional<std::string> saved_display_;
+  std::optional<mxtest::DisplayNamed> display_;
   std::filesystem::path dir_;
 };
 

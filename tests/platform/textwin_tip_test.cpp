@@ -23,9 +23,7 @@ class TextWinTip : public ::testing::Test {
       if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
     mxtest::reset_all_modules();
     ASSERT_TRUE(server_.start());
-    const char* display = std::getenv("DISPLAY");
-    saved_display_ = display != nullptr ? std::optional<std::string>(display) : std::nullopt;
-    setenv("DISPLAY", server_.display().c_str(), 1);
+    display_.emplace(server_.display());
     plat::screen_force_headless(false);
     ASSERT_EQ(plat::screen_open(), plat::ScreenMode::x11);
   }
@@ -33,11 +31,7 @@ class TextWinTip : public ::testing::Test {
     // The connection goes before its server.
     mxtest::reset_all_modules();
     plat::screen_force_headless(true);
-    if (saved_display_) {
-      setenv("DISPLAY", saved_display_->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
+    display_.reset();
     server_.kill();
   }
   // A shown window "TIPS" with one button " A " whose tip is "Tip of A".
@@ -60,7 +54,7 @@ class TextWinTip : public ::testing::Test {
     }, 120);
   }
   mxtest::XServer server_;
-  std::optional<std::string> saved_display_;
+  std::optional<mxtest::DisplayNamed> display_;
 };
 
 TEST_F(TextWinTip, TheTipGoesWithItsWindow) {

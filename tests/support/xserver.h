@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,6 +37,27 @@ inline bool wait_for(const std::function<bool()>& done, int seconds = 20) {
   }
   return done();
 }
+
+// DISPLAY names DISPLAY while this lives, and afterwards what it named before (or nothing).
+class DisplayNamed {
+ public:
+  explicit DisplayNamed(const std::string& display) {
+    if (const char* before = std::getenv("DISPLAY")) saved_ = before;
+    setenv("DISPLAY", display.c_str(), 1);
+  }
+  ~DisplayNamed() {
+    if (saved_) {
+      setenv("DISPLAY", saved_->c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayNamed(const DisplayNamed&) = delete;
+  DisplayNamed& operator=(const DisplayNamed&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // An Xvfb server of 1024 x 768 pixels at 100 dots per inch on a free display. It does not reset
 // when its last client goes: the checks' own tools come and go, and a reset would drop the
