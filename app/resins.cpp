@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "app/appcommon.h"
@@ -260,15 +261,25 @@ void SRTROW(int ncol, int icol, int ntot, std::span<float> table) {
   std::copy(sorted.begin(), sorted.end(), table.begin());
 }
 
+namespace {
+// WORDS back to N zeros. One memset where the size is still N: a word-by-word fill of 4 MB is,
+// in an instrumented build, dearer than the reading a fuzz input does.
+template <typename T>
+void zero_words(std::vector<T>& words, std::size_t n) {
+  if (words.size() != n) return words.assign(n, T{});
+  std::memset(words.data(), 0, n * sizeof(T));
+}
+}  // namespace
+
 void resins_reset_for_tests() {
   // The work arrays keep their memory; every word goes back to zero.
   ResinsState& r = R();
   r.layout = ResultLayout{};
   if (!r.work_handed_out) return;
-  r.work.idata.assign(kMaxIdata, 0);
-  r.work.pdata.assign(kMaxReals, 0.0F);
-  r.work.rdata.assign(kMaxReals, 0.0F);
-  r.work.record.assign(kRecordBufferWords, 0.0F);
+  zero_words(r.work.idata, kMaxIdata);
+  zero_words(r.work.pdata, kMaxReals);
+  zero_words(r.work.rdata, kMaxReals);
+  zero_words(r.work.record, kRecordBufferWords);
   r.work_handed_out = false;
 }
 

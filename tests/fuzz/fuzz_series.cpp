@@ -1,8 +1,9 @@
-// The series readers, result alternatives and hotspot stresses on damaged records: the input is
-// a list of records (a group byte, a word count byte, then that many little-endian 4-byte
-// reals), stored through the results layer with their reference words held to small values,
-// the file saved and opened again; then every reader runs over small element, node, station
-// and hotspot numbers and the stress codes.
+// The series readers, result alternatives and hotspot stresses on damaged records. The input is
+// three bytes choosing the readers and where they look (see Choice), then a list of records (a
+// group byte, a word count byte, then that many little-endian 4-byte reals), stored through the
+// results layer with their reference words held to small values, the file saved and opened
+// again; then the chosen readers run. The input chooses rather than every reader running over
+// every place: one place costs a tenth of a millisecond, the whole sweep twelve.
 #include "fuzz_support.h"
 
 #include <array>
@@ -66,48 +67,93 @@ void store_records(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-void read_all() {
+// What the first three bytes choose: a set of reader families (bit k of the first byte runs
+// family k of read_chosen), the element or node and the station (second byte), and the
+// hotspot, stress code and whether CALHOT runs within an all-hotspots sweep (third byte).
+struct Choice {
+  unsigned families = 0;
+  int loc = 1, station = 1, ref = 1;
+  int hotspot = 0, code = 1;
+  bool sweep = false;
+};
+constexpr std::size_t kChoiceBytes = 3;
+// The stress codes CALHOT knows, and one it does not.
+constexpr std::array<int, 9> kStressCodes = {1, 2, 3, 6, 7, 11, 12, 23, 99};
+
+Choice choose(const std::uint8_t* data, std::size_t size) {
+  Choice c;
+  if (size < kChoiceBytes) return c;
+  c.families = data[0];
+  c.loc = 1 + data[1] % 3;
+  c.station = 1 + (data[1] / 3) % 2;
+  c.ref = 1 + (data[1] / 6) % 4;
+  c.hotspot = data[2] % 3;
+  c.code = kStressCodes[(data[2] / 3) % kStressCodes.size()];
+  c.sweep = (data[2] & 0x80) != 0;
+  return c;
+}
+
+void read_chosen(const Choice& c) {
   int record = 0, n = 0, first = 0, last = 0, status = 0;
   int kind = 0, number = 0, point = 0, rtype = 0, comp = 0;
   rep::AltList alts;
   int count = 0, deflt = 0;
   rep::SeriesTitle title;
-  for (int ref = 1; ref <= 4; ++ref) app::REAHI2(ref, 1, 0.0F, 0.0F, kind, number, point, rtype, comp, n, first, last, status);
-  const std::vector<std::int32_t> records = {1, 2, 3};
-  const std::vector<float> factors = {1.0F, -0.5F, 2.0F};
-  app::CMBSER(3, records, factors, 0.0F, 0.0F, first, last, status);
-  for (int loc = 1; loc <= 3; ++loc) {
+  auto runs = [&](int family) { return (c.families >> family & 1U) != 0; };
+  if (runs(0)) app::REAHI2(c.ref, 1, 0.0F, 0.0F, kind, number, point, rtype, comp, n, first, last, status);
+  if (runs(1)) {
+    const std::vector<std::int32_t> records = {1, 2, 3};
+    const std::vector<float> factors = {1.0F, -0.5F, 2.0F};
+    app::CMBSER(3, records, factors, 0.0F, 0.0F, first, last, status);
+  }
+  if (runs(2)) {
     int found = 0;
-    app::EXSELM(loc, found);
-    app::EXSNOD(loc, found);
-    app::STRPAV(loc, 40, alts, count, deflt);
-    app::RTPNAV(loc, 40, alts, count, deflt);
-    for (int station = 1; station <= 2; ++station) {
-      app::RTYPAV(loc, station, 40, alts, count, deflt);
-      app::REAHIS(1, loc, station, 6, 1, 0.5F, 3.0F, 1, record, n, first, last, status);
-      app::REAHIS(2, loc, station, 1, 1, 0.0F, 0.0F, 1, record, n, first, last, status);
-      for (int type : {4, 5, 6}) app::CTYPAV(loc, station, type, 40, alts, count, deflt, status);
-      app::CTPNAV(loc, 1, 40, alts, count, deflt, status);
-      int nhot = 0;
-      app::HOTSAV(loc, station, 2, nhot, 40, deflt, alts, count, status);
+    app::EXSELM(c.loc, found);
+    app::EXSNOD(c.loc, found);
+    app::STRPAV(c.loc, 40, alts, count, deflt);
+    app::RTPNAV(c.loc, 40, alts, count, deflt);
+  }
+  if (runs(3)) app::RTYPAV(c.loc, c.station, 40, alts, count, deflt);
+  if (runs(4)) {
+    app::REAHIS(1, c.loc, c.station, 6, 1, 0.5F, 3.0F, 1, record, n, first, last, status);
+    app::REAHIS(2, c.loc, c.station, 1, 1, 0.0F, 0.0F, 1, record, n, first, last, status);
+  }
+  if (runs(5)) {
+    for (int type : {4, 5, 6}) app::CTYPAV(c.loc, c.station, type, 40, alts, count, deflt, status);
+    app::CTPNAV(c.loc, 1, 40, alts, count, deflt, status);
+  }
+  if (runs(6)) {
+    int nhot = 0;
+    app::HOTSAV(c.loc, c.station, 2, nhot, 40, deflt, alts, count, status);
+  }
+  if (runs(7)) {
+    // In a sweep the force series read for the first hotspot are kept for the next ones.
+    if (c.sweep) {
       app::HotspotSweep(true);
       for (int hotspot = 0; hotspot <= 2; ++hotspot)
-        for (int code : {1, 2, 3, 11, 99}) app::CALHOT(hotspot, loc, station, code, 0.0F, 0.0F, n, title, first, last, status);
+        app::CALHOT(hotspot, c.loc, c.station, c.code, 0.0F, 0.0F, n, title, first, last, status);
       app::HotspotSweep(false);
-      svc::MSGCLR();
+    } else {
+      app::CALHOT(c.hotspot, c.loc, c.station, c.code, 0.0F, 0.0F, n, title, first, last, status);
     }
   }
+  svc::MSGCLR();
 }
 
 }  // namespace
 
 static int run_input(const std::uint8_t* data, std::size_t size) {
+  const Choice choice = choose(data, size);
+  const std::size_t skip = std::min(size, kChoiceBytes);
+  data += skip;
+  size -= skip;
   fuzz::reset_all();
   fuzz::run_counting_exits([&] {
     // The message module first: the toolkit's start-up reports through it.
     svc::TELUMA(6, 10, 10);
     int ncda = 10, status = 0;
-    const std::int32_t cd_units[] = {0, 0};
+    // The master file and the CD-file: without them no CD-array, so no pointer table, is had.
+    const std::int32_t cd_units[] = {15, 16};
     const std::int32_t md_units[] = {-12};
     res::DUXTOL(6, -1, ncda, cd_units, 1, md_units, status);
     if (status != 0) return;
@@ -125,7 +171,7 @@ static int run_input(const std::uint8_t* data, std::size_t size) {
       res::CSEL73(iref, st);
       iref = 1;
       res::CSEL73(iref, st);
-      read_all();
+      read_chosen(choice);
     }
     res::CLOS73(1, st);
   });
