@@ -153,8 +153,15 @@ TEST(ResultWorkArrays, EveryResetLeavesThemZeroWhateverWasWrittenBetween) {
     app::ResultWork().pdata[app::kMaxReals - 1] = 1.5F;
     app::ResultWork().rdata[0] = -2.0F;
     app::ResultWork().record[app::kRecordBufferWords - 1] = 7.0F;
+    if (round == 1) {
+      // A caller that changed a size: the reset gives the arrays their sizes back as well.
+      app::ResultWork().record.resize(3);
+      app::ResultWork().rdata.push_back(5.0F);
+    }
     app::resins_reset_for_tests();
     EXPECT_TRUE(all_zero()) << round;
+    EXPECT_EQ(app::ResultWork().record.size(), static_cast<std::size_t>(app::kRecordBufferWords)) << round;
+    EXPECT_EQ(app::ResultWork().rdata.size(), static_cast<std::size_t>(app::kMaxReals)) << round;
     // A reset with nothing written since (the check above asked for the arrays, though).
     app::resins_reset_for_tests();
     EXPECT_TRUE(all_zero()) << round;
