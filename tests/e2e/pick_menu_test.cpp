@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "menu_frames.h"
 #include "session_fixture.h"
 #include "tests/support/images.h"
+#include "tests/support/menu_frames.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(PickMenu, EntryTextsStayInsideTheirFrames) {
     const std::vector<std::string> pages = pages_of(w);
     ASSERT_FALSE(pages.empty()) << w;
     for (const std::string& page : pages) {
-      const std::vector<std::string> outside = e2e_test::letters_outside_frames(e2e_test::read_image(dir_ / page));
+      const std::vector<std::string> outside = mxtest::letters_outside_frames(mxtest::read_image(dir_ / page));
       EXPECT_TRUE(outside.empty()) << page << ": " << outside.size() << " faults, the first " << outside.front();
     }
   }

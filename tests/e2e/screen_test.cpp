@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "dbdump.h"
-#include "menu_frames.h"
+#include "tests/support/menu_frames.h"
 #include "tests/support/process.h"
 #include "tests/support/test_support.h"
 #include "tests/support/images.h"
@@ -518,7 +518,7 @@ TEST_F(ScreenX11, PickAnswersAClickedAlternativeAndAValueTypedIntoThePromptWindo
            std::atoi(shell("identify -format %k '" + shot.string() + "' 2>/dev/null").c_str()) >= 3;
   }, kLong)) << read("stdout.txt");
   // Its entries keep their letters inside their buttons, as on the headless pages.
-  const std::vector<std::string> outside = e2e_test::letters_outside_frames(e2e_test::read_image(shot));
+  const std::vector<std::string> outside = mxtest::letters_outside_frames(mxtest::read_image(shot));
   EXPECT_TRUE(outside.empty()) << outside.size() << " faults, the first " << outside.front();
   int width = 0, height = 0;
   const std::string geometry = server_.run("xdotool getwindowgeometry " + panel);

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "devices/screen/drvwsc.h"
+#include "graphics/gfxdwin.h"
 #include "pictures/menu_handover.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"
 #include "platform/screen.h"
 #include "services/switches.h"
 #include "tests/pictures/picture_fixture.h"
+#include "tests/support/menu_frames.h"
 
 namespace {
 
@@ -245,6 +247,22 @@ TEST_F(MenuTest, RankedOrderAndTheAnswersOfThePanel) {
   EXPECT_EQ(ask({pick(pic::kAnswerId, 2)}, status), "TIME-SERIES");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ask({pick(pic::kAnswerId, 4)}, status), "RAINFLOW");
+}
+
+// An entry that would run past its button's right edge at the panel's character size is drawn
+// smaller: in a narrowed alternatives panel the longest entries (18 characters) keep their
+// letters inside their frames on the panel's page, as ImageMagick reads it.
+TEST_F(MenuTest, EntriesOfANarrowPanelShrinkToFitTheirButtons) {
+  start_menu();
+  gfx::RSZDWI(5, 70, 556, 1);
+  const std::vector<std::string> alts = {"TIME-SERIES-COMBINATION", "SMOOTHING-OF-SPECTRUM", "SEASTATE-DURATION"};
+  pic::GPIPRM("Give kind", "?", "DEFINE");
+  pic::GPIALT(kTerminal, alts, 3, " ", 2, 0, 0);
+  pic::MNUALT();
+  ASSERT_TRUE(plat::screen_write_png(5, "panel.png"));
+  const mxtest::Image im = mxtest::read_image("panel.png");
+  ASSERT_EQ(im.width, 70);
+  EXPECT_EQ(mxtest::letters_outside_frames(im), std::vector<std::string>{});
 }
 
 TEST_F(MenuTest, TypingIntoThePromptWindow) {

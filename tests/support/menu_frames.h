@@ -12,7 +12,7 @@
 
 #include "tests/support/images.h"
 
-namespace e2e_test {
+namespace mxtest {
 
 // The pixels of a picture as ImageMagick reads it (RGB, 0xRRGGBB); empty when it cannot.
 struct Image {
@@ -99,4 +99,4 @@ inline std::vector<std::string> letters_outside_frames(const Image& im) {
   return out;
 }
 
-}  // namespace e2e_test
+}  // namespace mxtest
