@@ -2,6 +2,13 @@
 // is a list of damages (bytes flipped, blocks zeroed or swapped, the file cut) applied to a
 // copy, which the program then opens as an old data base. When the open succeeds, every
 // selection and every data type is walked and the data base is closed.
+//
+// The copy (786 KB) is made in one buffer kept between inputs and written over the file the
+// last input left, cut to its length: a fresh buffer and a fresh file cost an input more in page
+// faults than the open itself. The file's bytes are the same as if it had been made anew.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/duxini.h"
 #include "app/start.h"
 #include "fuzz_support.h"
@@ -54,9 +61,11 @@ void make_pristine() {
   if (pristine().empty()) std::abort();
 }
 
-// Damages of five bytes each: kind, a 24-bit position, a value.
-std::vector<std::uint8_t> damaged(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> d = pristine();
+// Damages of five bytes each: kind, a 24-bit position, a value. The result is valid until the
+// next call.
+const std::vector<std::uint8_t>& damaged(const std::uint8_t* data, std::size_t size) {
+  static std::vector<std::uint8_t> d;
+  d.assign(pristine().begin(), pristine().end());
   constexpr std::size_t kBlock = 512;
   for (std::size_t at = 0; at + 5 <= size && !d.empty(); at += 5) {
     const std::size_t where = (data[at + 1] | data[at + 2] << 8 | data[at + 3] << 16) % d.size();
@@ -117,9 +126,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// BYTES as the whole of file NAME, written over what it held.
+void write_over(const char* name, const std::vector<std::uint8_t>& bytes) {
+  const int fd = open(name, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) std::abort();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || close(fd) != 0) std::abort();
+}
+
 static int run_input(const std::uint8_t* data, std::size_t size) {
-  const std::vector<std::uint8_t> file = damaged(data, size);
-  fuzz::write_file("X.MOD", file.data(), file.size());
+  write_over("X.MOD", damaged(data, size));
   std::filesystem::remove("X.JNL");
   fuzz::run_counting_exits([&] {
     start_run({"/NAME=X", "/STATUS=OLD"});
