@@ -96,6 +96,19 @@ const std::vector<std::uint8_t>& damaged(const std::uint8_t* data, std::size_t s
   return d;
 }
 
+// BYTES as the whole of file NAME, written over what it held.
+void write_over(const char* name, const std::vector<std::uint8_t>& bytes) {
+  const int fd = open(name, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) std::abort();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n <= 0) std::abort();
+    done += static_cast<std::size_t>(n);
+  }
+  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || close(fd) != 0) std::abort();
+}
+
 void walk() {
   int selections = 0, records = 0, status = 0;
   store::CNTSEL(selections, records, status);
@@ -124,19 +137,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::init_harness();
   make_pristine();
   return 0;
-}
-
-// BYTES as the whole of file NAME, written over what it held.
-void write_over(const char* name, const std::vector<std::uint8_t>& bytes) {
-  const int fd = open(name, O_WRONLY | O_CREAT, 0644);
-  if (fd < 0) std::abort();
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n <= 0) std::abort();
-    done += static_cast<std::size_t>(n);
-  }
-  if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || close(fd) != 0) std::abort();
 }
 
 static int run_input(const std::uint8_t* data, std::size_t size) {
