@@ -1,9 +1,12 @@
 // A text window button's tip on an X server of its own: the pointer moved onto the button with
-// xdotool shows the tip (xwininfo), and the tip goes with its window, whether that is unmapped
-// (as a minimise does) or destroyed (as its close does), while the pointer stays where it was.
+// xdotool shows the tip (xwininfo), also while a modal box waits; and the tip goes with its
+// window, whether that is unmapped (as a minimise does) or destroyed (as its close does), while
+// the pointer stays where it was.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -70,6 +73,26 @@ TEST_F(TextWinTip, TheTipGoesWithItsWindow) {
   ASSERT_TRUE(tip_becomes(true));
   plat::textwin_destroy(id);
   EXPECT_TRUE(tip_becomes(false));
+}
+
+// A box reads the events while it waits, and wakes for the tip although no event follows the
+// pointer's arrival.
+TEST_F(TextWinTip, TheTipShowsWhileABoxWaits) {
+  (void)make_window();
+  ASSERT_TRUE(mxtest::wait_for([&] { return viewable(server_.window(" A \"")); }, 120));
+  std::atomic<bool> answered{false};
+  auto user = std::async(std::launch::async, [&] {
+    std::string box;
+    if (!mxtest::wait_for([&] { return !(box = server_.window("A BOX\"")).empty(); }, 120)) return false;
+    (void)server_.run("xdotool mousemove --window " + server_.window(" A \"") + " 5 5");
+    const bool shown = mxtest::wait_for([&] { return viewable(server_.window("Tip of A\"")); }, 120);
+    const bool box_still_waits = !answered;
+    (void)server_.run("xdotool key --window " + box + " Return");
+    return shown && box_still_waits;
+  });
+  EXPECT_TRUE(plat::screen_box("A BOX", "Waiting", false));
+  answered = true;
+  EXPECT_TRUE(user.get());
 }
 
 }  // namespace
