@@ -4,7 +4,8 @@
 // them (TextWinHooks::view) whenever it paints and reports what the user does (a click on a
 // button, a selection dragged with the mouse, the scroll bar, a new size, a close, a minimise)
 // through the other hooks. Every window paints into its background, so the server shows the
-// text also while nobody reads the events. Also the program's main window: an X window that
+// text also while nobody reads the events. A button's tip (textwin_layout) shows by itself once
+// the pointer has rested on the button for half a second, while events are read. Also the program's main window: an X window that
 // is never mapped.
 //
 // Rules:
