@@ -1,30 +1,23 @@
 // Text windows over Xlib and Cairo. Each window is a top-level X window with one child for the
 // text area (text, selection, scroll bar) and one child per button. A child is painted into a
 // pixmap that becomes its background, so the server repaints it on every expose by itself.
-//
-// A button's tip is one override-redirect window of the root, shared by every button:
-//   NONE --the pointer enters a button with a tip--> WAITING
-//   WAITING --the hover delay has passed (run_tip_timer)--> SHOWN
-//   WAITING, SHOWN --the pointer leaves, a press, the window unmapped or destroyed--> NONE
-// Rules:
-//   1. At most one tip is shown, and only while the pointer is on its button.
-//   2. The timer runs only when events are read, so a run that reads none shows no tip.
+// A button's tip is platform/texttip.h's.
 #include "platform/textwin.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "platform/cairodraw.h"
+#include "platform/textpaint.h"
+#include "platform/texttip.h"
 #include "platform/xconn.h"
 
 namespace plat {
@@ -38,10 +31,6 @@ constexpr std::uint32_t kThumb = 0x909090;
 constexpr int kBar = 16;      // scroll bar width (and the horizontal one's height)
 constexpr int kPad = 2;       // text inset from the area's border
 constexpr int kWheelLines = 3;
-constexpr std::uint32_t kTipFace = 0xFFFFE1;  // a tip: black on pale yellow
-constexpr std::chrono::milliseconds kTipDelay{500};  // the pointer rests this long on a button
-constexpr int kTipBelow = 20;  // the tip's top below the pointer, clear of the cursor
-constexpr int kTipPad = 3;
 
 struct Button {
   ::Window xw = 0;
@@ -65,19 +54,10 @@ struct TextWin {
   int drag_offset = 0;
 };
 
-// The tip of button SLOT of window ID (ID 0: NONE).
-struct Tip {
-  int id = 0, slot = -1;
-  std::chrono::steady_clock::time_point due{};
-  bool shown = false;
-  ::Window xw = 0;  // made at the first showing, kept for the next
-};
-
 struct TextWinState {
   std::vector<std::unique_ptr<TextWin>> wins;  // index + 1 is the number
   TextWinHooks hooks;
   std::vector<::Window> main_windows;
-  Tip tip;
 };
 TextWinState& st() {
   static TextWinState s;
@@ -94,29 +74,6 @@ using draw::set_source;
 
 std::string utf8(std::string_view latin1) { return draw::utf8_of_latin1(latin1); }
 
-// The fonts: a fixed pitch one for the text, a proportional one for the buttons; 8 points at
-// the screen's resolution.
-double pixel_size() {
-  Display* d = x11::display();
-  double dpi = 96.0;
-  if (d != nullptr) {
-    const int mm = DisplayHeightMM(d, x11::screen_number());
-    if (mm > 0) dpi = DisplayHeight(d, x11::screen_number()) * 25.4 / mm;
-  }
-  return std::round(8.0 * dpi / 72.0);
-}
-
-void select_font(cairo_t* cr, bool fixed) {
-  cairo_select_font_face(cr, fixed ? "Courier New" : "Arial", CAIRO_FONT_SLANT_NORMAL,
-                         CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_font_options_t* o = cairo_font_options_create();
-  cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
-  cairo_set_font_options(cr, o);
-  cairo_font_options_destroy(o);
-  cairo_set_font_size(cr, pixel_size());
-}
-
 struct Cell {
   int w = 7, h = 13;
   double ascent = 10;
@@ -124,7 +81,7 @@ struct Cell {
 Cell cell_of(bool fixed) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(s);
-  select_font(cr, fixed);
+  textpaint::select_font(cr, fixed);
   cairo_text_extents_t te;
   cairo_text_extents(cr, "abcdefghIJKLMNOP", &te);
   cairo_font_extents_t fe;
@@ -146,7 +103,7 @@ double text_advance() {
   static const double a = [] {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* cr = cairo_create(s);
-    select_font(cr, true);
+    textpaint::select_font(cr, true);
     cairo_text_extents_t te;
     cairo_text_extents(cr, "MMMMMMMMMM", &te);
     cairo_destroy(cr);
@@ -154,25 +111,6 @@ double text_advance() {
     return std::max(1.0, te.x_advance / 10);
   }();
   return a;
-}
-
-// Paints child XW (WIDTH x HEIGHT) with PAINT into a new background pixmap.
-template <class Paint>
-void paint_child(::Window xw, int width, int height, Paint paint) {
-  Display* d = x11::display();
-  if (d == nullptr || xw == 0 || width < 1 || height < 1) return;
-  const int scr = x11::screen_number();
-  const Pixmap pm = XCreatePixmap(d, xw, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                  static_cast<unsigned>(DefaultDepth(d, scr)));
-  cairo_surface_t* s = cairo_xlib_surface_create(d, pm, DefaultVisual(d, scr), width, height);
-  cairo_t* cr = cairo_create(s);
-  paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(s);
-  cairo_surface_destroy(s);
-  XSetWindowBackgroundPixmap(d, xw, pm);
-  XFreePixmap(d, pm);  // the window keeps it
-  XClearWindow(d, xw);
 }
 
 // The starts of the lines of TEXT; as in an edit control, the empty line after the last line
@@ -241,7 +179,7 @@ void paint_area(int id) {
   const int longest = longest_line(v.text, starts);
   w->first_col = std::clamp(w->first_col, 0, std::max(0, longest - columns_shown(*w)));
   const double x_text = kPad - w->first_col * adv;
-  paint_child(w->area, aw, ah, [&](cairo_t* cr) {
+  textpaint::paint_background(w->area, aw, ah, [&](cairo_t* cr) {
     set_source(cr, kFace);
     cairo_paint(cr);
     set_source(cr, 0x808080);
@@ -251,7 +189,7 @@ void paint_area(int id) {
     cairo_save(cr);
     cairo_rectangle(cr, 1, 1, tw, th);
     cairo_clip(cr);
-    select_font(cr, true);
+    textpaint::select_font(cr, true);
     const int shown = lines_shown(*w);
     for (int row = 0; row <= shown; ++row) {
       const int k = v.first_line + row;
@@ -294,7 +232,7 @@ void paint_area(int id) {
 
 void paint_button(Button& b) {
   const int bw = b.place.right - b.place.left, bh = b.place.bottom - b.place.top;
-  paint_child(b.xw, bw, bh, [&](cairo_t* cr) {
+  textpaint::paint_background(b.xw, bw, bh, [&](cairo_t* cr) {
     set_source(cr, kFace);
     cairo_paint(cr);
     cairo_set_line_width(cr, 1);
@@ -308,7 +246,7 @@ void paint_button(Button& b) {
     cairo_line_to(cr, bw - 0.5, bh - 0.5);
     cairo_line_to(cr, 0.5, bh - 0.5);
     cairo_stroke(cr);
-    select_font(cr, false);
+    textpaint::select_font(cr, false);
     const std::string t = utf8(b.label);
     cairo_text_extents_t te;
     cairo_text_extents(cr, t.c_str(), &te);
@@ -433,100 +371,17 @@ void area_event(int id, TextWin& w, XEvent& e) {
   }
 }
 
-// Back to NONE: the tip, when shown, goes from the screen.
-void hide_tip() {
-  Tip& t = st().tip;
-  if (t.shown && t.xw != 0) {
-    if (Display* d = x11::display()) XUnmapWindow(d, t.xw);
-    flush();
-  }
-  t.id = 0;
-  t.slot = -1;
-  t.shown = false;
-}
-
-// The tip of the button under the pointer, below the pointer and within the screen.
-void show_tip() {
-  Tip& t = st().tip;
-  TextWin* w = win(t.id);
-  Display* d = x11::display();
-  if (w == nullptr || d == nullptr || t.slot < 0 || t.slot >= static_cast<int>(w->buttons.size())) {
-    hide_tip();
-    return;
-  }
-  const std::string text = utf8(w->buttons[static_cast<std::size_t>(t.slot)].tip);
-  const int scr = x11::screen_number();
-  const ::Window root = RootWindow(d, scr);
-  if (t.xw == 0) {
-    XSetWindowAttributes a{};
-    a.override_redirect = True;
-    a.save_under = True;
-    t.xw = XCreateWindow(d, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent,
-                         CWOverrideRedirect | CWSaveUnder, &a);
-  }
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-  cairo_t* measure = cairo_create(scratch);
-  select_font(measure, false);
-  cairo_text_extents_t te;
-  cairo_text_extents(measure, text.c_str(), &te);
-  cairo_font_extents_t fe;
-  cairo_font_extents(measure, &fe);
-  cairo_destroy(measure);
-  cairo_surface_destroy(scratch);
-  const int width = static_cast<int>(std::ceil(te.x_advance)) + 2 * kTipPad + 2;
-  const int height = static_cast<int>(std::ceil(fe.height)) + 2 * kTipPad;
-  ::Window r = 0, child = 0;
-  int px = 0, py = 0, wx = 0, wy = 0;
-  unsigned mask = 0;
-  (void)XQueryPointer(d, root, &r, &child, &px, &py, &wx, &wy, &mask);
-  const int sw = DisplayWidth(d, scr), sh = DisplayHeight(d, scr);
-  const int x = std::clamp(px, 0, std::max(0, sw - width));
-  // Above the pointer where there is no room below it.
-  const int y = py + kTipBelow + height <= sh ? py + kTipBelow : std::max(0, py - height - 4);
-  XStoreName(d, t.xw, text.c_str());  // its name is its text, as xwininfo lists it
-  XMoveResizeWindow(d, t.xw, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  paint_child(t.xw, width, height, [&](cairo_t* cr) {
-    set_source(cr, kTipFace);
-    cairo_paint(cr);
-    set_source(cr, kText);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
-    cairo_stroke(cr);
-    select_font(cr, false);
-    cairo_move_to(cr, kTipPad + 1, kTipPad + fe.ascent);
-    cairo_show_text(cr, text.c_str());
-  });
-  XMapRaised(d, t.xw);
-  t.shown = true;
-  flush();
-}
-
-// Shows the tip that has come due; the milliseconds until the waiting one is due, or -1.
-int run_tip_timer() {
-  Tip& t = st().tip;
-  if (t.id == 0 || t.shown) return -1;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t.due - std::chrono::steady_clock::now());
-  if (left.count() > 0) return static_cast<int>(left.count());
-  show_tip();
-  return -1;
-}
-
 void button_event(int id, Button& b, int slot, XEvent& e) {
-  Tip& t = st().tip;
   if (e.type == EnterNotify) {
     // The pointer crossing in as a grab ends (after a press) does not start a tip again.
-    if (e.xcrossing.mode != NotifyNormal || b.tip.empty()) return;
-    hide_tip();
-    t.id = id;
-    t.slot = slot;
-    t.due = std::chrono::steady_clock::now() + kTipDelay;
+    if (e.xcrossing.mode == NotifyNormal) texttip::entered(id, slot, b.tip);
     return;
   }
   if (e.type == LeaveNotify) {
-    if (t.id == id && t.slot == slot) hide_tip();
+    texttip::left(id, slot);
     return;
   }
-  if (e.type == ButtonPress) hide_tip();
+  if (e.type == ButtonPress) texttip::pressed();
   if (e.type == ButtonPress && e.xbutton.button == 1) {
     b.down = true;
     paint_button(b);
@@ -558,7 +413,7 @@ bool take_event(XEvent& e) {
           }
           break;
         case UnmapNotify:
-          if (s.tip.id == id) hide_tip();
+          texttip::window_gone(id);
           if (w->shown && !w->minimised) {
             w->minimised = true;
             if (s.hooks.minimised != nullptr) s.hooks.minimised(id, true);
@@ -596,7 +451,7 @@ bool take_event(XEvent& e) {
 
 void ensure_handler() {
   x11::set_foreign_handler(take_event);
-  x11::set_foreign_timer(run_tip_timer);
+  x11::set_foreign_timer(texttip::run_timer);
 }
 
 }  // namespace
@@ -648,7 +503,7 @@ int textwin_create(std::string_view title, const TextWinRect& outer) {
 void textwin_destroy(int id) {
   TextWin* w = win(id);
   if (w == nullptr) return;
-  if (st().tip.id == id) hide_tip();
+  texttip::window_gone(id);
   if (Display* d = x11::display()) {
     XDestroyWindow(d, w->top);
     XFlush(d);
@@ -805,15 +660,14 @@ void textwin_wait_readable(int fd) {
     if (d == nullptr) return;
     x11::read_events();
     pollfd p[2] = {{fd, POLLIN, 0}, {ConnectionNumber(d), POLLIN, 0}};
-    if (poll(p, 2, run_tip_timer()) < 0) return;
+    if (poll(p, 2, texttip::run_timer()) < 0) return;
     if ((p[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) return;
   }
 }
 
 void textwin_reset_for_tests() {
   for (std::size_t i = 0; i < st().wins.size(); ++i) textwin_destroy(static_cast<int>(i) + 1);
-  Display* d = x11::display();
-  if (d != nullptr && st().tip.xw != 0) XDestroyWindow(d, st().tip.xw);
+  texttip::reset_for_tests();
   st() = TextWinState{};
 }
 
