@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -550,6 +551,68 @@ void screen_fill(int w, std::uint32_t colour) {
   win.background = colour;
   fill_surface(win.surface, colour);
   win.dirty = true;
+}
+
+namespace {
+// The client rows of the surface moved down by DY (up when negative), the rows left behind in
+// BACKGROUND. The surface beyond the client area keeps its drawing.
+void scroll_surface(Window& win, int dy, std::uint32_t background) {
+  const int width = std::min(win.width, win.sw), height = std::min(win.height, win.sh);
+  drop_context(win);  // the context's kept line state was set for the old pixels' place
+  cairo_surface_flush(win.surface);
+  unsigned char* data = cairo_image_surface_get_data(win.surface);
+  const std::ptrdiff_t stride = cairo_image_surface_get_stride(win.surface);
+  const int moved = height - std::abs(dy);
+  const std::size_t row_bytes = static_cast<std::size_t>(width) * 4;
+  if (moved > 0 && dy != 0) {
+    // Row by row in the order that never reads a row already written.
+    for (int k = 0; k < moved; ++k) {
+      const int to = dy > 0 ? height - 1 - k : k;
+      std::memmove(data + to * stride, data + (to - dy) * stride, row_bytes);
+    }
+  }
+  const int strip_top = dy > 0 ? 0 : std::max(moved, 0);
+  const int strip_rows = std::min(std::abs(dy), height);
+  for (int y = strip_top; y < strip_top + strip_rows; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    std::fill(row, row + width, 0xFF000000U | (background & 0xFFFFFF));
+  }
+  cairo_surface_mark_dirty(win.surface);
+  win.dirty = true;
+}
+}  // namespace
+
+void screen_scroll(int w, int dy, std::uint32_t background) {
+  if (!valid(w)) return;
+  ScreenState& s = st();
+  Window& win = s.win[w];
+  const int height = std::min(win.height, win.sh);
+  dy = std::clamp(dy, -height, height);
+  if (s.dpy != nullptr && win.xw != 0 && win.mapped) {
+    // The server moves what the window shows, without exposures (the scroll is no repaint the
+    // program is told of), and the strip it leaves is filled, as the surface's is below.
+    const unsigned width = static_cast<unsigned>(std::min(win.width, win.sw));
+    const int moved = height - std::abs(dy);
+    XGCValues v{};
+    v.graphics_exposures = False;
+    v.foreground = background;
+    const GC gc = XCreateGC(s.dpy, win.xw, GCGraphicsExposures | GCForeground, &v);
+    if (moved > 0 && dy != 0)
+      XCopyArea(s.dpy, win.xw, win.xw, gc, 0, dy > 0 ? 0 : -dy, width, static_cast<unsigned>(moved), 0,
+                dy > 0 ? dy : 0);
+    if (dy != 0)
+      XFillRectangle(s.dpy, win.xw, gc, 0, dy > 0 ? 0 : std::max(moved, 0), width,
+                     static_cast<unsigned>(std::abs(dy)));
+    XFreeGC(s.dpy, gc);
+  }
+  // The window's pixels into its surface: the same scroll applied to the surface, which held
+  // the window's pixels before it. Reading the window back instead would bring in undefined
+  // pixels wherever another window covers it; the update then repaints those from the surface.
+  scroll_surface(win, dy, background);
+  if (s.dpy != nullptr) {
+    copy_to_window(win);
+    XFlush(s.dpy);
+  }
 }
 
 namespace {

@@ -62,6 +62,10 @@ void screen_surface(int w, int& width, int& height);
 
 // Fills the whole surface (and thereby the window) with COLOUR.
 void screen_fill(int w, std::uint32_t colour);
+// Scrolls window W's client area DY pixels down (up when negative): the rows scrolled out are
+// gone, the strip left behind is BACKGROUND, and the surface holds the scrolled picture, so a
+// later expose repaints it. A scroll of the client height or more leaves only BACKGROUND.
+void screen_scroll(int w, int dy, std::uint32_t background);
 // Dash styles of the polyline.
 enum class Dash { solid, dotted, dashed, dash_dot };
 void screen_polyline(int w, const int* x, const int* y, int n, std::uint32_t colour, int width,

@@ -556,9 +556,22 @@ void wsc_settings(gfx::DriverBlock& d) {
     case 401: case 402: case 403: case 404: case 405:
       if (item == -2) s.sample = true;
       break;
+    case 912:
+      // A scroll names its window first, as the cursor setting does.
+      if (item < 1 || item > kWindows) {
+        set_error(kBadNumber);
+        break;
+      }
+      if (!open_window(item)) {
+        set_error(kNotOpen);
+        break;
+      }
+      flush_all();  // what is buffered belongs to the picture before the scroll
+      [[fallthrough]];
     default: {
+      // The window side's options take every integer word, from the first.
       const int n = std::clamp(d.CP(2), 0, 80);
-      const std::vector<int> values(d.w.begin() + 1, d.w.begin() + std::max(n, 1));
+      const std::vector<int> values(d.w.begin(), d.w.begin() + n);
       if (side().option(code, values) == kBadCode) set_error(kBadCode);
       break;
     }

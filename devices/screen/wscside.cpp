@@ -342,7 +342,17 @@ int option(int code, std::span<const int> values) {
     ss().window_events = !values.empty() ? values[0] != 0 : true;
     return 0;
   }
-  if (code == 912) return 0;  // scrolling: the surfaces are drawn anew by the caller
+  if (code == 912) {
+    // Window values(1) scrolled values(2) pixels down (up when negative), the strip left behind
+    // in its background; the interpreter has checked that the window is open.
+    const int w = !values.empty() ? values[0] : 0;
+    if (!valid(w) || !ss().win[w].open) return 0;
+    SideWindow& win = ss().win[w];
+    plat::screen_scroll(w, values.size() > 1 ? values[1] : 0, background_value(w));
+    win.state = 0;
+    win.drawn = true;
+    return 0;
+  }
   return 411;
 }
 

@@ -18,6 +18,7 @@
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "graphics/drvops.h"
+#include "graphics/gfxinput.h"
 #include "graphics/gfxkernel.h"
 #include "tests/support/test_support.h"
 
@@ -39,6 +40,7 @@ struct Recorder {
   std::vector<std::array<int, 3>> moves;  // window, x, y from the top of the parent area
   int width = 800, height = 600;  // client size of the windows not resized
   std::map<int, std::pair<int, int>> resized;
+  std::vector<std::vector<int>> options;  // code, then the values
 };
 Recorder& rec() {
   static Recorder r;
@@ -89,7 +91,12 @@ const dev::wsc::WindowSide kRecorder{
     .arc = [](int, int, int, int, int, Pen) {},
     .cursor = [](int, int) {},
     .beep = [] {},
-    .option = [](int code, std::span<const int>) { return code == 911 ? 0 : 411; },
+    .option =
+        [](int code, std::span<const int> values) {
+          rec().options.push_back({code});
+          rec().options.back().insert(rec().options.back().end(), values.begin(), values.end());
+          return code == 911 || code == 912 ? 0 : 411;
+        },
     .input_loop = [](const dev::wsc::InputRequest&) { return dev::wsc::InputAnswer{}; },
     .event_poll = [](int, int& x, int& y, int& w, int& down) { x = y = w = down = 0; },
     .update = [] {},
@@ -356,6 +363,42 @@ TEST_F(ScreenDriver, InquiryAnswersTheWindowAndAWaitWithoutInputFiresNothing) {
   d.CP(1) = 77;
   control(gfx::ctl::kReadInput);
   EXPECT_EQ(status(), 411);
+}
+
+// The window side's options get every integer word of the setting; a scroll names an open
+// window or stays pending as the other window settings do, and never reaches the side.
+TEST_F(ScreenDriver, OptionsReachTheWindowSideWithTheirWordsAndAScrollNeedsAnOpenWindow) {
+  gfx::DriverBlock& d = gfx::DRVCOM();
+  window_command(0, 4, {2, 1});
+  struct Case {
+    int tool;
+    std::vector<std::int32_t> words;
+    int error;
+    std::vector<int> reaches;  // what the side gets, empty: nothing
+  };
+  const Case cases[] = {
+      {912, {1, 12}, 0, {912, 1, 12}},
+      {912, {4, -30}, 0, {912, 4, -30}},
+      {911, {1}, 0, {911, 1}},
+      {911, {0}, 0, {911, 0}},   // the window events go off again
+      {912, {31, 5}, 1051, {}},
+      {912, {0, 5}, 1051, {}},
+      {912, {7, 5}, 1001, {}},   // not open
+      {913, {1}, 411, {913, 1}},
+  };
+  for (const Case& c : cases) {
+    rec().options.clear();
+    d.CP(1) = gfx::tool_code(c.tool);
+    for (std::size_t k = 0; k < c.words.size(); ++k) d.iw(static_cast<int>(k) + 1) = c.words[k];
+    d.CP(2) = static_cast<int>(c.words.size());
+    control(gfx::ctl::kWriteInput);
+    EXPECT_EQ(status(), c.error) << c.tool << " " << c.words[0];
+    if (c.reaches.empty()) {
+      EXPECT_TRUE(rec().options.empty()) << c.tool << " " << c.words[0];
+    } else {
+      EXPECT_EQ(rec().options, std::vector<std::vector<int>>{c.reaches}) << c.tool << " " << c.words[0];
+    }
+  }
 }
 
 // Runs of positions handed over whole draw what the same positions draw one at a time: pieces

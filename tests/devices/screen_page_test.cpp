@@ -17,6 +17,7 @@
 #include "graphics/drvins.h"
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
+#include "graphics/gfxinput.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxpicture.h"
 #include "graphics/gfxdwin.h"
@@ -100,6 +101,24 @@ TEST_F(ScreenPage, ReleaseWritesThePageWhereTheLinesWereDrawn) {
   EXPECT_EQ(pixel(png, lo, 459 - (lo + hi) / 2), "255,255,255") << "frame, left edge";
   EXPECT_EQ(pixel(png, mid, 459 - mid), "255,0,0") << "diagonal";
   EXPECT_EQ(pixel(png, mid + 20, 459 - mid + 20), "0,0,0") << "background";
+}
+
+TEST_F(ScreenPage, AScrollThroughTheLibraryMovesWhatWasDrawnBeforeIt) {
+  gfx::NITDEV(kScreen);
+  gfx::BGNPIC(1);
+  gfx::COTIND(2);
+  gfx::LINE(0.1f, 0.5f, 0);
+  gfx::LINE(0.9f, 0.5f, 1);   // still in the driver's line buffer when the scroll comes
+  const std::int32_t scroll[2] = {1, 30};
+  gfx::ECHTOL(912, scroll, 2, {}, 0);
+  gfx::ENDPIC();
+  gfx::RLSDEV(kScreen);
+  const fs::path png = dir_ / "MARLINEX-W01-0001.png";
+  ASSERT_TRUE(fs::exists(png));
+  // The line's row 459 - 230 from the top, 30 rows lower after the scroll.
+  EXPECT_EQ(pixel(png, 230, 229 + 30), "255,0,0");
+  EXPECT_EQ(pixel(png, 230, 229), "0,0,0");
+  EXPECT_EQ(pixel(png, 230, 10), "0,0,0") << "the strip the scroll left";
 }
 
 TEST_F(ScreenPage, PageNumbersContinueAfterTheHighestPresent) {
