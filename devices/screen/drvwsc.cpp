@@ -379,6 +379,20 @@ void sample_now() {
   }
 }
 
+// True when W is an open window; else its fault becomes the pending error: 1051 for a number
+// beyond 1..30, 1001 for a window that is not open.
+bool open_or_pending(int w) {
+  if (w < 1 || w > kWindows) {
+    set_error(kBadNumber);
+    return false;
+  }
+  if (!open_window(w)) {
+    set_error(kNotOpen);
+    return false;
+  }
+  return true;
+}
+
 void wsc_read_input(gfx::DriverBlock& d) {
   Wsc& s = state();
   const int code = request_code(d.CP(1));
@@ -435,14 +449,7 @@ void wsc_read_input(gfx::DriverBlock& d) {
     }
     case 811: case 812: {
       const int w = s.inquiry_window;
-      if (w < 1 || w > kWindows) {
-        set_error(kBadNumber);
-        break;
-      }
-      if (!open_window(w)) {
-        set_error(kNotOpen);
-        break;
-      }
+      if (!open_or_pending(w)) break;
       WinTab& t = s.win[w];
       if (code == 811) {
         int wm1 = 0, hm1 = 0;
@@ -484,14 +491,7 @@ void input_list(gfx::DriverBlock& d) {
         if (open_window(k)) s.inputs.push_back(k);
     return;
   }
-  if (w < 1 || w > kWindows) {
-    set_error(kBadNumber);
-    return;
-  }
-  if (!open_window(w)) {
-    set_error(kNotOpen);
-    return;
-  }
+  if (!open_or_pending(w)) return;
   std::erase(s.inputs, w);
   if (d.iw(2) == 1) s.inputs.push_back(w);
 }
@@ -545,9 +545,7 @@ void wsc_settings(gfx::DriverBlock& d) {
     case 802: input_list(d); break;
     case 901: {
       const int w = d.iw(1);
-      if (w < 1 || w > kWindows) set_error(kBadNumber);
-      else if (!open_window(w)) set_error(kNotOpen);
-      else side().cursor(w, d.iw(2));
+      if (open_or_pending(w)) side().cursor(w, d.iw(2));
       break;
     }
     case 902:
@@ -558,14 +556,7 @@ void wsc_settings(gfx::DriverBlock& d) {
       break;
     case 912:
       // A scroll names its window first, as the cursor setting does.
-      if (item < 1 || item > kWindows) {
-        set_error(kBadNumber);
-        break;
-      }
-      if (!open_window(item)) {
-        set_error(kNotOpen);
-        break;
-      }
+      if (!open_or_pending(item)) break;
       flush_all();  // what is buffered belongs to the picture before the scroll
       [[fallthrough]];
     default: {

@@ -33,20 +33,14 @@ class ScreenBand : public ::testing::Test {
     plat::screen_force_headless(false);  // this test wants its server
     dir_ = mxtest::make_scratch_dir("mlx_screen_band");
     ASSERT_TRUE(server_.start());
-    const char* display = std::getenv("DISPLAY");
-    saved_display_ = display != nullptr ? std::optional<std::string>(display) : std::nullopt;
-    setenv("DISPLAY", server_.display().c_str(), 1);
+    display_.emplace(server_.display());
     unsetenv("TALVO_EVENT_SCRIPT");
   }
   void TearDown() override {
     // The connection goes before its server.
     dev::wsc::wscside_reset_for_tests();
     plat::screen_force_headless(true);
-    if (saved_display_) {
-      setenv("DISPLAY", saved_display_->c_str(), 1);
-    } else {
-      unsetenv("DISPLAY");
-    }
+    display_.reset();
     server_.kill();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
@@ -68,7 +62,7 @@ class ScreenBand : public ::testing::Test {
   }
 
   mxtest::XServer server_;
-  std::optional<std::string> saved_display_;
+  std::optional<mxtest::DisplayNamed> display_;
   fs::path dir_;
 };
 

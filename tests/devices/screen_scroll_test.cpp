@@ -63,20 +63,13 @@ class ScreenScroll : public ::testing::Test {
     // The connection goes before its server.
     dev::wsc::wscside_reset_for_tests();
     plat::screen_force_headless(true);
-    if (saved_display_) {
-      setenv("DISPLAY", saved_display_->c_str(), 1);
-    } else if (server_started_) {
-      unsetenv("DISPLAY");
-    }
+    display_.reset();
     server_.kill();
     if (!dir_.empty()) fs::remove_all(dir_);
   }
   bool start_server() {
     if (!server_.start()) return false;
-    server_started_ = true;
-    const char* display = std::getenv("DISPLAY");
-    saved_display_ = display != nullptr ? std::optional<std::string>(display) : std::nullopt;
-    setenv("DISPLAY", server_.display().c_str(), 1);
+    display_.emplace(server_.display());
     plat::screen_force_headless(false);
     return true;
   }
@@ -109,8 +102,7 @@ class ScreenScroll : public ::testing::Test {
 
   const dev::wsc::WindowSide& side_ = dev::wsc::screen_side();
   mxtest::XServer server_;
-  bool server_started_ = false;
-  std::optional<std::string> saved_display_;
+  std::optional<mxtest::DisplayNamed> display_;
   fs::path dir_;
 };
 
