@@ -51,6 +51,7 @@ struct Window {
   cairo_surface_t* xsurface = nullptr;
   bool dirty = false;
   bool mapped = false;
+  bool adopted = false;               // another program's window, drawn into, never destroyed
 };
 
 struct ScreenState {
@@ -75,6 +76,8 @@ ScreenState& st() {
 int clamp_side(int v) { return std::clamp(v, 1, kMaxSide); }
 
 bool valid(int w) { return w >= 1 && w <= kScreenWindows && st().win[w].made; }
+// Window W is made and has an X window (it may have lost it with another program's window).
+bool on_server(int w) { return valid(w) && st().dpy != nullptr && st().win[w].xw != 0; }
 
 using draw::set_source;
 using draw::utf8_of_latin1;
@@ -264,6 +267,47 @@ int other_key_code(KeySym k) {
   }
 }
 
+// Runs CALL with protocol errors counted instead of reported; true when none came. For requests
+// on windows of other programs, which may be gone or never were windows.
+int g_trapped_errors = 0;
+int count_x_error(Display*, XErrorEvent*) {
+  ++g_trapped_errors;
+  return 0;
+}
+template <typename Call>
+bool without_errors(Call call) {
+  Display* d = st().dpy;
+  XSync(d, False);
+  g_trapped_errors = 0;
+  const auto previous = XSetErrorHandler(count_x_error);
+  call();
+  XSync(d, False);
+  XSetErrorHandler(previous);
+  return g_trapped_errors == 0;
+}
+
+void forget_x_window(Window& win) {
+  if (win.xsurface != nullptr) {
+    cairo_surface_t* gone = win.xsurface;
+    (void)without_errors([gone] { cairo_surface_destroy(gone); });
+  }
+  win.xsurface = nullptr;
+  win.xw = 0;
+  win.mapped = false;
+}
+
+// The attributes of HANDLE when it names a window of this screen that the screen can draw in
+// (of the default visual); false otherwise.
+bool drawable_foreign(std::int64_t handle, XWindowAttributes& a) {
+  ScreenState& s = st();
+  if (s.dpy == nullptr || handle <= 0 || handle > 0x1FFFFFFF) return false;
+  Status ok = 0;
+  if (!without_errors([&] { ok = XGetWindowAttributes(s.dpy, static_cast<::Window>(handle), &a); }) || ok == 0)
+    return false;
+  return a.screen == ScreenOfDisplay(s.dpy, s.xscreen) && a.visual == DefaultVisual(s.dpy, s.xscreen) &&
+         a.depth == DefaultDepth(s.dpy, s.xscreen);
+}
+
 // Turns one X event into queued screen events.
 void translate(XEvent& e) {
   ScreenState& s = st();
@@ -349,6 +393,9 @@ void translate(XEvent& e) {
       }
       return;
     case DestroyNotify:
+      // Our window went with another program's window it lived in (or that window itself):
+      // the surface stays and keeps the drawing, with nothing left to show it in.
+      if (out.window != 0 && e.xdestroywindow.window == s.win[out.window].xw) forget_x_window(s.win[out.window]);
       return;
     default:
       return;
@@ -414,8 +461,10 @@ ScreenMode screen_open() {
 ScreenMode screen_mode() { return st().mode; }
 ScreenSize screen_size() { return st().size; }
 
-bool screen_create(int w, int parent, int x, int y, int width, int height, std::string_view title,
-                   bool hidden, std::uint32_t background) {
+namespace {
+// Window W's surface, and on the server its X window under UNDER at (X, Y).
+bool make_window(int w, int parent, ::Window under, int x, int y, int width, int height,
+                 std::string_view title, bool hidden, std::uint32_t background) {
   ScreenState& s = st();
   if (w < 1 || w > kScreenWindows || s.win[w].made) return false;
   Window& win = s.win[w];
@@ -427,8 +476,8 @@ bool screen_create(int w, int parent, int x, int y, int width, int height, std::
   win.background = background;
   grow_surface(win, win.width, win.height);
   if (s.dpy != nullptr) {
-    const ::Window under =
-        win.parent != 0 && s.win[win.parent].xw != 0 ? s.win[win.parent].xw : RootWindow(s.dpy, s.xscreen);
+    if (under == 0)
+      under = win.parent != 0 && s.win[win.parent].xw != 0 ? s.win[win.parent].xw : RootWindow(s.dpy, s.xscreen);
     win.xw = XCreateSimpleWindow(s.dpy, under, x, y, static_cast<unsigned>(win.width),
                                  static_cast<unsigned>(win.height), 0,
                                  BlackPixel(s.dpy, s.xscreen), background);
@@ -453,6 +502,56 @@ bool screen_create(int w, int parent, int x, int y, int width, int height, std::
   }
   return true;
 }
+}  // namespace
+
+bool screen_create(int w, int parent, int x, int y, int width, int height, std::string_view title,
+                   bool hidden, std::uint32_t background) {
+  return make_window(w, parent, 0, x, y, width, height, title, hidden, background);
+}
+
+bool screen_foreign_size(std::int64_t handle, int& width, int& height) {
+  width = height = 1;
+  XWindowAttributes a{};
+  if (!drawable_foreign(handle, a)) return false;
+  width = clamp_side(a.width);
+  height = clamp_side(a.height);
+  return true;
+}
+
+bool screen_create_in(int w, std::int64_t handle, int x, int y, int width, int height,
+                      std::string_view title, bool hidden, std::uint32_t background) {
+  XWindowAttributes a{};
+  if (w < 1 || w > kScreenWindows || st().win[w].made || !drawable_foreign(handle, a)) return false;
+  return make_window(w, 0, static_cast<::Window>(handle), x, y, width, height, title, hidden, background);
+}
+
+bool screen_adopt(int w, std::int64_t handle, std::uint32_t background) {
+  ScreenState& s = st();
+  XWindowAttributes a{};
+  if (w < 1 || w > kScreenWindows || s.win[w].made || !drawable_foreign(handle, a)) return false;
+  for (const Window& other : s.win)
+    if (other.made && other.xw == static_cast<::Window>(handle)) return false;  // one of ours
+  Window& win = s.win[w];
+  win = Window{};
+  win.made = true;
+  win.adopted = true;
+  win.width = clamp_side(a.width);
+  win.height = clamp_side(a.height);
+  win.background = background;
+  grow_surface(win, win.width, win.height);
+  win.xw = static_cast<::Window>(handle);
+  win.mapped = a.map_state == IsViewable;
+  // Other programs may take the same events of the window, except the button presses, which
+  // only one program can: when its owner takes them, the window gives no presses here.
+  XSelectInput(s.dpy, win.xw, ExposureMask | StructureNotifyMask | PointerMotionMask | KeyPressMask);
+  (void)without_errors([&] {
+    XSelectInput(s.dpy, win.xw,
+                 ExposureMask | StructureNotifyMask | PointerMotionMask | KeyPressMask |
+                     ButtonPressMask | ButtonReleaseMask);
+  });
+  XFlush(s.dpy);
+  return true;
+}
 
 void screen_destroy(int w) {
   if (!valid(w)) return;
@@ -461,6 +560,12 @@ void screen_destroy(int w) {
   for (int c = 1; c <= kScreenWindows; ++c)
     if (c != w && s.win[c].made && s.win[c].parent == w) screen_destroy(c);
   Window& win = s.win[w];
+  if (win.adopted && s.dpy != nullptr && win.xw != 0) {
+    // Another program's window stays; it only stops sending its events here.
+    const ::Window xw = win.xw;
+    forget_x_window(win);
+    (void)without_errors([&] { XSelectInput(s.dpy, xw, NoEventMask); });
+  }
   if (win.xsurface != nullptr) cairo_surface_destroy(win.xsurface);
   if (s.dpy != nullptr && win.xw != 0) {
     XDestroyWindow(s.dpy, win.xw);
@@ -474,10 +579,9 @@ void screen_destroy(int w) {
 bool screen_exists(int w) { return valid(w); }
 
 void screen_show(int w, int how) {
-  if (!valid(w)) return;
+  if (!on_server(w)) return;
   ScreenState& s = st();
   Window& win = s.win[w];
-  if (s.dpy == nullptr) return;
   if (how == 1) {
     XMapRaised(s.dpy, win.xw);
   } else if (how == 2) {
@@ -490,12 +594,12 @@ void screen_show(int w, int how) {
 }
 
 void screen_raise(int w) {
-  if (!valid(w) || st().dpy == nullptr) return;
+  if (!on_server(w)) return;
   XRaiseWindow(st().dpy, st().win[w].xw);
 }
 
 void screen_move(int w, int x, int y) {
-  if (!valid(w) || st().dpy == nullptr) return;
+  if (!on_server(w) || st().win[w].adopted) return;
   XMoveWindow(st().dpy, st().win[w].xw, x, y);
   XFlush(st().dpy);
 }
@@ -515,6 +619,20 @@ bool screen_reparent(int w, int parent) {
   return true;
 }
 
+bool screen_reparent_in(int w, std::int64_t handle) {
+  ScreenState& s = st();
+  XWindowAttributes a{};
+  if (!valid(w) || s.win[w].adopted || !drawable_foreign(handle, a)) return false;
+  s.win[w].parent = 0;
+  if (s.win[w].xw != 0) {
+    XWindowAttributes mine{};
+    if (XGetWindowAttributes(s.dpy, s.win[w].xw, &mine) == 0) mine.x = mine.y = 0;
+    XReparentWindow(s.dpy, s.win[w].xw, static_cast<::Window>(handle), mine.x, mine.y);
+    XFlush(s.dpy);
+  }
+  return true;
+}
+
 void screen_resize(int w, int width, int height) {
   if (!valid(w)) return;
   ScreenState& s = st();
@@ -522,7 +640,7 @@ void screen_resize(int w, int width, int height) {
   win.width = clamp_side(width);
   win.height = clamp_side(height);
   grow_surface(win, win.width, win.height);
-  if (s.dpy != nullptr) {
+  if (on_server(w) && !win.adopted) {
     XResizeWindow(s.dpy, win.xw, static_cast<unsigned>(win.width),
                   static_cast<unsigned>(win.height));
     XFlush(s.dpy);
@@ -712,7 +830,7 @@ std::uint64_t screen_digest(int w) {
 }
 
 void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1) {
-  if (!valid(w) || st().dpy == nullptr) return;
+  if (!on_server(w)) return;
   Window& win = st().win[w];
   copy_to_window(win);
   cairo_t* cr = cairo_create(win.xsurface);
@@ -734,13 +852,13 @@ void screen_band(int w, bool rectangle, int x0, int y0, int x1, int y1) {
 }
 
 void screen_band_clear(int w) {
-  if (!valid(w) || st().dpy == nullptr) return;
+  if (!on_server(w)) return;
   copy_to_window(st().win[w]);
   XFlush(st().dpy);
 }
 
 void screen_cursor(int w, int shape) {
-  if (!valid(w) || st().dpy == nullptr) return;
+  if (!on_server(w)) return;
   ScreenState& s = st();
   const Cursor c = XCreateFontCursor(s.dpy, static_cast<unsigned>(shape));
   XDefineCursor(s.dpy, s.win[w].xw, c);

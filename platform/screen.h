@@ -43,6 +43,19 @@ ScreenMode screen_open();
 // is out of range or already made.
 bool screen_create(int w, int parent, int x, int y, int width, int height, std::string_view title,
                    bool hidden, std::uint32_t background);
+// Windows of other programs on the same server, named by their handle (the X window id), as
+// screen_foreign_size finds them: windows of this screen and its default visual. False for
+// any other handle, and always without a display.
+[[nodiscard]] bool screen_foreign_size(std::int64_t handle, int& width, int& height);
+// Window W made as a child of the foreign window HANDLE, at (X, Y) of its client area.
+bool screen_create_in(int w, std::int64_t handle, int x, int y, int width, int height,
+                      std::string_view title, bool hidden, std::uint32_t background);
+// Window W is the foreign window HANDLE itself, drawn into with a surface of its size filled
+// with BACKGROUND. screen_destroy forgets it and leaves the window to its program.
+bool screen_adopt(int w, std::int64_t handle, std::uint32_t background);
+// Window W goes under the foreign window HANDLE, at the same place.
+bool screen_reparent_in(int w, std::int64_t handle);
+// W and the windows made under it go (a foreign window W only stops being drawn into).
 void screen_destroy(int w);
 [[nodiscard]] bool screen_exists(int w);
 // Show (1), hide (0) or iconify (2).

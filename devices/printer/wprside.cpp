@@ -101,6 +101,12 @@ void ask_size(int, bool, int& width_m1, int& height_m1) {
   height_m1 = std::max(ps().page.usable_height - 1, 0);
 }
 
+// The page has no windows of other programs.
+bool foreign_size(std::int64_t, int& width_m1, int& height_m1) {
+  width_m1 = height_m1 = 0;
+  return false;
+}
+
 void default_font() {
   ps().font = 0;
   ps().font_cell = 15;

@@ -81,16 +81,23 @@ void size_now(int w, int& W, int& H) {
   H = std::clamp(H, 0, kMaxSide - 1);
 }
 
-// The parent area's width and height minus one of a window of MODE with PARENT.
+// The parent area's width and height minus one of a window of MODE with PARENT (for modes 3
+// and 4 the foreign window's handle).
 void parent_area(int mode, int parent, int& W, int& H) {
   const Wsc& s = state();
   if (mode == 2 && open_window(parent)) {
     size_now(parent, W, H);
+  } else if ((mode == 3 || mode == 4) && side().foreign_size(parent, W, H)) {
+    W = std::clamp(W, 0, kMaxSide - 1);
+    H = std::clamp(H, 0, kMaxSide - 1);
   } else {
     W = s.scr_w_m1;
     H = s.scr_h_m1;
   }
 }
+
+// The parent a window of its state was made with: a device window or a foreign window's handle.
+int parent_of(const WinTab& t) { return t.state >= 3 ? -t.parent : t.parent; }
 
 void create(int w, int mode, int parent) {
   Wsc& s = state();
@@ -133,11 +140,11 @@ void create(int w, int mode, int parent) {
     title[7] = static_cast<char>('0' + w / 10);
     title[8] = static_cast<char>('0' + w % 10);
   }
-  side().create_window(w, mode, mode == 2 ? parent : 0, c, title);
+  side().create_window(w, mode, mode == 1 ? 0 : parent, c, title);
   WinTab& t = s.win[w];
   t = WinTab{};
   t.state = mode;
-  t.parent = mode == 2 ? parent : 0;
+  t.parent = mode == 2 ? parent : (mode == 1 ? 0 : -parent);
   t.background = c.background;
   ask(w);
   s.cur = w;
@@ -146,7 +153,8 @@ void create(int w, int mode, int parent) {
 
 void close_window(int w) {
   Wsc& s = state();
-  side().window_op(1, w, 1, 0);
+  // Another program's window stays: only what was made for drawing into it goes.
+  side().window_op(1, w, s.win[w].state == 4 ? 0 : 1, 0);
   s.win[w].state = 0;
   for (bool more = true; more;) {
     more = false;
@@ -168,7 +176,7 @@ void place(int op, int w, gfx::Words p) {
   Wsc& s = state();
   const WinTab& t = s.win[w];
   int W = 0, H = 0;
-  parent_area(t.state, t.parent, W, H);
+  parent_area(t.state, parent_of(t), W, H);
   float x = real_of(p, 0), y = real_of(p, 1);
   if (word_of(p, 2) == 0) {
     const float m = static_cast<float>(std::min(W, H));
@@ -205,7 +213,9 @@ void wsc_device_window(int op, int w, gfx::Words p) {
       return;
     }
     const int mode = word_of(p, 0), parent = word_of(p, 1);
-    if (mode != 1 && !(mode == 2 && parent >= 1 && parent <= kWindows && open_window(parent))) {
+    int fw = 0, fh = 0;
+    const bool foreign = (mode == 3 || mode == 4) && side().foreign_size(parent, fw, fh);
+    if (mode != 1 && !foreign && !(mode == 2 && parent >= 1 && parent <= kWindows && open_window(parent))) {
       set_error(kBadParent);
       return;
     }
@@ -250,9 +260,23 @@ void wsc_device_window(int op, int w, gfx::Words p) {
         set_error(kReparentFirst);
         return;
       }
-      if (word_of(p, 1) != 0) {
-        set_error(kBadParent);
+      // Another program's window keeps its own place.
+      if (s.win[w].state == 4) {
+        set_error(kForeign);
         return;
+      }
+      if (word_of(p, 1) != 0) {
+        const int handle = word_of(p, 0);
+        int fw = 0, fh = 0;
+        if (!side().foreign_size(handle, fw, fh)) {
+          set_error(kParentClosed);
+          return;
+        }
+        flush_all();
+        side().window_op(9, w, handle, 1);
+        s.win[w].parent = -handle;
+        s.win[w].state = 3;
+        break;
       }
       const int parent = word_of(p, 0);
       if (parent == w || !open_window(parent)) {
@@ -288,8 +312,14 @@ gfx::OpenAnswer wsc_open(const gfx::OpenRequest& r) {
   set_colour_count(info.colours_minus_one);
   s.settable = info.settable;
   s.inputs.assign(1, 1);
-  // Foreign windows are not offered: window 1 is always a window of its own.
-  create(1, 1, 0);
+  // Window 1 lives in the main window when device option 16 asks for it and the main window
+  // is one the screen can draw in; else it is a window of its own.
+  int mw = 0, mh = 0;
+  if (s.child_of_main && side().foreign_size(s.main_window, mw, mh)) {
+    create(1, 3, s.main_window);
+  } else {
+    create(1, 1, 0);
+  }
   side().default_font();
   load_default_colours(18);
   return {.segment_class = 4, .capability = 417, .flags = 35};
@@ -458,7 +488,7 @@ void wsc_read_input(gfx::DriverBlock& d) {
         d.iw(2) = t.reread == 0 && (wm1 != t.width || hm1 != t.height) ? 1 : 0;
       } else {
         int W = 0, H = 0;
-        parent_area(t.state, t.parent, W, H);
+        parent_area(t.state, parent_of(t), W, H);
         d.iw(1) = 0;
         d.iw(2) = t.width;
         d.iw(3) = H - t.height;

@@ -611,9 +611,11 @@ Wsc& begin_open(const gfx::OpenRequest& r) {
   state() = Wsc{};
   Wsc& s = state();
   s.lang = r.language;
-  std::array<std::int32_t, 15> o{};
+  std::array<std::int32_t, 16> o{};
   gfx::DEVINF(o, {}, {}, {});
   side().set_handles(o[13], o[14]);
+  s.main_window = o[13];
+  s.child_of_main = o[15] != 0;
   return s;
 }
 

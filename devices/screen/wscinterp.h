@@ -27,8 +27,9 @@ inline constexpr int kNotOpen = 1001, kAlreadyOpen = 1011, kFirstWindow = 1021, 
                      kBadCode = 411;
 
 struct WinTab {
-  int state = 0;         // 0 closed, 1 top-level, 2 child of a device window
-  int parent = 0;
+  int state = 0;         // 0 closed, 1 top-level, 2 child of a device window, 3 child of a
+                         // foreign window, 4 a foreign window drawn into directly
+  int parent = 0;        // the device window, or minus the foreign window's handle
   int width = 0, height = 0;   // pixels minus one
   float scale = 1;
   int background = 0;
@@ -65,6 +66,8 @@ struct Wsc {
   int scr_w_m1 = 1023, scr_h_m1 = 767, scr_mm = 260;
   std::array<WinTab, kWindows + 1> win{};
   int cur = 1, sel = 0;
+  std::int32_t main_window = 0;   // device option 14
+  bool child_of_main = false;     // device option 16: window 1 lives in the main window
   // Input.
   std::vector<int> inputs{1};
   bool inputs_follow = false;

@@ -44,6 +44,7 @@ struct SideWindow {
   int state = 0;                     // 0, 1 resized, 2 exposed; + 10 close request pending
   int cursor = -1;
   bool drawn = false;                // new drawing since the last page
+  bool direct = false;               // another program's window, drawn into directly
 };
 
 struct SideState {
@@ -198,8 +199,19 @@ void create_window(int w, int mode, int parent, const CreateWords& c, std::strin
     s.hotkey = true;
     s.current = w;
   }
-  plat::screen_create(w, mode == 2 ? parent : 0, c.x, c.y, c.width, c.height, title,
-                      c.hidden != 0, background_value(w));
+  switch (mode) {
+    case 3:
+      (void)plat::screen_create_in(w, parent, c.x, c.y, c.width, c.height, title, c.hidden != 0,
+                                   background_value(w));
+      break;
+    case 4:
+      win.direct = true;
+      (void)plat::screen_adopt(w, parent, background_value(w));
+      break;
+    default:
+      plat::screen_create(w, mode == 2 ? parent : 0, c.x, c.y, c.width, c.height, title,
+                          c.hidden != 0, background_value(w));
+  }
 }
 
 void select_window(int w) {
@@ -215,7 +227,7 @@ void window_op(int op, int w, int a, int b) {
   switch (op) {
     case 1:
       write_page(w);
-      if (a != 0) {
+      if (a != 0 || win.direct) {
         plat::screen_destroy(w);
         win = SideWindow{};
       }
@@ -229,7 +241,7 @@ void window_op(int op, int w, int a, int b) {
       break;
     case 7: plat::screen_move(w, a, b); break;
     case 8: plat::screen_resize(w, a, b); break;
-    case 9: (void)plat::screen_reparent(w, a); break;
+    case 9: (void)(b != 0 ? plat::screen_reparent_in(w, a) : plat::screen_reparent(w, a)); break;
     default: break;
   }
 }
@@ -243,6 +255,14 @@ void ask_size(int w, bool store, int& width_m1, int& height_m1) {
     ss().win[w].width_m1 = width_m1;
     ss().win[w].height_m1 = height_m1;
   }
+}
+
+bool foreign_size(std::int64_t handle, int& width_m1, int& height_m1) {
+  int width = 1, height = 1;
+  const bool found = plat::screen_foreign_size(handle, width, height);
+  width_m1 = width - 1;
+  height_m1 = height - 1;
+  return found;
 }
 
 void default_font() {

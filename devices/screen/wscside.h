@@ -55,14 +55,20 @@ struct InputAnswer {
 struct WindowSide {
   void (*set_handles)(std::int64_t main_window, std::int64_t instance);
   DisplayInfo (*open_display)(int palette, int background);
+  // MODE 1 top-level, 2 child of device window PARENT, 3 child of the foreign window handle
+  // PARENT, 4 the foreign window PARENT itself (its geometry kept).
   void (*create_window)(int w, int mode, int parent, const CreateWords& c, std::string_view title);
   void (*select_window)(int w);
-  // 1 destroy (A nonzero: the window too, else only its surface), 4 show (A: 1 show, 0 hide
-  // or, with B = 1, minimise), 6 raise, 7 move to (A, B), 8 resize to A x B, 9 make it a child
-  // of device window A.
+  // 1 destroy (A nonzero: the window too, else only its surface; the window another program
+  // made is never destroyed), 4 show (A: 1 show, 0 hide or, with B = 1, minimise), 6 raise,
+  // 7 move to (A, B), 8 resize to A x B, 9 make it a child of device window A (B nonzero: of
+  // the foreign window handle A).
   void (*window_op)(int op, int w, int a, int b);
   // Client size minus one; with STORE it becomes the size the y flip uses.
   void (*ask_size)(int w, bool store, int& width_m1, int& height_m1);
+  // The client size minus one of another program's window HANDLE; false when HANDLE names no
+  // window the screen can draw in.
+  bool (*foreign_size)(std::int64_t handle, int& width_m1, int& height_m1);
   void (*default_font)();
   void (*delete_font)();
   void (*clear_window)(int w);
@@ -92,6 +98,7 @@ struct WindowSide {
   ::dev::wsc::WindowSide {                                                                       \
     .set_handles = set_handles, .open_display = open_display, .create_window = create_window,    \
     .select_window = select_window, .window_op = window_op, .ask_size = ask_size,                \
+    .foreign_size = foreign_size,                                                                \
     .default_font = default_font, .delete_font = delete_font, .clear_window = clear_window,      \
     .forced_colour = forced_colour, .polyline = polyline, .polygon = polygon,                    \
     .pixel_row = pixel_row, .colour_entries = colour_entries, .text = text, .arc = arc,          \

@@ -26,6 +26,8 @@ namespace {
 
 using dev::wsc::Pen;
 
+constexpr int kForeignHandle = 777;
+
 struct Line {
   std::vector<int> x, y;
   Pen pen;
@@ -36,6 +38,7 @@ struct Recorder {
   std::vector<std::string> texts;
   std::vector<std::string> ops;   // window operations as "op w a"
   std::vector<int> created;
+  std::vector<std::array<int, 3>> made;   // window, mode, parent
   std::vector<std::string> titles;
   std::vector<std::array<int, 3>> moves;  // window, x, y from the top of the parent area
   int width = 800, height = 600;  // client size of the windows not resized
@@ -51,8 +54,9 @@ const dev::wsc::WindowSide kRecorder{
     .set_handles = [](std::int64_t, std::int64_t) {},
     .open_display = [](int, int) { return dev::wsc::DisplayInfo{1024, 768, 260, 255, 235, 0}; },
     .create_window =
-        [](int w, int, int, const dev::wsc::CreateWords&, std::string_view title) {
+        [](int w, int mode, int parent, const dev::wsc::CreateWords&, std::string_view title) {
           rec().created.push_back(w);
+          rec().made.push_back({w, mode, parent});
           rec().titles.emplace_back(title);
         },
     .select_window = [](int) {},
@@ -68,6 +72,13 @@ const dev::wsc::WindowSide kRecorder{
           const auto r = rec().resized.find(w);
           wm1 = (r != rec().resized.end() ? r->second.first : rec().width) - 1;
           hm1 = (r != rec().resized.end() ? r->second.second : rec().height) - 1;
+        },
+    .foreign_size =
+        [](std::int64_t handle, int& wm1, int& hm1) {
+          // Handle 777 is another program's window of 400 x 300.
+          wm1 = handle == kForeignHandle ? 399 : 0;
+          hm1 = handle == kForeignHandle ? 299 : 0;
+          return handle == kForeignHandle;
         },
     .default_font = [] {},
     .delete_font = [] {},
@@ -234,8 +245,10 @@ TEST_F(ScreenDriver, WindowCommandErrorsArePendingOnceEach) {
     EXPECT_EQ(status(), c.error) << c.op << " " << c.window;
     EXPECT_EQ(status(), 0) << c.op << " " << c.window;
   }
-  // Foreign windows (modes 3 and 4) are refused; windows up to 30 open.
+  // A foreign handle that names no window is refused; windows up to 30 open.
   window_command(0, 5, {3, 12345});
+  EXPECT_EQ(status(), 1071);
+  window_command(0, 5, {4, 12345});
   EXPECT_EQ(status(), 1071);
   window_command(0, 30, {1, 0});
   EXPECT_EQ(status(), 0);
@@ -363,6 +376,64 @@ TEST_F(ScreenDriver, InquiryAnswersTheWindowAndAWaitWithoutInputFiresNothing) {
   d.CP(1) = 77;
   control(gfx::ctl::kReadInput);
   EXPECT_EQ(status(), 411);
+}
+
+// Windows in another program's window: a child (mode 3) placed in its area, the window itself
+// (mode 4), which keeps its place and is never destroyed, and a window moved under one.
+TEST_F(ScreenDriver, ForeignWindowsAreChildrenOrDrawnIntoAndTheirOwnWindowStays) {
+  rec().made.clear();  // window 1 of the open
+  window_command(0, 5, {3, kForeignHandle});
+  window_command(0, 6, {4, kForeignHandle});
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(rec().made, (std::vector<std::array<int, 3>>{{5, 3, kForeignHandle}, {6, 4, kForeignHandle}}));
+  // The default place of a child: 20..80 by 25..75 percent of the foreign area's smaller side
+  // (299), from its top (299 - 75 percent).
+  ASSERT_EQ(rec().moves.size(), 0U);
+  window_command(7, 5, {bits(10.0f), bits(20.0f), 0, 0});
+  EXPECT_EQ(status(), 0);
+  ASSERT_EQ(rec().moves.size(), 1U);
+  EXPECT_EQ(rec().moves[0], (std::array<int, 3>{5, 29, 59}));
+  // Window 6 keeps the foreign window's place and parent.
+  window_command(7, 6, {bits(10.0f), bits(20.0f), 0, 0});
+  EXPECT_EQ(status(), 1061);
+  window_command(8, 6, {bits(10.0f), bits(20.0f), 0, 0});
+  EXPECT_EQ(status(), 1061);
+  window_command(9, 6, {1, 0});
+  EXPECT_EQ(status(), 1061);
+  // A window of its own goes under the foreign window; not under a handle of no window.
+  window_command(0, 7, {1, 0});
+  window_command(9, 7, {kForeignHandle, 1});
+  EXPECT_EQ(status(), 0);
+  window_command(9, 7, {4242, 1});
+  EXPECT_EQ(status(), 1031);
+  rec().ops.clear();
+  window_command(1, 6);
+  window_command(1, 5);
+  window_command(1, 7);
+  // Of window 6 only what draws into it goes (A = 0); the others are destroyed.
+  EXPECT_EQ(rec().ops, (std::vector<std::string>{"1 6 0", "1 5 1", "1 7 1"}));
+}
+
+TEST_F(ScreenDriver, DeviceOptionSixteenPutsWindowOneInTheMainWindow) {
+  struct Case {
+    std::int32_t main_window, option16;
+    std::array<int, 3> made;
+  };
+  const Case cases[] = {
+      {kForeignHandle, 1, {1, 3, kForeignHandle}},
+      {kForeignHandle, 0, {1, 1, 0}},
+      {4242, 1, {1, 1, 0}},   // a main window the screen cannot draw in
+  };
+  for (const Case& c : cases) {
+    gfx::K().iopt[13] = c.main_window;
+    gfx::K().iopt[15] = c.option16;
+    rec().made.clear();
+    gfx::DriverBlock& d = gfx::DRVCOM();
+    d.CP(1) = 0;
+    d.CP(3) = (72 << 8) | 2;
+    control(gfx::ctl::kOpen);
+    EXPECT_EQ(rec().made, (std::vector<std::array<int, 3>>{c.made})) << c.main_window << " " << c.option16;
+  }
 }
 
 // The window side's options get every integer word of the setting; a scroll names an open
