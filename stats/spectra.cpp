@@ -5,20 +5,24 @@
 // the passes run one after another over the whole array, one twiddle at a time; only the order
 // of the butterflies and the memory they go through differ, so the result does not depend on
 // the vector width or the blocking:
-//  1. Rows: the array is taken as rows of R = 2^r elements (r = 5 for odd log2 N, 6 or 4 for
-//     even, less for small N). The bit reversal brings a row's elements together from R
+//  1. Rows: the array is taken as rows of R = 2^r elements (r = 3 or 5 for odd log2 N, 4 or 6
+//     for even, less for small N). The bit reversal brings a row's elements together from R
 //     places, and the passes of span up to R act within the row, so they run on the row while
 //     it is in registers. Four rows go together, element c of each in one vector, so that
-//     these butterflies need no shuffles; a 4 x 4 transposition then writes the rows out.
-//  2. In place by blocks (N above kOutOfPlace): an index is split into high, middle and low
+//     these butterflies need no shuffles; a transposition then writes the rows out.
+//  2. From kMinSplit to kOutOfPlace elements the rows go to a buffer in the split form: per
+//     eight elements, a vector of their real parts and one of their imaginary parts (lanes in
+//     kSlot order). The sweeps (3) keep that form, so their butterflies need no shuffles and
+//     load half the twiddles; the last one writes the array interleaved again. Smaller arrays
+//     write their rows interleaved to the buffer, and the first sweep brings them back.
+//  3. In place by blocks (N above kOutOfPlace): an index is split into high, middle and low
 //     parts of r, mid and r bits; the R x R elements of a middle value and those of its
 //     reversed middle value are copied out row by row and written back as rows (1), so that
-//     every cache line is read and written whole. A smaller array's rows go to a buffer, and
-//     the first sweep (3) reads them from there and writes the array.
-//  3. Sweeps: each remaining pass is one sweep over the array, or in large arrays two passes
-//     share one (span 4q, then 16q, on sixteen vectors loaded once); the passes of span up to
-//     kCacheBlock elements go block by block while the block is in cache.
-//  4. The twiddle factors w^j, j < q, of a pass with span 4q come from the single-precision
+//     every cache line is read and written whole.
+//  4. Sweeps: each remaining pass is one sweep over the array, or in large interleaved arrays
+//     two passes share one (span 4q, then 16q, on sixteen vectors loaded once); the passes of
+//     span up to kCacheBlock elements go block by block while the block is in cache.
+//  5. The twiddle factors w^j, j < q, of a pass with span 4q come from the single-precision
 //     recurrence w := w + w (cos 2θ - 1, sin 2θ), θ = π/(4q), from one sine and cosine
 //     evaluation; w^2 and w^3 are products of them. They depend only on q and the exponent's
 //     sign, so each table is made once per run in the form the butterflies load it, and kept.
@@ -54,13 +58,18 @@ using u32x8 = std::uint32_t __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 8;
 // Twiddles per butterfly vector: (re, re) and (-im, im) of w, w^2 and w^3, a vector each.
 constexpr std::size_t kStep = 6 * kLanes;
-// Row exponents by the parity of log2 N. Rows of 64 spill from the registers but spare a
-// sweep; below 2^12 elements rows of 16 are the faster.
+// Row exponents of the interleaved rows by the parity of log2 N. Rows of 64 spill from the
+// registers but spare a sweep; below 2^12 elements rows of 16 are the faster.
 constexpr int kRowBitsOdd = 5, kRowBitsEven = 6, kRowBitsEvenSmall = 4;
 constexpr int kMaxRowBits = 6;  // the largest the row code is written for
-// Arrays up to this many elements (32 KiB) are not reordered in place: the rows go to the
-// block buffer and the first sweep brings them back, which saves copying the blocks out.
-constexpr std::size_t kOutOfPlace = std::size_t{1} << 12;
+// Arrays up to this many elements (4 MiB) are not reordered in place: the rows go to the
+// block buffer, and the sweeps bring them back. Beyond, a second copy of the array would cost
+// more memory than the exchange of blocks costs time.
+constexpr std::size_t kOutOfPlace = std::size_t{1} << 19;
+// Arrays from this size on take the split form (item 2 above); their rows are shorter, so that
+// they stay in the registers: the split sweeps cost less than the spills of long rows.
+constexpr std::size_t kMinSplit = std::size_t{1} << 8;
+constexpr int kSplitRowBitsOdd = 3, kSplitRowBitsEven = 4;
 // Passes whose span is at most this many elements (256 KiB) run block by block.
 constexpr std::size_t kCacheBlock = std::size_t{1} << 15;
 // Two passes share a sweep up to q = 2^5, and only in arrays of 2^13 elements or more: the
@@ -91,7 +100,9 @@ struct SpectraState {
   // Sweep tables hold four twiddles j..j+3 per step, row tables one twiddle in all lanes.
   std::array<std::array<AlignedFloats, 29>, 2> sweep_twiddles;
   std::array<std::array<AlignedFloats, kMaxRowBits - 1>, 2> row_twiddles;
-  // The two R x R blocks being exchanged, or the rows of a small array.
+  // Tables of the split sweeps (q >= 8): eight twiddles j..j+7 per step, in slot order.
+  std::array<std::array<AlignedFloats, 29>, 2> split_twiddles;
+  // The two R x R blocks being exchanged, or the rows of an array up to kOutOfPlace elements.
   AlignedFloats blocks;
   // Complex segment buffers (M points) and the accumulators of TRFFFT (L' + 1 lines).
   AlignedFloats seg_x, seg_y;
@@ -143,13 +154,16 @@ MX_INLINE void butterfly(v8& a, v8& b, v8& c, v8& d, const float* w) {
   d = d1 - t;
 }
 
+// The low BITS bits of V in reverse order (BITS <= 32), by exchanging ever larger halves.
 inline std::size_t reverse_bits(std::size_t v, int bits) {
-  std::size_t r = 0;
-  for (int k = 0; k < bits; ++k) {
-    r = (r << 1) | (v & 1);
-    v >>= 1;
-  }
-  return r;
+  if (bits == 0) return 0;
+  std::uint32_t x = static_cast<std::uint32_t>(v);
+  x = ((x >> 1) & 0x55555555u) | ((x & 0x55555555u) << 1);
+  x = ((x >> 2) & 0x33333333u) | ((x & 0x33333333u) << 2);
+  x = ((x >> 4) & 0x0f0f0f0fu) | ((x & 0x0f0f0f0fu) << 4);
+  x = ((x >> 8) & 0x00ff00ffu) | ((x & 0x00ff00ffu) << 8);
+  x = (x >> 16) | (x << 16);
+  return x >> (32 - bits);
 }
 
 // The twiddle table of a pass with q >= 4 (SWEEP: four twiddles per step) or q <= 16 (one
@@ -195,6 +209,33 @@ const float* twiddle_table(int log2q, bool plus, bool sweep) {
   return t.data();
 }
 
+// Split vectors hold eight elements j..j+7, element j + kSlot[s] in lane s: the order in which
+// two unpack instructions give the interleaved numbers back.
+constexpr std::array<std::size_t, kLanes> kSlot{0, 1, 4, 5, 2, 3, 6, 7};
+
+// The table of a split sweep (q >= 8) for the exponent sign PLUS: per eight twiddles, the real
+// and then the (signed) imaginary parts of w, w^2 and w^3, a vector each. The values are those
+// of twiddle_table.
+const float* split_twiddle_table(int log2q, bool plus) {
+  AlignedFloats& t = g_spectra.split_twiddles[plus ? 0 : 1][static_cast<std::size_t>(log2q)];
+  if (!t.empty()) return t.data();
+  const std::size_t q = std::size_t{1} << log2q;
+  const float* pairs = twiddle_table(log2q, plus, true);  // (re, re), (-im, im) per w^k
+  t.resize(6 * q);
+  for (std::size_t j0 = 0; j0 < q; j0 += kLanes) {
+    float* step = t.data() + 6 * j0;
+    for (std::size_t s = 0; s < kLanes; ++s) {
+      const std::size_t j = j0 + kSlot[s];
+      const float* from = pairs + kStep * (j / 4) + 2 * (j % 4);
+      for (std::size_t power = 0; power < 3; ++power) {
+        step[2 * kLanes * power + s] = from[2 * kLanes * power];
+        step[2 * kLanes * power + kLanes + s] = from[2 * kLanes * power + kLanes + 1];
+      }
+    }
+  }
+  return t.data();
+}
+
 // Where a group of four rows reads and writes: element c of row i (i < 4) of group g comes
 // from SRC at complex index rev_r(c) * stride + 4 g + i, and row i goes to the row of DATA at
 // complex index (rev(4 g + i over row_bits bits) << row_shift) | row_offset.
@@ -220,6 +261,33 @@ MX_INLINE void store_transposed(float* const* dest, std::size_t c0, const v8* x)
   store(dest[3] + 2 * c0, std::bit_cast<v8>(__builtin_shufflevector(t1, t3, 2, 3, 6, 7)));
 }
 
+// Writes X[0..7] (element c0 + k of rows 0..3 in X[k]) to the rows at DEST[i] + c0 in the
+// split form: per eight elements, their real parts in slot order, then their imaginary parts.
+MX_INLINE void store_split(float* const* dest, std::size_t c0, const v8* x) {
+  // (R0 I0 R1 I1 | R2 I2 R3 I3) pairs of elements k, k+1 -> (R0 R0' I0 I0' | R2 R2' I2 I2')
+  // and the same of rows 1 and 3.
+  std::array<v8, 4> lo, hi;
+#pragma GCC unroll 4
+  for (std::size_t k = 0; k < 4; ++k) {
+    lo[k] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    hi[k] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
+  }
+  // Elements 0, 1, 4, 5 and 2, 3, 6, 7 of one part and two rows, then the rows apart.
+  auto put = [&](const std::array<v8, 4>& u, float* row_a, float* row_b) {
+    const v8 re_x = __builtin_shufflevector(u[0], u[2], 0, 1, 8, 9, 4, 5, 12, 13);
+    const v8 re_y = __builtin_shufflevector(u[1], u[3], 0, 1, 8, 9, 4, 5, 12, 13);
+    const v8 im_x = __builtin_shufflevector(u[0], u[2], 2, 3, 10, 11, 6, 7, 14, 15);
+    const v8 im_y = __builtin_shufflevector(u[1], u[3], 2, 3, 10, 11, 6, 7, 14, 15);
+    store(row_a + 2 * c0, __builtin_shufflevector(re_x, re_y, 0, 1, 2, 3, 8, 9, 10, 11));
+    store(row_a + 2 * c0 + kLanes, __builtin_shufflevector(im_x, im_y, 0, 1, 2, 3, 8, 9, 10, 11));
+    store(row_b + 2 * c0, __builtin_shufflevector(re_x, re_y, 4, 5, 6, 7, 12, 13, 14, 15));
+    store(row_b + 2 * c0 + kLanes,
+          __builtin_shufflevector(im_x, im_y, 4, 5, 6, 7, 12, 13, 14, 15));
+  };
+  put(lo, dest[0], dest[2]);
+  put(hi, dest[1], dest[3]);
+}
+
 // The radix-4 pass with q = Q on the R vectors X (one element of four rows each), twiddles W.
 template <bool Plus, std::size_t R, std::size_t Q>
 MX_INLINE void row_pass(std::array<v8, R>& x, const float* w) {
@@ -236,10 +304,10 @@ MX_INLINE void row_pass(std::array<v8, R>& x, const float* w) {
 
 // Reorders and transforms the rows of PLAN: the radix-2 pass (odd R's exponent) or the first
 // radix-4 pass, then the radix-4 passes of span up to R.
-template <int RowBits, bool Plus>
+template <int RowBits, bool Plus, bool Split = false>
 MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
   constexpr std::size_t R = std::size_t{1} << RowBits;
-  std::array<std::size_t, R> rev{};
+  std::array<std::size_t, R> rev;
   for (std::size_t c = 0; c < R; ++c) rev[c] = reverse_bits(c, RowBits) * plan.stride;
   std::array<v8, R> x;
   for (std::size_t g = 0; g < plan.groups; ++g) {
@@ -261,12 +329,21 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
       row_pass<Plus, R, 4>(x, plan.twiddles[2]);
       row_pass<Plus, R, 16>(x, plan.twiddles[4]);
     }
-    std::array<float*, 4> dest{};
-    for (std::size_t i = 0; i < 4; ++i)
-      dest[i] =
-          data + 2 * ((reverse_bits(4 * g + i, plan.row_bits) << plan.row_shift) | plan.row_offset);
+    // rev(4 g + i) = rev(i) over two bits above rev(g) over the rest.
+    const std::size_t rev_g = reverse_bits(g, plan.row_bits - 2);
+    const int top = plan.row_bits - 2;
+    const std::array<float*, 4> dest{
+        data + 2 * (((rev_g | std::size_t{0} << top) << plan.row_shift) | plan.row_offset),
+        data + 2 * (((rev_g | std::size_t{2} << top) << plan.row_shift) | plan.row_offset),
+        data + 2 * (((rev_g | std::size_t{1} << top) << plan.row_shift) | plan.row_offset),
+        data + 2 * (((rev_g | std::size_t{3} << top) << plan.row_shift) | plan.row_offset)};
+    if constexpr (Split) {
+#pragma GCC unroll 8
+      for (std::size_t c0 = 0; c0 < R; c0 += 8) store_split(dest.data(), c0, &x[c0]);
+    } else {
 #pragma GCC unroll 16
-    for (std::size_t c0 = 0; c0 < R; c0 += 4) store_transposed(dest.data(), c0, &x[c0]);
+      for (std::size_t c0 = 0; c0 < R; c0 += 4) store_transposed(dest.data(), c0, &x[c0]);
+    }
   }
 }
 
@@ -287,12 +364,18 @@ MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, fl
 // BLOCKS holds two R x R blocks; up to kOutOfPlace elements, it receives the rows instead.
 template <int RowBits, bool Plus>
 MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles,
-                            float* blocks) {
+                            float* blocks, bool split) {
   constexpr std::size_t side = std::size_t{1} << RowBits;
   const int log2n = std::countr_zero(n);
   if (n <= kOutOfPlace) {
-    transform_rows<RowBits, Plus>(
-        blocks, {data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles});
+    const RowPlan plan{data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles};
+    if constexpr (RowBits >= 3) {
+      if (split) {
+        transform_rows<RowBits, Plus, true>(blocks, plan);
+        return;
+      }
+    }
+    transform_rows<RowBits, Plus>(blocks, plan);
     return;
   }
   const int mid = log2n - 2 * RowBits;
@@ -315,13 +398,13 @@ MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twid
 
 template <bool Plus>
 MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits,
-                               const float* const* twiddles, float* blocks) {
+                               const float* const* twiddles, float* blocks, bool split) {
   switch (row_bits) {
-    case 2: return reorder_rows<2, Plus>(data, n, twiddles, blocks);
-    case 3: return reorder_rows<3, Plus>(data, n, twiddles, blocks);
-    case 4: return reorder_rows<4, Plus>(data, n, twiddles, blocks);
-    case 5: return reorder_rows<5, Plus>(data, n, twiddles, blocks);
-    default: return reorder_rows<6, Plus>(data, n, twiddles, blocks);
+    case 2: return reorder_rows<2, Plus>(data, n, twiddles, blocks, split);
+    case 3: return reorder_rows<3, Plus>(data, n, twiddles, blocks, split);
+    case 4: return reorder_rows<4, Plus>(data, n, twiddles, blocks, split);
+    case 5: return reorder_rows<5, Plus>(data, n, twiddles, blocks, split);
+    default: return reorder_rows<6, Plus>(data, n, twiddles, blocks, split);
   }
 }
 
@@ -330,18 +413,18 @@ MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits,
 __attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, std::size_t n,
                                                                  int row_bits,
                                                                  const float* const* twiddles,
-                                                                 float* blocks) {
-  reorder_rows_of<true>(data, n, row_bits, twiddles, blocks);
+                                                                 float* blocks, bool split) {
+  reorder_rows_of<true>(data, n, row_bits, twiddles, blocks, split);
 }
 __attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, std::size_t n,
                                                                   int row_bits,
                                                                   const float* const* twiddles,
-                                                                  float* blocks) {
-  reorder_rows_of<false>(data, n, row_bits, twiddles, blocks);
+                                                                  float* blocks, bool split) {
+  reorder_rows_of<false>(data, n, row_bits, twiddles, blocks, split);
 }
 
 template <bool Plus>
-void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
+void reorder_and_transform_rows(float* data, std::size_t n, int row_bits, bool split = false) {
   std::array<const float*, kMaxRowBits - 1> twiddles{};
   for (int log2q = 2 - row_bits % 2; log2q + 2 <= row_bits; log2q += 2)
     twiddles[static_cast<std::size_t>(log2q)] = twiddle_table(log2q, Plus, false);
@@ -350,9 +433,9 @@ void reorder_and_transform_rows(float* data, std::size_t n, int row_bits) {
   const std::size_t need = n <= kOutOfPlace ? 2 * n : 4 * side * side;
   if (blocks.size() < need) blocks.resize(need);
   if (Plus) {
-    rows_plus(data, n, row_bits, twiddles.data(), blocks.data());
+    rows_plus(data, n, row_bits, twiddles.data(), blocks.data(), split);
   } else {
-    rows_minus(data, n, row_bits, twiddles.data(), blocks.data());
+    rows_minus(data, n, row_bits, twiddles.data(), blocks.data(), split);
   }
 }
 
@@ -447,6 +530,108 @@ void run_sweep(float* data, const float* src, std::size_t len, Sweep s) {
   }
 }
 
+// Eight complex numbers in the split form.
+struct Split8 {
+  v8 re, im;
+};
+MX_INLINE Split8 load_split(const float* p) { return {load(p), load(p + kLanes)}; }
+MX_INLINE void store_split8(float* p, Split8 x) {
+  store(p, x.re);
+  store(p + kLanes, x.im);
+}
+// Back to interleaved numbers (the slot order makes two unpacks enough).
+MX_INLINE void store_interleaved(float* p, Split8 x) {
+  store(p, __builtin_shufflevector(x.re, x.im, 0, 8, 1, 9, 4, 12, 5, 13));
+  store(p + kLanes, __builtin_shufflevector(x.re, x.im, 2, 10, 3, 11, 6, 14, 7, 15));
+}
+
+// x * w, w at W as its real and then its signed imaginary parts; the same operations as cmul.
+MX_INLINE Split8 cmul_split(Split8 x, const float* w) {
+  const v8 wr = load(w), wi = load(w + kLanes);
+  return {x.re * wr - x.im * wi, x.im * wr + x.re * wi};
+}
+
+// The butterfly of `butterfly` on split numbers: the rotation by +-i is an exchange of the
+// parts, folded into the additions (x + (-y) and x - y are the same operation).
+template <bool Plus>
+MX_INLINE void butterfly_split(Split8& a, Split8& b, Split8& c, Split8& d, const float* w) {
+  const Split8 bw = cmul_split(b, w + 2 * kLanes);
+  const Split8 cw = cmul_split(c, w);
+  const Split8 dw = cmul_split(d, w + 4 * kLanes);
+  const v8 s1r = a.re + bw.re, s1i = a.im + bw.im;
+  const v8 s2r = cw.re + dw.re, s2i = cw.im + dw.im;
+  const v8 d1r = a.re - bw.re, d1i = a.im - bw.im;
+  const v8 er = cw.re - dw.re, ei = cw.im - dw.im;
+  a = {s1r + s2r, s1i + s2i};
+  c = {s1r - s2r, s1i - s2i};
+  if constexpr (Plus) {  // t = i e = (-ei, er)
+    b = {d1r - ei, d1i + er};
+    d = {d1r + ei, d1i - er};
+  } else {  // t = -i e = (ei, -er)
+    b = {d1r + ei, d1i - er};
+    d = {d1r - ei, d1i + er};
+  }
+}
+
+// The radix-4 pass of span 4q over the N split elements at WORK, written back there or (OUT:
+// the last pass) to DATA in the interleaved form.
+template <bool Plus, bool Out>
+MX_INLINE void split_sweep(float* data, float* work, std::size_t n, std::size_t q,
+                           const float* tw) {
+  for (std::size_t base = 0; base < n; base += 4 * q) {
+    float* in = work + 2 * base;
+    float* out = data + 2 * base;
+    const float* w = tw;
+    for (std::size_t j = 0; j < 2 * q; j += 2 * kLanes, w += kStep) {
+      Split8 x0 = load_split(in + j), x1 = load_split(in + 2 * q + j),
+             x2 = load_split(in + 4 * q + j), x3 = load_split(in + 6 * q + j);
+      butterfly_split<Plus>(x0, x1, x2, x3, w);
+      if constexpr (Out) {
+        store_interleaved(out + j, x0);
+        store_interleaved(out + 2 * q + j, x1);
+        store_interleaved(out + 4 * q + j, x2);
+        store_interleaved(out + 6 * q + j, x3);
+      } else {
+        store_split8(in + j, x0);
+        store_split8(in + 2 * q + j, x1);
+        store_split8(in + 4 * q + j, x2);
+        store_split8(in + 6 * q + j, x3);
+      }
+    }
+  }
+}
+
+// The radix-4 passes with q = 2^first .. N/4 over the split rows at WORK; the last writes DATA.
+// TABLES: split tables by log2 q.
+// Passes of span up to kCacheBlock elements go block by block, as in the interleaved sweeps.
+template <bool Plus>
+MX_INLINE void run_split_sweeps(float* data, float* work, std::size_t n, int first,
+                                const float* const* tables) {
+  const int last = std::countr_zero(n) - 2;
+  int log2q = first;
+  if (n > kCacheBlock) {
+    int inner_end = first;
+    while (inner_end < last && (std::size_t{4} << inner_end) <= kCacheBlock) inner_end += 2;
+    for (std::size_t start = 0; start < n; start += kCacheBlock)
+      for (int k = first; k < inner_end; k += 2)
+        split_sweep<Plus, false>(data + 2 * start, work + 2 * start, kCacheBlock,
+                                 std::size_t{1} << k, tables[k]);
+    log2q = inner_end;
+  }
+  for (; log2q < last; log2q += 2)
+    split_sweep<Plus, false>(data, work, n, std::size_t{1} << log2q, tables[log2q]);
+  split_sweep<Plus, true>(data, work, n, std::size_t{1} << last, tables[last]);
+}
+
+__attribute__((target_clones("avx2", "default"))) void split_sweeps_plus(
+    float* data, float* work, std::size_t n, int first, const float* const* tables) {
+  run_split_sweeps<true>(data, work, n, first, tables);
+}
+__attribute__((target_clones("avx2", "default"))) void split_sweeps_minus(
+    float* data, float* work, std::size_t n, int first, const float* const* tables) {
+  run_split_sweeps<false>(data, work, n, first, tables);
+}
+
 // One complex number in lane pair 0 of a vector; the other lanes are idle.
 MX_INLINE v8 get_one(const float* data, std::size_t k) { return v8{data[2 * k], data[2 * k + 1]}; }
 MX_INLINE void put_one(float* data, std::size_t k, v8 v) {
@@ -497,6 +682,20 @@ void transform(float* data, std::size_t n) {
   // Row exponent: of the parity of log2 N, at least four rows.
   int row_bits = log2n % 2 == 1 ? kRowBitsOdd : log2n >= 12 ? kRowBitsEven : kRowBitsEvenSmall;
   while (row_bits > log2n - 2) row_bits -= 2;
+  if (n >= kMinSplit && n <= kOutOfPlace) {
+    // Rows that stay in the registers: the split sweeps cost less than their spills.
+    row_bits = log2n % 2 == 1 ? kSplitRowBitsOdd : kSplitRowBitsEven;
+    // The passes left go through the block buffer in the split form.
+    reorder_and_transform_rows<Plus>(data, n, row_bits, true);
+    std::array<const float*, 29> tables{};
+    for (int q = row_bits; q + 2 <= log2n; q += 2) tables[q] = split_twiddle_table(q, Plus);
+    if (Plus) {
+      split_sweeps_plus(data, g_spectra.blocks.data(), n, row_bits, tables.data());
+    } else {
+      split_sweeps_minus(data, g_spectra.blocks.data(), n, row_bits, tables.data());
+    }
+    return;
+  }
   reorder_and_transform_rows<Plus>(data, n, row_bits);
   // The passes left, q = R, 4R, ... N/4: one alone first when those that may pair are odd
   // in number, then twos up to there, then one at a time.
