@@ -21,6 +21,9 @@ static int run_input(const std::uint8_t* data, std::size_t size) {
   const bool copy = (data[0] & 2) != 0;
   fuzz::write_file("fuzz.seq", data + 1, size - 1);
   fuzz::run_counting_exits([&] {
+    // The message module first: the toolkit's start-up reports through it (else every input
+    // ends in the message module's system error before the file is read).
+    svc::TELUMA(6, 10, 10);
     int ncda = 10, status = 0;
     const std::int32_t cd_units[] = {0, 0};
     const std::int32_t md_units[] = {-12};
