@@ -117,9 +117,12 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   EXPECT_TRUE(mxtest::wait_for([&] { return pixel(id, 30, row) == "255,0,0"; })) << pixel(id, 30, row);
   EXPECT_NE(pixel(id, 30, row + 20), "255,0,0");
 
-  // A handle that names no window makes no window.
+  // A handle that names no window makes no window: the library reports the driver's 1071.
+  ::testing::internal::CaptureStdout();
   gfx::NITDWI(7, 3, 12345);
   gfx::NITDWI(8, 4, 12345);
+  const std::string reports = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(reports.find("QELD ERROR           107"), std::string::npos) << reports;
   plat::screen_update();
   EXPECT_TRUE(server_.window("QELD-F 07").empty());
   EXPECT_FALSE(plat::screen_exists(7));
