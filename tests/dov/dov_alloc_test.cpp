@@ -285,8 +285,8 @@ TEST_F(Alloc, AFileNotOpenHasNoGranuleAndIsRefused) {
   }
 }
 
-// Files of two file words to a double-precision word: pointers count double words, a sector of
-// 1024 file words holds 512 of them, and a release finds its area from the double pointer.
+// Files of two file words to a double-precision word: pointers count double words, areas come in
+// granules of 1024 / 2 = 512 file words, and a release finds its area from the double pointer.
 TEST_F(Alloc, DoubleWordAreasAreGivenBackByTheirOwnPointers) {
   i64 niprl = 2;
   dov::IDHS00("NIPRL", niprl, 1);
@@ -297,7 +297,7 @@ TEST_F(Alloc, DoubleWordAreasAreGivenBackByTheirOwnPointers) {
   ASSERT_EQ(dov::MDPR02(1), 2);
   ASSERT_EQ(dov::NWSI02(1), 512);
   i64 f = 1;
-  const i64 a = dov::IAMD03(f, 600);  // 1200 file words: three sectors from word 1025
+  const i64 a = dov::IAMD03(f, 600);  // 1200 file words: three granules from word 1025
   const i64 b = dov::IAMD03(f, 100);
   const i64 c = dov::IAMD03(f, 10);
   ASSERT_EQ(ierr(), 0) << printed();
