@@ -394,8 +394,13 @@ void translate(XEvent& e) {
       return;
     case DestroyNotify:
       // Our window went with another program's window it lived in (or that window itself):
-      // the surface stays and keeps the drawing, with nothing left to show it in.
-      if (out.window != 0 && e.xdestroywindow.window == s.win[out.window].xw) forget_x_window(s.win[out.window]);
+      // the surface stays and keeps the drawing, with nothing left to show it in, and a wait
+      // is told as of a close, since no input can come from it any more.
+      if (out.window != 0 && e.xdestroywindow.window == s.win[out.window].xw) {
+        forget_x_window(s.win[out.window]);
+        out.kind = ScreenEvent::close;
+        s.queue.push_back(out);
+      }
       return;
     default:
       return;

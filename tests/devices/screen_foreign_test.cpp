@@ -1,14 +1,17 @@
 // Device windows in a window of another program (xlogo) on an X server of its own, through the
 // library: window 1 made inside it by device option 16, a window drawn straight into it (its
 // pixels by xwd), a handle of no window refused, and the other program's window left alone when
-// ours close and ours left without errors when it goes.
+// ours close; when it goes, a wait on ours ends as on a close, and drawing on makes no errors.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "devices/screen/wscside.h"
@@ -138,11 +141,26 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
 
   // The other program ends, and window 1 with its window: drawing on goes to the surface only,
   // without a protocol error.
+  for (plat::ScreenEvent e; plat::screen_next_event(e, 100);) {
+  }  // the repaints so far
   ::testing::internal::CaptureStderr();
   ::kill(other_, SIGTERM);
   (void)mxtest::wait_process(other_);
   other_ = -1;
   EXPECT_TRUE(mxtest::wait_for([&] { return server_.window("xlogo").empty(); }));
+  (void)plat::screen_pending();  // reads the end of window 1
+  // A wait on window 1, with the window events on, is told of its end as of a close.
+  const std::array<int, 1> one = {1};
+  const std::array<int, 1> events_on = {1};
+  (void)dev::wsc::screen_side().option(911, std::span<const int>(events_on));
+  auto wait = std::async(std::launch::async, [&] { return dev::wsc::screen_side().input_loop({.windows = one}); });
+  if (wait.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "the wait on a window that is gone did not end";
+    server_.kill();  // the lost connection ends this test program rather than the wait
+  }
+  const dev::wsc::InputAnswer gone = wait.get();
+  EXPECT_EQ(gone.kind, 13);
+  EXPECT_EQ(gone.value, 1);
   gfx::SELDWI(1);
   gfx::BGNPIC(2);
   gfx::LINE(0.1f, 0.1f, 0);
