@@ -18,6 +18,9 @@ static int run_input(const std::uint8_t* data, std::size_t size) {
   const bool text = (data[0] & 1) == 0;
   fuzz::write_file("table.dat", data + 1, size - 1);
   fuzz::run_counting_exits([&] {
+    // The message module first: the table reader reports through it (else every input ends in
+    // the message module's system error before the first line is read).
+    svc::TELUMA(6, 10, 10);
     plat::OpenSpec spec;
     spec.file = "table.dat";
     spec.status = plat::OpenStatus::Old;
