@@ -308,6 +308,9 @@ int first_step(float& time, std::vector<float>& values, int& count, int unit) {
         if (shown.size() > 133) shown = shown.substr(shown.size() - 133);
         svc::MSGPUT("Error: Line contains illegal text:");
         svc::MSGPUT(shown);
+        // The line is issued before any field is filled: a "$" of the file's text would be
+        // taken for the next field (and "$EG" ends the run as an illegal field).
+        svc::MSGUSE(2);
         note_bad_token(t.text);
         put_bad_token(s.bad);
         svc::MSGUSE(2);

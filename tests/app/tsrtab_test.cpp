@@ -206,6 +206,8 @@ TEST_F(TableReaderTest, BadTextEndsTheTableWithItsStatus) {
   };
   const Case cases[] = {
       {"0 1\n  1.5E\n", app::kTableIllegalText, "Error: Line contains illegal text:"},
+      // A "$" of the file is shown as it stands, never taken for a field of the message.
+      {"0 1\n  3&$EG\n", app::kTableIllegalText, "3&$EG"},
       {"0 1\n1 2\n2 1e39\n", app::kTableFormattedError, "Error reading formatted file. Unit"},
       {"0 1\n1 x\n", app::kTableFormattedError, "INVALID NUMBER IN INPUT"},
       {"0 1\n" + std::string(1100, '1') + "\n", app::kTableFormattedError,

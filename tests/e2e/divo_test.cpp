@@ -138,6 +138,7 @@ TEST_F(Divo, BadTablesEndOnlyTheDivo) {
   };
   const std::vector<Case> cases = {
       {"cont", "0.0 1.0 2.0\n    1.5E\n", "", "Error: Line contains illegal text:"},
+      {"dollar", "0.0 1.0 2.0\n    1.5$EG\n", "", "'1.5$EG'"},
       {"missing", "", "", "FILE NAME = "},
       {"count", "0.0 1.0 2.0\n0.5 1.5 /\n1.0 2.0 3.0\n", "", "Inconsistent number of components between records"},
       {"huge", "0.0 1.0 2.0\n0.5 1e39 2.5\n", "", "Error reading formatted file. Unit"},
