@@ -3,7 +3,8 @@
 // group byte, a word count byte, then that many little-endian 4-byte reals), stored through the
 // results layer with their reference words held to small values, the file saved and opened
 // again; then the chosen readers run. The input chooses rather than every reader running over
-// every place: one place costs a tenth of a millisecond, the whole sweep twelve.
+// every place: that sweep (90 hotspot stresses among them) took more of an input's time than
+// storing and reopening the file.
 #include "fuzz_support.h"
 
 #include <array>
