@@ -15,13 +15,28 @@ if [ ${#targets[@]} -eq 0 ]; then
   for src in "$top"/tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$src" .cpp)"); done
 fi
 # First each seed input twice in one process: the second run must leave what the first left,
-# or the reset between inputs carries state from one input into the next.
+# or the reset between inputs carries state from one input into the next. The seeds run so in
+# two orders, and each must end the same in both: what ran before an input changes nothing.
 for t in "${targets[@]}"; do
-  if ! (cd "$dir" && MLX_FUZZ_REPEAT=1 ASAN_OPTIONS=detect_leaks=0 "./tests/fuzz/$t" \
-          "$top/tests/fuzz/corpus/$t"/* >"$dir/$t.repeat.log" 2>&1); then
-    echo "fuzz $t: an input run twice gave two outcomes (log: $dir/$t.repeat.log)"
-    tail -20 "$dir/$t.repeat.log"; exit 1
+  seeds=("$top/tests/fuzz/corpus/$t"/*)
+  reversed=()
+  for ((k = ${#seeds[@]} - 1; k >= 0; --k)); do reversed+=("${seeds[$k]}"); done
+  rm -f "$dir/$t.outcomes."{1,2}
+  touch "$dir/$t.outcomes."{1,2}  # a target of its own harness writes none
+  for order in 1 2; do
+    if [ $order -eq 1 ]; then inputs=("${seeds[@]}"); else inputs=("${reversed[@]}"); fi
+    if ! (cd "$dir" && MLX_FUZZ_REPEAT=1 MLX_FUZZ_OUTCOMES="$dir/$t.outcomes.$order" \
+            ASAN_OPTIONS=detect_leaks=0 "./tests/fuzz/$t" "${inputs[@]}" >"$dir/$t.repeat.log" 2>&1); then
+      echo "fuzz $t: an input run twice gave two outcomes (log: $dir/$t.repeat.log)"
+      tail -20 "$dir/$t.repeat.log"; exit 1
+    fi
+  done
+  # (libFuzzer may run an input more than once: each distinct line counts once.)
+  if ! cmp -s <(sort -u "$dir/$t.outcomes.1") <(sort -u "$dir/$t.outcomes.2"); then
+    echo "fuzz $t: an input ended otherwise after another input (outcomes: $dir/$t.outcomes.{1,2})"
+    diff <(sort -u "$dir/$t.outcomes.1") <(sort -u "$dir/$t.outcomes.2") | head -20; exit 1
   fi
+  rm -f "$dir/$t.outcomes."{1,2}
 done
 pids=()
 for t in "${targets[@]}"; do

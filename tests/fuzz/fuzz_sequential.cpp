@@ -20,6 +20,8 @@ static int run_input(const std::uint8_t* data, std::size_t size) {
   const bool formatted = (data[0] & 1) != 0;
   const bool copy = (data[0] & 2) != 0;
   fuzz::write_file("fuzz.seq", data + 1, size - 1);
+  // A copy of the last input's run must not be there for this one to find (or to be seen in it).
+  std::remove("fuzz.out");
   fuzz::run_counting_exits([&] {
     // The message module first: the toolkit's start-up reports through it (else every input
     // ends in the message module's system error before the file is read).

@@ -159,6 +159,15 @@ inline Outcome outcome_now() {
   plat::ru_close_all();
   Outcome o;
   o.exits = exit_count();
+  // What names this process: its scratch folder, and the process number in the names of the
+  // runs' scratch files (four digits, written ten wide). Masked, so that two processes compare.
+  const std::string folder = std::filesystem::current_path().string();
+  char pid_digits[16];
+  std::snprintf(pid_digits, sizeof pid_digits, "%010d", static_cast<int>(getpid() % 10000));
+  auto mask = [](std::string& bytes, const std::string& what, const std::string& with) {
+    for (std::size_t k = bytes.find(what); k != std::string::npos; k = bytes.find(what, k + with.size()))
+      bytes.replace(k, what.size(), with);
+  };
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
@@ -173,8 +182,30 @@ inline Outcome outcome_now() {
     for (std::size_t k = bytes.find("marlinex-"); k != std::string::npos && k + 15 <= bytes.size();
          k = bytes.find("marlinex-", k + 15))
       bytes.replace(k + 9, 6, "XXXXXX");
+    mask(bytes, folder, "<scratch>");
+    mask(bytes, pid_digits, "<process#>");
   }
   return o;
+}
+
+// With MLX_FUZZ_OUTCOMES naming a file, one line per input is added to it: a digest of the input
+// and one of its outcome. Inputs run in two different orders must give the same lines (sorted):
+// an input then ends the same whatever input ran before it, not only after itself.
+inline std::uint64_t digest(std::string_view bytes, std::uint64_t h = 14695981039346656037ULL) {
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  return h;
+}
+inline void record_outcome(const std::uint8_t* data, std::size_t size, const Outcome& o) {
+  static const char* path = std::getenv("MLX_FUZZ_OUTCOMES");
+  if (path == nullptr) return;
+  std::uint64_t h = digest(std::to_string(o.exits));
+  for (const auto& [name, bytes] : o.files) h = digest(bytes, digest(name, h));
+  std::FILE* f = std::fopen(path, "a");
+  if (f == nullptr) std::abort();
+  std::fprintf(f, "%016llx %016llx\n",
+               static_cast<unsigned long long>(digest({reinterpret_cast<const char*>(data), size})),
+               static_cast<unsigned long long>(h));
+  std::fclose(f);
 }
 
 // Runs INPUT on DATA. With MLX_FUZZ_REPEAT set, each input runs twice and the two outcomes
@@ -198,7 +229,10 @@ int test_one(const std::uint8_t* data, std::size_t size, Input input) {
   input(data, size);
   Outcome second = outcome_now();
   second.exits -= middle;
-  if (first == second) return 0;
+  if (first == second) {
+    record_outcome(data, size, first);
+    return 0;
+  }
   for (const auto& [name, bytes] : first.files) {
     auto it = second.files.find(name);
     if (it != second.files.end() && it->second == bytes) continue;
