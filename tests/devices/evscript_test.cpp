@@ -150,6 +150,7 @@ TEST(EventScript, FileReadTwiceGivesTheSameEvents) {
   EventScript missing;
   ASSERT_FALSE(missing.load((dir / "none.evs").string(), f));
   EXPECT_NE(f.text().find("none.evs:0: cannot read the script"), std::string::npos) << f.text();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
