@@ -20,6 +20,7 @@
 
 #include "app/divo.h"
 #include "app/partab.h"
+#include "app/resins.h"
 #include "app/start.h"
 #include "app/tables.h"
 #include "cmdinput/cmdinput.h"
@@ -249,7 +250,7 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
     if (word != "NEW") {
       // Everything a run reads is walked once: a file whose contents do not hold together is
       // refused here, unwritten, instead of ending a later command in a system error.
-      store::CheckFile(kProgramTypes, st);
+      store::CheckFile(kProgramTypes, st, &CheckStoredResult);
       if (st != 0) {
         store::TPGMSG(-114);
         svc::MSGINT(0);

@@ -172,6 +172,19 @@ void NEWRES(std::int32_t key, std::string_view keynam, std::string_view text, st
   end_call();
 }
 
+void CheckStoredResult(std::int32_t type, store::PoolPos pos, int size) {
+  if (size <= kIdataWord) store::SystemError("CHKRES");
+  const std::int64_t ni = read_int(pos, kNiWord, size);
+  const std::int64_t np = read_int(pos, kNpWord, size);
+  const std::int64_t nr = read_int(pos, kNrWord, size);
+  const bool counts = ni >= 0 && ni <= kMaxIdata && np >= 0 && np <= kMaxReals && nr >= 0 &&
+                      nr <= kMaxReals;
+  if (read_int(pos, kTypeWord, size) != type || !counts ||
+      kIdataWord + ni + (np + nr) * R().layout.words_per_real > size) {
+    store::SystemError("CHKRES");
+  }
+}
+
 void GETRES(std::int32_t pointer, std::string& keynam, std::string& text, std::int32_t type,
             int& ni, int& np, int& nr, std::span<std::int32_t> idata, std::span<float> pdata,
             std::span<float> rdata) {

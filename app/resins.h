@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/bruvik.h"
+
 namespace app {
 
 // Sizes of the current-result work arrays.
@@ -54,6 +56,10 @@ void PUTRES(std::int32_t pointer, std::int32_t key, std::string_view keynam,
             std::span<const std::int32_t> idata, std::span<const float> pdata,
             std::span<const float> rdata);
 void DELRES(std::int32_t type, std::int32_t pointer);
+// The check of an old data base's instance of TYPE at POS (SIZE words): its stored type and
+// counts must be those GETRES can read within the instance's words, else the store's system
+// error (which the check of a file being opened turns into its refusal).
+void CheckStoredResult(std::int32_t type, store::PoolPos pos, int size);
 // The first live instance of TYPE, and the next one after P; NULPTR (-1) at the end.
 std::int32_t GPTFST(std::int32_t type, std::int32_t& pointer);
 std::int32_t GPTNTH(std::int32_t type, std::int32_t p, std::int32_t& pointer);

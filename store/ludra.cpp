@@ -423,7 +423,7 @@ constexpr int kWalkLimit = 100000;
 
 // Every instance of TYPE (which must be defined) in the current directory, in data-space order and in the order of
 // each of its keys.
-void walk_type(std::int32_t type) {
+void walk_type(std::int32_t type, InstanceCheck check = nullptr) {
   int not_found = 0, keys = 0, st = 0;
   std::array<bool, 4> flags{};
   INFTYP(type, not_found, flags, keys, st);
@@ -436,6 +436,7 @@ void walk_type(std::int32_t type) {
     PoolPos pos = 0;
     int size = 0;
     BUFDAT(type, p, pos, size);
+    if (check != nullptr) check(type, pos, size);
   }
   for (int key = 1; key <= keys; ++key) {
     std::int32_t value = 0;
@@ -447,7 +448,7 @@ void walk_type(std::int32_t type) {
 
 }  // namespace
 
-void CheckFile(std::span<const std::int32_t> types, int& status) {
+void CheckFile(std::span<const std::int32_t> types, int& status, InstanceCheck check) {
   auto& s = L();
   status = 0;
   CheckScope scope;
@@ -465,7 +466,7 @@ void CheckFile(std::span<const std::int32_t> types, int& status) {
       GSELNO(rank, a, b, status);
       if (status == 0) CURSEL(a, b, status);
       if (status != 0) break;
-      for (std::int32_t type : types) walk_type(type);
+      for (std::int32_t type : types) walk_type(type, check);
       walk_type(kNameEntryType);
       walk_type(kNameNodeType);
       CheckNames(kWalkLimit);

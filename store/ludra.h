@@ -29,10 +29,12 @@ void NITPGA(std::string_view text, std::int32_t version, int ni, int nr, int r, 
 void NPGFIL(int unit, int backup, int new_file, std::string& ident, std::int32_t& version,
             int& status);
 // A read-only walk of an old file just checked by NPGFIL: the global values, every selection
-// and, in each, the data TYPES, the names and their tree. STATUS 0 when every read held,
-// -2000 when the contents are inconsistent (the caller drops the file's buffers unwritten).
-// Leaves the main directory current, no selection.
-void CheckFile(std::span<const std::int32_t> types, int& status);
+// and, in each, the data TYPES (each instance of them also given to CHECK, when there is one,
+// which calls SystemError on what its caller could not read), the names and their tree.
+// STATUS 0 when every read held, -2000 when the contents are inconsistent (the caller drops the
+// file's buffers unwritten). Leaves the main directory current, no selection.
+using InstanceCheck = void (*)(std::int32_t type, PoolPos pos, int size);
+void CheckFile(std::span<const std::int32_t> types, int& status, InstanceCheck check = nullptr);
 // Selections, named by two integers A and B.
 void NEWSEL(std::int32_t a, std::int32_t b, int& status);
 // A = -1: no selection current (the main directory is).

@@ -56,8 +56,9 @@ Node load(std::int32_t ptr, std::string_view routine) {
   n.w.resize(size);
   GEINAR(pos, 0, size, n.w);
   // A node whose counts do not fit its words is damage, never something to index with.
-  if (n.k() < 1 || n.i() < 0 || n.r() < 0 || n.level() < 1 || n.count() < 0 ||
-      n.count() > kMaxEntries || n.at(n.count() + 1) > size) {
+  // (Each count is bounded by the node's words first, so that its item width cannot overflow.)
+  if (n.k() < 1 || n.i() < 0 || n.r() < 0 || n.k() > size || n.i() > size || n.r() > size ||
+      n.level() < 1 || n.count() < 0 || n.count() > kMaxEntries || n.at(n.count() + 1) > size) {
     SystemError(routine);
   }
   return n;
@@ -425,15 +426,24 @@ void DELNAM(std::int32_t entry) {
   SystemError("DELNAM");
 }
 
-// Every name entry of the current directory is found again through the tree (a read-only walk;
-// damage ends in the store's system error). LIMIT bounds the entries walked.
+// Every name entry of the current directory is found again through the tree and leads to the
+// instance it names (a read-only walk; damage ends in the store's system error). LIMIT bounds
+// the entries walked.
 void CheckNames(int limit) {
-  // Every node, and every child of a node above the lowest level, is a node that holds.
+  // Every look-up starts at the root, found or not: an empty tree still has one.
+  (void)load(tree_root(), "CHKNAM");
+  // Every node, every child of a node above the lowest level, is a node that holds; every
+  // entry of the lowest level leads to a name entry.
   std::int32_t p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked) {
     const Node n = load(p, "CHKNAM");
-    if (n.level() == 1) continue;
-    for (int m = 1; m <= n.count(); ++m) (void)load(n.child(m), "CHKNAM");
+    for (int m = 1; m <= n.count(); ++m) {
+      if (n.level() > 1) {
+        (void)load(n.child(m), "CHKNAM");
+      } else if (n.i() + n.r() > 0) {
+        (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
+      }
+    }
   }
   p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameEntryType, p)) != NULPTR(); ++walked) {
@@ -451,6 +461,14 @@ void CheckNames(int limit) {
     }
     std::int32_t found = 0, second = 0;
     GPENAM(name, n, found, second);
+    // The instance it names (its type and pointer), once it names one.
+    std::int32_t type = 0, pointer = NULPTR();
+    GNAMP(p, type, pointer);
+    if (pointer != NULPTR()) {
+      PoolPos pos = 0;
+      int size = 0;
+      BUFDAT(type, pointer, pos, size);
+    }
   }
 }
 

@@ -25,8 +25,8 @@ void GNAMP(std::int32_t entry, std::int32_t& ivalue, std::int32_t& pointer);
 void PNAMP(std::int32_t entry, std::int32_t ivalue, std::int32_t pointer);
 // Deletes the name entry and its tree entry.
 void DELNAM(std::int32_t entry);
-// Finds every name entry of the current directory (at most LIMIT) again through the tree;
-// damage ends in the store's system error.
+// Finds every name entry of the current directory (at most LIMIT) again through the tree, and
+// the instance each names; damage ends in the store's system error.
 void CheckNames(int limit);
 
 }  // namespace store

@@ -443,8 +443,10 @@ TEST_F(Hostile, AReplayThatIsGivenUpEndsWithExitCodeFour) {
 }
 
 // A data base with content (the demonstration job's), damaged where the file's own checks find
-// it (its first records) and where only the walk of its contents does (a zeroed record of
-// selection data): each is refused with its message and exit code 2, and left as it was.
+// it (its first records), where only the walk of its contents does (a zeroed record of
+// selection data), and in single bytes of its name tree, names and definitions, which the
+// selection listing of the open and later commands would follow: each is refused with its
+// message and exit code 2, and left as it was.
 TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
   const fs::path demo = fs::path(MARLINEX_SOURCE_DIR) / "demo";
   fs::copy_file(demo / "MOTIONS.DAT", dir_ / "MOTIONS.DAT");
@@ -460,6 +462,11 @@ TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
     std::fill_n(d.begin() + static_cast<std::ptrdiff_t>(record * kRecord), kRecord, '\0');
     return d;
   };
+  auto flipped = [&](std::size_t at, char bits) {
+    std::string d = good;
+    d[at] = static_cast<char>(d[at] ^ bits);
+    return d;
+  };
   std::string swapped = good;
   std::swap_ranges(swapped.begin() + kRecord, swapped.begin() + 2 * kRecord, swapped.begin() + 2 * kRecord);
   const std::pair<const char*, std::string> cases[] = {
@@ -467,6 +474,12 @@ TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
       {"record 3 zeroed", zeroed(3)},
       {"records 1 and 2 swapped", swapped},
       {"cut after two records", good.substr(0, 2 * kRecord)},
+      // (The places of the demonstration job's data base.)
+      {"a tree node's key count", flipped(327723, 0x69)},
+      {"a name's pointer", flipped(524328, '\x80')},
+      {"a tree entry leading to a deleted name", flipped(524351, '\x80')},
+      {"a name leading to a deleted definition", flipped(655383, '\x80')},
+      {"a definition's size", flipped(655395, '\x80')},
   };
   for (const auto& [what, bad] : cases) {
     write("DEMO.MOD", bad);
