@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "platform/sysfile.h"
 
@@ -97,19 +98,36 @@ bool is_executable_file(std::string_view path) {
 }
 
 namespace {
-std::string& private_folder_to_remove() {
-  static std::string path;
-  return path;
+// The private folders this process made and has not removed: each goes at the exit when empty.
+// A folder is the process's own that made it, so the child of a fork (a test's death test) that
+// exits leaves its parent's folders alone.
+struct PrivateFolder {
+  std::string path;
+  pid_t maker = 0;
+};
+struct PrivateFolders {
+  std::vector<PrivateFolder> made;
+  bool exit_handler_set = false;
+};
+PrivateFolders& private_folders() {
+  static PrivateFolders folders;
+  return folders;
 }
-void remove_private_folder() {
-  std::error_code ec;
-  std::filesystem::remove(private_folder_to_remove(), ec);  // only an empty folder goes
+void remove_private_folders() {
+  for (const PrivateFolder& f : private_folders().made) {
+    if (f.maker != ::getpid()) continue;
+    std::error_code ec;
+    std::filesystem::remove(f.path, ec);  // only an empty folder goes
+  }
 }
 }  // namespace
 
 void remove_empty_folder(std::string_view path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) std::filesystem::remove(path, ec);
+  if (std::filesystem::is_directory(path, ec) && std::filesystem::remove(path, ec)) {
+    // Gone now: the exit must not remove a folder of the same name made later by another run.
+    std::erase_if(private_folders().made, [&](const PrivateFolder& f) { return f.path == path; });
+  }
 }
 
 std::string make_private_folder(std::string_view parent) {
@@ -118,10 +136,12 @@ std::string make_private_folder(std::string_view parent) {
   if (templ.back() != '/') templ += '/';
   templ += "marlinex-XXXXXX";
   if (::mkdtemp(templ.data()) == nullptr) return "";
-  if (private_folder_to_remove().empty()) {
-    private_folder_to_remove() = templ;
-    std::atexit(remove_private_folder);
+  PrivateFolders& folders = private_folders();
+  if (!folders.exit_handler_set) {
+    folders.exit_handler_set = true;
+    std::atexit(remove_private_folders);
   }
+  folders.made.push_back({templ, ::getpid()});
   return templ;
 }
 

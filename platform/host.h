@@ -39,7 +39,8 @@ void write_stdout(std::string_view text);
 // File access test: mode letters 'r', 'w', 'x' (empty = existence).
 [[nodiscard]] bool access_ok(std::string_view path, bool read, bool write, bool execute);
 // A new folder only this user can enter (mode 0700), made below PARENT with a name nobody
-// can guess; removed at the end of the run when it is empty. "" when it cannot be made.
+// can guess. Every such folder the process made goes at its exit (any exit, whatever the
+// code) when it is empty; a forked child's exit leaves them. "" when it cannot be made.
 [[nodiscard]] std::string make_private_folder(std::string_view parent);
 // Removes the folder PATH when it is empty; leaves it otherwise.
 void remove_empty_folder(std::string_view path);
