@@ -1,7 +1,8 @@
-// The data base open of a damaged file: a data base with selections is made once; each input
-// is a list of damages (bytes flipped, blocks zeroed or swapped, the file cut) applied to a
-// copy, which the program then opens as an old data base. When the open succeeds, every
-// selection and every data type is walked and the data base is closed.
+// The data base open of a damaged file: a data base with selections and named definitions is
+// made once; each input is a list of damages (bytes flipped, blocks zeroed or swapped, the file
+// cut) applied to a copy, which the program then opens as an old data base. When the open
+// succeeds, every selection and every data type is walked, each definition is read by its name,
+// and the data base is closed.
 //
 // The copy (786 KB) is made in one buffer kept between inputs and written over the file the
 // last input left, cut to its length: a fresh buffer and a fresh file cost an input more in page
@@ -9,10 +10,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/definitions.h"
+#include "app/divo.h"
 #include "app/duxini.h"
+#include "app/resins.h"
 #include "app/start.h"
 #include "fuzz_support.h"
 #include "store/ludra.h"
+#include "store/names.h"
 
 #include <fstream>
 #include <iterator>
@@ -46,6 +51,11 @@ int open_data_base() {
   return status;
 }
 
+// The names of the definitions in the pristine data base: enough in the first selection for a
+// name tree of two levels, a few in the second, none in the third.
+constexpr int kNamesMade[] = {30, 3, 0};
+std::string definition_name(int k) { return "DEF" + std::to_string(k); }
+
 void make_pristine() {
   start_run({"/NAME=PRISTINE", "/STATUS=NEW"});
   if (open_data_base() != 0) std::abort();
@@ -53,6 +63,12 @@ void make_pristine() {
     int status = 0;
     store::NEWSEL(a, 0, status);
     store::CURSEL(a, 0, status);
+    for (int k = 1; k <= kNamesMade[a - 1]; ++k) {
+      const std::int32_t idata[] = {k, a};
+      const float pdata[] = {0.5F * static_cast<float>(k)};
+      if (!app::CreateNamedResult(definition_name(k), app::kSettingsType, "DEFINITION", idata, pdata))
+        std::abort();
+    }
   }
   app::CLSDBF();
   plat::ru_close_all();
@@ -109,6 +125,20 @@ void write_over(const char* name, const std::vector<std::uint8_t>& bytes) {
   if (ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || close(fd) != 0) std::abort();
 }
 
+void read_named(const std::string& name) {
+  std::int32_t entry = store::NULPTR(), second = 0;
+  store::GPENAM(name, static_cast<int>(name.size()), entry, second);
+  if (entry == store::NULPTR()) return;
+  std::int32_t type = 0, pointer = store::NULPTR();
+  store::GNAMP(entry, type, pointer);
+  if (pointer == store::NULPTR()) return;
+  static std::vector<std::int32_t> idata(app::kMaxIdata);
+  static std::vector<float> pdata(app::kMaxReals), rdata(app::kMaxReals);
+  std::string keynam(80, ' '), text(80, ' ');
+  int ni = 0, np = 0, nr = 0;
+  app::GETRES(pointer, keynam, text, type, ni, np, nr, idata, pdata, rdata);
+}
+
 void walk() {
   int selections = 0, records = 0, status = 0;
   store::CNTSEL(selections, records, status);
@@ -125,6 +155,8 @@ void walk() {
       for (int k = 0; k < 1000 && (p = store::GPTNXT(type, p)) > 0; ++k) {
       }
     }
+    // Each definition read by its name, as the commands that use it read it.
+    for (int k = 1; k <= kNamesMade[0] + 1; ++k) read_named(definition_name(k));
   }
   std::int32_t counter = 0;
   float unused = 0;
