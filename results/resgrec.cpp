@@ -204,7 +204,7 @@ bool step(int nref, i64 order, const std::array<i64, 3>& b, std::array<i64, 3>& 
 
 template <class Real>
 void grec_direct(const std::string& idgr, int& words, Array<Real>& arr, int& status) {
-  const LayerState& s = layer();
+  LayerState& s = layer();
   const char* routine = grec_name<Real>();
   const std::string name = name8(idgr);
   if (s.print > 3) line(std::string("     ") + routine + ", IDGR: " + name);
@@ -223,19 +223,18 @@ void grec_direct(const std::string& idgr, int& words, Array<Real>& arr, int& sta
   }
   const i64 md = HW(ind, hw::IFTAB);
   const bool dbl = HW(ind, hw::NRTAB) / 100 >= 2;
-  static i64 chain_steps = 0;
   i64 addr = 0;
   const i64 k = io::nspi_of(md);
   if (irec == 5 && HW(ind, hw::IPSEQ) > 0) {
     addr = HW(ind, hw::IPSEQ);
-    if (++chain_steps > std::max<i64>(io::written_length(md) * 2, 1)) {
+    if (++s.chain_steps > std::max<i64>(io::written_length(md) * 2, 1)) {
       status = -7325;
       line("     Error reading addressable results file." + name + " (looped chain)");
       HW(ind, hw::IPSEQ) = 0;
       return error_return(routine, status);
     }
   } else {
-    chain_steps = 0;
+    s.chain_steps = 0;
     for (;;) {
       i64 pos = 0;
       bool end = false;

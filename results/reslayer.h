@@ -67,6 +67,12 @@ struct LayerState {
   i64 loc_cache = 0, fnd_cache = 0;
   // By MD-file: the file OPEN73 created ("NEW") on it, while it is open; empty otherwise.
   std::array<std::string, 100> created;
+  // The precision (1 single, 2 double) of the addresses the last input-side keyword walk
+  // found; an output-side walk of the same run reads its extension addresses with it.
+  i64 walk_precision = 1;
+  // Records read along a data group's chain since a read last started from its pointer
+  // table; past twice the file's written length the chain loops.
+  i64 chain_steps = 0;
   LayerState() { name.fill(std::string(8, ' ')); }
 };
 

@@ -67,7 +67,7 @@ void empty_line(i64 md) {
 void walk(i64 md, bool input, int& status) {
   dov::DovParams& p = dov::Params();
   LayerState& s = layer();
-  static i64 nspi = 1;  // the precision the last input-side walk found
+  i64& nspi = s.walk_precision;
   if (input) nspi = 1;
   i64 at = 1;
   std::set<i64> visited;
