@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <future>
-#include <optional>
 
 #include "devices/drvmisc.h"
 #include "graphics/gfxdevice.h"
@@ -12,6 +11,7 @@
 #include "graphics/gfxpicture.h"
 #include "platform/screen.h"
 #include "platform/textwin.h"
+#include "tests/devices/screen_server.h"
 #include "tests/graphics/gfx_fixture.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"
@@ -64,22 +64,12 @@ class DebugBox : public ::testing::Test {
     for (const char* tool : {"Xvfb", "xwininfo", "xprop", "xwd", "xdotool", "convert", "fc-match"})
       if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
     mxtest::reset_all_modules();
-    dir_ = mxtest::make_scratch_dir("mlx_debug_box");
-    ASSERT_TRUE(server_.start());
-    display_.emplace(server_.display());
-    plat::screen_force_headless(false);
+    screen_.make_folder("mlx_debug_box");
+    ASSERT_TRUE(screen_.start());
   }
-  void TearDown() override {
-    // The connection goes before its server.
-    mxtest::reset_all_modules();
-    plat::screen_force_headless(true);
-    display_.reset();
-    server_.kill();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
-  mxtest::XServer server_;
-  std::optional<mxtest::DisplayNamed> display_;
-  std::filesystem::path dir_;
+  // The box's text window and its connection go with the modules, before the server.
+  void TearDown() override { screen_.end([] { mxtest::reset_all_modules(); }); }
+  screentest::ScreenOnServer screen_;
 };
 
 // The box stands over its owner with the caption it is given, shows the value as "%i" writes
@@ -104,28 +94,28 @@ TEST_F(DebugBox, ShowsTheValueOverItsOwnerUntilReturnClosesIt) {
     auto look = std::async(std::launch::async, [&] {
       Seen seen;
       std::string box;
-      seen.found = mxtest::wait_for([&] { return !(box = server_.window("Debug value\"")).empty(); }, 120);
+      seen.found = mxtest::wait_for([&] { return !(box = screen_.server.window("Debug value\"")).empty(); }, 120);
       if (!seen.found) return seen;
       seen.returned_before = returned;
-      seen.transient = server_.run("xprop -id " + box + " WM_TRANSIENT_FOR");
-      const std::filesystem::path shot = dir_ / "box.png";
+      seen.transient = screen_.server.run("xprop -id " + box + " WM_TRANSIENT_FOR");
+      const std::filesystem::path shot = screen_.dir / "box.png";
       (void)mxtest::wait_for([&] {
         std::filesystem::remove(shot);
         // Painted once it is exposed: wait for the text's pixels.
-        return server_.screenshot(box, shot) && mxtest::ink_width(shot, 8, 10, 300, 60) > 5;
+        return screen_.server.screenshot(box, shot) && mxtest::ink_width(shot, 8, 10, 300, 60) > 5;
       }, 120);
       seen.ink = mxtest::ink_width(shot, 8, 10, 300, 60);
-      (void)server_.run("xdotool key --window " + box + " Return");
+      (void)screen_.server.run("xdotool key --window " + box + " Return");
       return seen;
     });
     dev::DBGBOX(owner, "Debug value", value);
     returned = true;
     const Seen seen = look.get();
-    ASSERT_TRUE(seen.found) << server_.run("xwininfo -root -tree");
+    ASSERT_TRUE(seen.found) << screen_.server.run("xwininfo -root -tree");
     EXPECT_FALSE(seen.returned_before);
     EXPECT_NE(seen.transient.find(owner_hex), std::string::npos) << seen.transient << " " << owner_hex;
     EXPECT_NEAR(seen.ink, mxtest::label_ink_width(text, "Arial", 14), 3);
-    EXPECT_TRUE(server_.window("Debug value\"").empty());
+    EXPECT_TRUE(screen_.server.window("Debug value\"").empty());
   }
 }
 

@@ -10,12 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <future>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "devices/screen/wscside.h"
 #include "platform/screen.h"
+#include "tests/devices/screen_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"
 
@@ -30,40 +29,23 @@ class ScreenBand : public ::testing::Test {
         !mxtest::have_tool("xdotool") || !mxtest::have_tool("convert"))
       GTEST_SKIP() << "the X test tools are not installed";
     mxtest::reset_all_modules();
-    plat::screen_force_headless(false);  // this test wants its server
-    dir_ = mxtest::make_scratch_dir("mlx_screen_band");
-    ASSERT_TRUE(server_.start());
-    display_.emplace(server_.display());
+    screen_.make_folder("mlx_screen_band");
+    ASSERT_TRUE(screen_.start());
     unsetenv("TALVO_EVENT_SCRIPT");
   }
-  void TearDown() override {
-    // The connection goes before its server.
-    dev::wsc::wscside_reset_for_tests();
-    plat::screen_force_headless(true);
-    display_.reset();
-    server_.kill();
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
+  void TearDown() override { screen_.end(); }
   // The colour of pixel (X, Y) of the window's screenshot, as ImageMagick names it.
   std::string pixel(const std::string& id, int x, int y) {
-    const fs::path shot = dir_ / "shot.png";
+    const fs::path shot = screen_.dir / "shot.png";
     fs::remove(shot);
-    if (!server_.screenshot(id, shot)) return {};
+    if (!screen_.server.screenshot(id, shot)) return {};
     return mxtest::shell_output("convert '" + shot.string() + "' -format '%[pixel:p{" + std::to_string(x) + "," +
                                 std::to_string(y) + "}]' info: 2>/dev/null");
   }
-  static bool wait_for(const std::function<bool()>& done, int seconds = 180) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return done();
-  }
+  // Each wait of this test allows three minutes.
+  static bool wait_for(const std::function<bool()>& done) { return mxtest::wait_for(done, 180); }
 
-  mxtest::XServer server_;
-  std::optional<mxtest::DisplayNamed> display_;
-  fs::path dir_;
+  screentest::ScreenOnServer screen_;
 };
 
 TEST_F(ScreenBand, ADragShowsTheBandUntilTheReleaseAnswersItsEnds) {
@@ -75,8 +57,8 @@ TEST_F(ScreenBand, ADragShowsTheBandUntilTheReleaseAnswersItsEnds) {
   side.clear_window(1);
   side.update();
   std::string id;
-  ASSERT_TRUE(wait_for([&] { return !(id = server_.window("BAND")).empty(); }));
-  ASSERT_TRUE(wait_for([&] { return server_.run("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
+  ASSERT_TRUE(wait_for([&] { return !(id = screen_.server.window("BAND")).empty(); }));
+  ASSERT_TRUE(wait_for([&] { return screen_.server.run("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
   std::string background;
   ASSERT_TRUE(wait_for([&] { return !(background = pixel(id, 125, 95)).empty(); }));
 
@@ -92,16 +74,16 @@ TEST_F(ScreenBand, ADragShowsTheBandUntilTheReleaseAnswersItsEnds) {
     auto wait = std::async(std::launch::async, [&] {
       return side.input_loop({.echo = c.echo, .windows = windows});
     });
-    (void)server_.run("xdotool mousemove --window " + id + " 50 40 mousedown 1 mousemove --window " + id +
+    (void)screen_.server.run("xdotool mousemove --window " + id + " 50 40 mousedown 1 mousemove --window " + id +
                       " 120 100 mousemove --window " + id + " 200 150");
     EXPECT_TRUE(wait_for([&] { return pixel(id, c.on_x, c.on_y) != background; })) << "echo " << c.echo;
     EXPECT_EQ(pixel(id, c.off_x, c.off_y), background) << "echo " << c.echo;
-    (void)server_.run("xdotool mouseup 1");
+    (void)screen_.server.run("xdotool mouseup 1");
     if (wait.wait_for(std::chrono::seconds(180)) != std::future_status::ready) {
       // The wait never ended: without its server the run's connection is lost, which ends
       // this test program rather than leaving it waiting.
       ADD_FAILURE() << "the release did not answer the wait";
-      server_.kill();
+      screen_.server.kill();
     }
     const dev::wsc::InputAnswer a = wait.get();
     EXPECT_EQ(a.kind, 1);

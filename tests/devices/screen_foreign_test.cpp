@@ -10,7 +10,6 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +20,7 @@
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxpicture.h"
 #include "platform/screen.h"
+#include "tests/devices/screen_server.h"
 #include "tests/graphics/gfx_fixture.h"
 #include "tests/support/process.h"
 #include "tests/support/xserver.h"
@@ -37,53 +37,46 @@ class ScreenForeign : public gfxtest::GfxTest {
     gfxtest::GfxTest::SetUp();
     for (const char* tool : {"Xvfb", "xwininfo", "xwd", "convert", "xlogo"})
       if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
-    dir_ = mxtest::make_scratch_dir("mlx_screen_foreign");
-    ASSERT_TRUE(server_.start());
-    display_.emplace(server_.display());
-    plat::screen_force_headless(false);
+    screen_.make_folder("mlx_screen_foreign");
+    ASSERT_TRUE(screen_.start());
   }
   void TearDown() override {
-    // The connection goes before its server.
-    dev::wsc::wscside_reset_for_tests();
-    plat::screen_force_headless(true);
-    if (other_ > 0) {
-      ::kill(other_, SIGTERM);
-      (void)mxtest::wait_process(other_);
-    }
-    display_.reset();
-    server_.kill();
-    if (!dir_.empty()) fs::remove_all(dir_);
+    // The other program goes after our windows in it, while its server still lives.
+    screen_.end([this] {
+      if (other_ > 0) {
+        ::kill(other_, SIGTERM);
+        (void)mxtest::wait_process(other_);
+      }
+    });
     gfxtest::GfxTest::TearDown();
   }
   // The colour of pixel (X, Y) of window ID's screenshot, "r,g,b".
   std::string pixel(const std::string& id, int x, int y) {
-    const fs::path shot = dir_ / "shot.png";
+    const fs::path shot = screen_.dir / "shot.png";
     fs::remove(shot);
-    if (!server_.screenshot(id, shot)) return {};
+    if (!screen_.server.screenshot(id, shot)) return {};
     const std::string p = "p{" + std::to_string(x) + "," + std::to_string(y) + "}";
     return mxtest::shell_output("convert '" + shot.string() + "' -format '%[fx:int(255*" + p +
                                 ".r)],%[fx:int(255*" + p + ".g)],%[fx:int(255*" + p + ".b)]' info: 2>/dev/null");
   }
   bool viewable(const std::string& id) {
-    return server_.run("xwininfo -id " + id).find("IsViewable") != std::string::npos;
+    return screen_.server.run("xwininfo -id " + id).find("IsViewable") != std::string::npos;
   }
 
-  mxtest::XServer server_;
-  std::optional<mxtest::DisplayNamed> display_;
-  fs::path dir_;
+  screentest::ScreenOnServer screen_;
   int other_ = -1;   // the other program
 };
 
 TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   other_ = mxtest::start_process({"/usr/bin/xlogo", "-geometry", "300x200+500+40"},
-                                 {.folder = {}, .input = {}, .output = {}, .error = {}, .env = {"DISPLAY=" + server_.display()}});
+                                 {.folder = {}, .input = {}, .output = {}, .error = {}, .env = {"DISPLAY=" + screen_.server.display()}});
   ASSERT_GT(other_, 0);
   std::string shell;
-  ASSERT_TRUE(mxtest::wait_for([&] { return !(shell = server_.window("xlogo")).empty() && viewable(shell); }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return !(shell = screen_.server.window("xlogo")).empty() && viewable(shell); }));
   // The logo is drawn in the one child of the program's top window, which covers it.
   std::string id;
   {
-    const std::string children = server_.run("xwininfo -children -id " + shell);
+    const std::string children = screen_.server.run("xwininfo -children -id " + shell);
     const auto at = children.find("child:");
     ASSERT_NE(at, std::string::npos) << children;
     const auto start = children.find("0x", at);
@@ -99,7 +92,7 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   gfx::NITDEV(kScreen);
   ASSERT_EQ(plat::screen_mode(), plat::ScreenMode::x11);
   plat::screen_update();
-  const std::string tree = server_.run("xwininfo -tree -id " + id);
+  const std::string tree = screen_.server.run("xwininfo -tree -id " + id);
   EXPECT_NE(tree.find("\"QELD-F 01\""), std::string::npos) << tree;
 
   // Window 6 is the other program's window itself: a red line across its middle row (the unit
@@ -127,7 +120,7 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   const std::string reports = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(reports.find("QELD ERROR           107"), std::string::npos) << reports;
   plat::screen_update();
-  EXPECT_TRUE(server_.window("QELD-F 07").empty());
+  EXPECT_TRUE(screen_.server.window("QELD-F 07").empty());
   EXPECT_FALSE(plat::screen_exists(7));
   EXPECT_FALSE(plat::screen_exists(8));
 
@@ -147,7 +140,7 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   ::kill(other_, SIGTERM);
   (void)mxtest::wait_process(other_);
   other_ = -1;
-  EXPECT_TRUE(mxtest::wait_for([&] { return server_.window("xlogo").empty(); }));
+  EXPECT_TRUE(mxtest::wait_for([&] { return screen_.server.window("xlogo").empty(); }));
   (void)plat::screen_pending();  // reads the end of window 1
   // A wait on window 1, with the window events on, is told of its end as of a close.
   const std::array<int, 1> one = {1};
@@ -156,7 +149,7 @@ TEST_F(ScreenForeign, WindowsLiveInAndDrawIntoAnotherProgramsWindow) {
   auto wait = std::async(std::launch::async, [&] { return dev::wsc::screen_side().input_loop({.windows = one}); });
   if (wait.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     ADD_FAILURE() << "the wait on a window that is gone did not end";
-    server_.kill();  // the lost connection ends this test program rather than the wait
+    screen_.server.kill();  // the lost connection ends this test program rather than the wait
   }
   const dev::wsc::InputAnswer gone = wait.get();
   EXPECT_EQ(gone.kind, 13);

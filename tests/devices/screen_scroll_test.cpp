@@ -7,13 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "devices/screen/wscside.h"
 #include "platform/screen.h"
+#include "tests/devices/screen_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"
 
@@ -56,23 +56,10 @@ class ScreenScroll : public ::testing::Test {
  protected:
   void SetUp() override {
     mxtest::reset_all_modules();
-    dir_ = mxtest::make_scratch_dir("mlx_screen_scroll");
+    screen_.make_folder("mlx_screen_scroll");
     unsetenv("TALVO_EVENT_SCRIPT");
   }
-  void TearDown() override {
-    // The connection goes before its server.
-    dev::wsc::wscside_reset_for_tests();
-    plat::screen_force_headless(true);
-    display_.reset();
-    server_.kill();
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  bool start_server() {
-    if (!server_.start()) return false;
-    display_.emplace(server_.display());
-    plat::screen_force_headless(false);
-    return true;
-  }
+  void TearDown() override { screen_.end(); }
   // Window 1 of KWIDTH x KHEIGHT with the ruler drawn, each row a line in its own colour.
   void open_with_ruler() {
     side_.set_handles(0, 0);
@@ -101,9 +88,7 @@ class ScreenScroll : public ::testing::Test {
   }
 
   const dev::wsc::WindowSide& side_ = dev::wsc::screen_side();
-  mxtest::XServer server_;
-  std::optional<mxtest::DisplayNamed> display_;
-  fs::path dir_;
+  screentest::ScreenOnServer screen_;
 };
 
 // Down, up, not at all, by the window's height and beyond it.
@@ -113,7 +98,7 @@ TEST_F(ScreenScroll, TheHeadlessPageHoldsTheScrolledRuler) {
   if (!mxtest::have_tool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
   plat::screen_force_headless(true);
   open_with_ruler();
-  const fs::path png = dir_ / "page.png";
+  const fs::path png = screen_.dir / "page.png";
   ASSERT_TRUE(plat::screen_write_png(1, png.string()));
   ASSERT_EQ(column(png, kColumn, kHeight), expected_after(0));
   for (const int dy : kScrolls) {
@@ -133,17 +118,17 @@ TEST_F(ScreenScroll, OnTheServerTheWindowAndItsRepaintShowTheScrolledRuler) {
   if (!mxtest::have_tool("Xvfb") || !mxtest::have_tool("xwininfo") || !mxtest::have_tool("xwd") ||
       !mxtest::have_tool("convert"))
     GTEST_SKIP() << "the X test tools are not installed";
-  ASSERT_TRUE(start_server());
+  ASSERT_TRUE(screen_.start());
   open_with_ruler();
   ASSERT_EQ(plat::screen_mode(), plat::ScreenMode::x11);
   std::string id;
-  ASSERT_TRUE(mxtest::wait_for([&] { return !(id = server_.window("SCROLL")).empty(); }));
+  ASSERT_TRUE(mxtest::wait_for([&] { return !(id = screen_.server.window("SCROLL")).empty(); }));
   ASSERT_TRUE(mxtest::wait_for(
-      [&] { return server_.run("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
-  const fs::path shot = dir_ / "shot.png";
+      [&] { return screen_.server.run("xwininfo -id " + id).find("IsViewable") != std::string::npos; }));
+  const fs::path shot = screen_.dir / "shot.png";
   const auto shown = [&] {
     fs::remove(shot);
-    return server_.screenshot(id, shot) ? column(shot, kColumn, kHeight) : std::vector<std::string>{};
+    return screen_.server.screenshot(id, shot) ? column(shot, kColumn, kHeight) : std::vector<std::string>{};
   };
   ASSERT_TRUE(mxtest::wait_for([&] { return shown() == expected_after(0); })) << "the ruler is not shown";
   for (const int dy : kScrolls) {
@@ -159,7 +144,7 @@ TEST_F(ScreenScroll, OnTheServerTheWindowAndItsRepaintShowTheScrolledRuler) {
     // Hidden and shown, the window is repainted from its surface.
     side_.window_op(4, 1, 0, 0);
     ASSERT_TRUE(mxtest::wait_for(
-        [&] { return server_.run("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
+        [&] { return screen_.server.run("xwininfo -id " + id).find("IsUnMapped") != std::string::npos; }));
     side_.window_op(4, 1, 1, 0);
     ASSERT_TRUE(mxtest::wait_for([&] {
       (void)plat::screen_pending();  // reads the expose, which repaints
