@@ -11,6 +11,8 @@
 // 3. After an insertion no node holds more than 22 entries; inner nodes hold at most 21.
 #include "store/names.h"
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "services/grenot_util.h"
@@ -129,6 +131,41 @@ bool GETBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
   const Node n = load(path.back().node, "GETBTR");
   const int a = n.at(path.back().pos);
   seq_out = n.seq(path.back().pos);
+  ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
+  return true;
+}
+
+// The entry of KEY with the highest sequence from 1 to below SEQ: the entry before (KEY, SEQ)
+// in the tree's order, when it has KEY. Lower sequences go missing with deletions; the tree's
+// order skips them, where trying each sequence in turn would take as many searches as the
+// sequence is high, and a damaged file can make it 2**31.
+bool GETPRV(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_t seq,
+            std::int32_t& seq_out, std::vector<std::int32_t>& ints) {
+  std::vector<Step> path;
+  const bool at_it = SRCBTR(root, key, seq, path);
+  Node n = load(path.back().node, "GETPRV");
+  int pos = at_it ? path.back().pos - 1 : path.back().pos;
+  if (pos < 1) {
+    // The last entry of the nearest subtree to the left.
+    int lvl = static_cast<int>(path.size()) - 2;
+    while (lvl >= 0 && path[lvl].pos <= 1) --lvl;
+    if (lvl < 0) return false;
+    n = load(path[lvl].node, "GETPRV");
+    std::int32_t child = n.child(path[lvl].pos - 1);
+    for (;;) {
+      const int above = n.level();
+      n = load(child, "GETPRV");
+      if (n.level() != above - 1 || n.count() < 1) SystemError("GETPRV");
+      if (n.level() == 1) break;
+      child = n.child(n.count());
+    }
+    pos = n.count();
+  }
+  if (!std::equal(key.begin(), key.end(), n.w.begin() + n.at(pos))) return false;
+  seq_out = n.seq(pos);
+  if (seq_out < 1) return false;
+  if (seq_out >= seq) SystemError("GETPRV");
+  const int a = n.at(pos);
   ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
   return true;
 }
@@ -351,11 +388,7 @@ void GPENAM(std::string_view name, int n, std::int32_t& entry, std::int32_t& sec
       entry = ints[0];
       return;
     }
-    // Lower sequences may be missing after deletions; try each down to 1.
-    std::int32_t found_seq = 0;
-    do {
-      if (--seq < 1) return;
-    } while (!GETBTR(root, key, seq, found_seq, ints));
+    if (!GETPRV(root, key, seq, seq, ints)) return;
   }
 }
 
@@ -417,10 +450,7 @@ void DELNAM(std::int32_t entry) {
         DELDAT(kNameEntryType, entry);
         return;
       }
-      std::int32_t found_seq = 0;
-      do {
-        if (--seq < 1) SystemError("DELNAM");
-      } while (!GETBTR(root, key, seq, found_seq, ints));
+      if (!GETPRV(root, key, seq, seq, ints)) SystemError("DELNAM");
     }
   }
   SystemError("DELNAM");
@@ -440,8 +470,10 @@ void CheckNames(int limit) {
     for (int m = 1; m <= n.count(); ++m) {
       if (n.level() > 1) {
         (void)load(n.child(m), "CHKNAM");
-      } else if (n.i() + n.r() > 0) {
-        (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
+      } else {
+        // (A new entry of the same key takes the next sequence.)
+        if (n.seq(m) < 1 || n.seq(m) == std::numeric_limits<std::int32_t>::max()) SystemError("CHKNAM");
+        if (n.i() + n.r() > 0) (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
       }
     }
   }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -489,6 +490,47 @@ TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
     EXPECT_EQ(shown.find("SYSTEM ERROR"), std::string::npos) << what << "\n" << shown;
     EXPECT_TRUE(read("DEMO.MOD") == bad) << what;
   }
+}
+
+// Two names of one key (WELDA and SELDC: their word groups cancel in the key), the later one's
+// sequence in the name tree damaged to 2,130,706,434. A look-up of the other one passed it on
+// its way down to sequence 1 one search a sequence: the open ran for minutes and let SIGTERM
+// wait. Both are found at once, and the damaged word is left as it was.
+TEST_F(Hostile, AHighSequenceInTheNameTreeCostsTheOpenNothing) {
+  write("t.DAT", "HEADING\nTIME  SURGE\n0.0 1.0\n0.5 1.5\n1.0 0.5\n");
+  const std::string curves = "DEFINE SN-CURVE WELDA ' ' 1 2E6 3 END END\nDEFINE SN-CURVE SELDC ' ' 1 2E6 3 END END\n";
+  write("make.txt", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\n" + curves + "EXIT\n");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, "make.txt"), 0) << read("stdout.txt");
+  std::string bytes = read("MARLINEX.MOD");
+  // The two leaf entries side by side: key, sequence 1, entry; key, sequence 2, entry.
+  std::size_t at = std::string::npos;
+  auto word = [&](std::size_t k) {
+    std::int32_t w = 0;
+    std::memcpy(&w, bytes.data() + 4 * k, 4);
+    return w;
+  };
+  for (std::size_t k = 0; k + 5 < bytes.size() / 4 && at == std::string::npos; ++k)
+    if (word(k) != 0 && word(k) == word(k + 3) && word(k + 1) == 1 && word(k + 4) == 2) at = 4 * (k + 4);
+  ASSERT_NE(at, std::string::npos);
+  const std::int32_t high = 0x7F000002;
+  std::memcpy(bytes.data() + at, &high, 4);
+  write("MARLINEX.MOD", bytes);
+  write("again.txt", "DEFINE SN-CURVE WELDA\nSELDC\nEND\nEXIT\n");
+  // A minute of processor time, where the run needs a fraction of a second (before, each of the
+  // two look-ups took minutes): SIGXCPU ends a run that still walks the sequences.
+  mxtest::ProcessSpec spec;
+  spec.folder = dir_;
+  spec.input = dir_ / "again.txt";
+  spec.output = dir_ / "stdout.txt";
+  spec.error = dir_ / "stderr.txt";
+  EXPECT_EQ(mxtest::run_process({"/usr/bin/prlimit", "--cpu=60", MARLINEX_BINARY, "/INTERFACE=LINE"}, spec), 0);
+  const std::string shown = read("stdout.txt");
+  std::size_t found = 0;
+  for (std::size_t k = shown.find("THIS SN-CURVE HAS BEEN DEFINED"); k != std::string::npos;
+       k = shown.find("THIS SN-CURVE HAS BEEN DEFINED", k + 1))
+    ++found;
+  EXPECT_EQ(found, 2U) << shown;
+  EXPECT_EQ(read("MARLINEX.MOD").substr(at, 4), bytes.substr(at, 4));
 }
 
 // On a full file system (a small tmpfs, mounted as root) both logs lose records: each is

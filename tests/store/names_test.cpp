@@ -100,6 +100,41 @@ TEST_F(NamesTest, NamesWithEqualKeysStayApart) {
   EXPECT_EQ(find(a), again);
 }
 
+// Names of one key filling several leaves, every third deleted, then the rest: each look-up
+// passes the names of its key after it in the tree, across leaf boundaries and gaps in the
+// sequences the deletions leave.
+TEST_F(NamesTest, ManyNamesOfOneKeyAreFoundAcrossLeavesAndGaps) {
+  // A change D in the first letter of the second group of four and 2D in the first letter of
+  // the first group cancel in the key.
+  std::vector<std::string> names;
+  for (int d = 0; d < 16; ++d) {
+    for (int e = 0; e < 4; ++e) {
+      std::string name = "WELDAAAA";
+      name[0] = static_cast<char>('W' ^ (2 * d));
+      name[4] = static_cast<char>('A' ^ d);
+      name[1] = static_cast<char>('E' ^ (2 * e));
+      name[5] = static_cast<char>('A' ^ e);
+      names.push_back(name);
+    }
+  }
+  std::int32_t key = 0, other = 0;
+  svc::NAMKEY(names.front(), 8, key);
+  for (const auto& name : names) {
+    svc::NAMKEY(name, 8, other);
+    ASSERT_EQ(other, key) << name;
+  }
+  std::map<std::string, std::int32_t> live;
+  for (const auto& name : names) live[name] = make(name);
+  EXPECT_GT(nodes(), 3);
+  for (std::size_t k = 0; k < names.size(); k += 3) {
+    DELNAM(live[names[k]]);
+    live.erase(names[k]);
+  }
+  for (const auto& name : names) EXPECT_EQ(find(name), live.count(name) ? live[name] : NULPTR()) << name;
+  for (const auto& [name, entry] : live) DELNAM(entry);
+  for (const auto& name : names) EXPECT_EQ(find(name), NULPTR()) << name;
+}
+
 TEST_F(NamesTest, TheTwentyThirdNameSplitsTheRootAndDeletingAllLeavesAnEmptyRoot) {
   std::vector<std::int32_t> entries;
   for (int i = 0; i < 22; ++i) entries.push_back(make("N" + std::to_string(i)));
