@@ -163,8 +163,8 @@ bool GETPRV(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
   }
   if (!std::equal(key.begin(), key.end(), n.w.begin() + n.at(pos))) return false;
   seq_out = n.seq(pos);
-  if (seq_out < 1) return false;
-  if (seq_out >= seq) SystemError("GETPRV");
+  // (Sequences below 1 are not tried; one not below SEQ is out of order: the end, too.)
+  if (seq_out < 1 || seq_out >= seq) return false;
   const int a = n.at(pos);
   ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
   return true;
@@ -456,23 +456,39 @@ void DELNAM(std::int32_t entry) {
   SystemError("DELNAM");
 }
 
+namespace {
+
+// Whether entry A of leaf N comes before its entry B by (key words, sequence).
+bool before(const Node& n, int a, int b) {
+  for (int j = 0; j <= n.k(); ++j) {
+    const std::int32_t x = n.w[n.at(a) + j], y = n.w[n.at(b) + j];
+    if (x != y) return x < y;
+  }
+  return false;
+}
+
+}  // namespace
+
 // Every name entry of the current directory is found again through the tree and leads to the
 // instance it names (a read-only walk; damage ends in the store's system error). LIMIT bounds
 // the entries walked.
 void CheckNames(int limit) {
   // Every look-up starts at the root, found or not: an empty tree still has one.
   (void)load(tree_root(), "CHKNAM");
-  // Every node, every child of a node above the lowest level, is a node that holds; every
-  // entry of the lowest level leads to a name entry.
+  // Every node, every child of a node above the lowest level, is a node that holds, one level
+  // lower; the entries of the lowest level ascend, and each leads to a name entry.
   std::int32_t p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked) {
     const Node n = load(p, "CHKNAM");
     for (int m = 1; m <= n.count(); ++m) {
       if (n.level() > 1) {
-        (void)load(n.child(m), "CHKNAM");
+        // (A node left empty by deletions goes; only the root may be empty.)
+        const Node child = load(n.child(m), "CHKNAM");
+        if (child.level() != n.level() - 1 || child.count() < 1) SystemError("CHKNAM");
       } else {
         // (A new entry of the same key takes the next sequence.)
         if (n.seq(m) < 1 || n.seq(m) == std::numeric_limits<std::int32_t>::max()) SystemError("CHKNAM");
+        if (m > 1 && !before(n, m - 1, m)) SystemError("CHKNAM");
         if (n.i() + n.r() > 0) (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
       }
     }
