@@ -473,26 +473,36 @@ bool before(const Node& n, int a, int b) {
 // instance it names (a read-only walk; damage ends in the store's system error). LIMIT bounds
 // the entries walked.
 void CheckNames(int limit) {
-  // Every look-up starts at the root, found or not: an empty tree still has one.
-  (void)load(tree_root(), "CHKNAM");
-  // Every node, every child of a node above the lowest level, is a node that holds, one level
-  // lower; the entries of the lowest level ascend, and each leads to a name entry.
-  std::int32_t p = 1;
-  for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked) {
-    const Node n = load(p, "CHKNAM");
+  // Every node: the shape NTPNAM gives the tree (look-ups compare one key word and take the
+  // entry from the one integer); each child of a node above the lowest level a node that holds,
+  // one level lower and not empty (a node left empty by deletions goes; only the root may be
+  // empty); the entries of the lowest level ascend, and each leads to a name entry (a new entry
+  // of the same key takes the next sequence). Its children are handed to MORE.
+  auto check = [](const Node& n, std::vector<std::int32_t>* more) {
+    if (n.k() != 1 || n.i() != 1 || n.r() != 0) SystemError("CHKNAM");
     for (int m = 1; m <= n.count(); ++m) {
       if (n.level() > 1) {
-        // (A node left empty by deletions goes; only the root may be empty.)
         const Node child = load(n.child(m), "CHKNAM");
         if (child.level() != n.level() - 1 || child.count() < 1) SystemError("CHKNAM");
+        if (more != nullptr) more->push_back(child.ptr);
       } else {
-        // (A new entry of the same key takes the next sequence.)
         if (n.seq(m) < 1 || n.seq(m) == std::numeric_limits<std::int32_t>::max()) SystemError("CHKNAM");
         if (m > 1 && !before(n, m - 1, m)) SystemError("CHKNAM");
-        if (n.i() + n.r() > 0) (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
+        (void)fetch_entry(n.w[n.at(m) + n.k() + 1], "CHKNAM");
       }
     }
+  };
+  // The nodes every look-up may reach, down from the root (an empty tree still has one), and
+  // every node of the type, reached or not.
+  std::vector<std::int32_t> reach{tree_root()};
+  for (int walked = 0; walked < limit && !reach.empty(); ++walked) {
+    const std::int32_t node = reach.back();
+    reach.pop_back();
+    check(load(node, "CHKNAM"), &reach);
   }
+  std::int32_t p = 1;
+  for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked)
+    check(load(p, "CHKNAM"), nullptr);
   p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameEntryType, p)) != NULPTR(); ++walked) {
     const NameEntry e = fetch_entry(p, "CHKNAM");
