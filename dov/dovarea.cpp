@@ -11,6 +11,7 @@
 //   LENGT+2 ..     the extended area, when there is one
 #include "dov/dovarea.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -37,12 +38,22 @@ void BadAreaIndex(i64 k) {
   svc::MSGSYS("BA    ");
 }
 
+namespace {
+
+// The words of the area a test reset took away, kept with their length so that the next open
+// of the same length clears them in one sweep instead of making each word anew.
+std::vector<i64>& spare_words() {
+  static std::vector<i64> words;
+  return words;
+}
+
+}  // namespace
+
 void dovarea_reset_for_tests() {
-  // The words go; the memory stays for the next open, which clears what it uses.
-  std::vector<i64> words = std::move(Area().ba);
-  words.clear();
+  // The words go (the area is empty, as at the start of a run); the memory stays for the next
+  // open, which clears what it uses.
+  spare_words() = std::move(Area().ba);
   Area() = DovArea{};
-  Area().ba = std::move(words);
 }
 
 bool ClearArea() {
@@ -51,7 +62,12 @@ bool ClearArea() {
   if (lengt < 1) return false;
   try {
     const auto total = static_cast<std::size_t>(lengt + 2 + a.ext_words);
-    a.ba.assign(total, 0);
+    if (a.ba.empty() && spare_words().size() == total) a.ba.swap(spare_words());
+    if (a.ba.size() == total) {
+      std::memset(a.ba.data(), 0, total * sizeof(i64));
+    } else {
+      a.ba.assign(total, 0);
+    }
   } catch (const std::bad_alloc&) {
     a.ba.clear();
     return false;

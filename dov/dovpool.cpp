@@ -344,7 +344,7 @@ void CLOS02() {
       SetOwner(lad, 0);
       BufStamp(lad) = 0;
       BufAddr(lad) = 0;
-      std::fill_n(BAWords(BufData(lad), nwr), nwr, 0);
+      std::memset(BAWords(BufData(lad), nwr), 0, static_cast<std::size_t>(nwr) * sizeof(i64));
     }
     lad += lngtbf;
     if (k == in_area) lad = BA(a.IXHASH + 1);

@@ -68,6 +68,24 @@ TEST_F(Pool, LayoutOfTheBuffersAndTheHashTable) {
   EXPECT_NE(printed().find("Insufficient buffer area: LENGTH=  3397"), std::string::npos);
 }
 
+TEST_F(Pool, AnAreaAfterAResetIsEmptyAndItsNextClearingLeavesEveryWordZero) {
+  // The reset keeps the words' memory for the next clearing: whatever was written before, and
+  // whether the next length is the same, a smaller or a larger one, the area comes back as new.
+  for (i64 lengt : {20000, 20000, 5000, 30000, 30000}) {
+    dov::Params().LENGT = lengt;
+    ASSERT_TRUE(dov::ClearArea());
+    auto& ba = dov::Area().ba;
+    ASSERT_EQ(static_cast<i64>(ba.size()), lengt + 2);
+    EXPECT_EQ(ba[1], 19);
+    for (std::size_t k = 2; k < ba.size(); ++k) ASSERT_EQ(ba[k], 0) << lengt << " word " << k;
+    for (std::size_t k = 0; k < ba.size(); ++k) ba[k] = static_cast<i64>(k) + 7;
+    dov::Area().NEXT = 500;
+    dov::dovarea_reset_for_tests();
+    EXPECT_TRUE(dov::Area().ba.empty());
+    EXPECT_EQ(dov::Area().NEXT, 0);
+  }
+}
+
 TEST_F(Pool, StealsTheLeastRecentlyUsedBufferAndWritesChangedOnesFirst) {
   md_files(3, 20000, 1024);
   dov::BUOP01();
