@@ -23,6 +23,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -52,7 +53,8 @@ struct Unit {
   std::int64_t pos = 0;
   bool at_end = false;       // the last read met the end of the file
   // Read buffer: bytes of the file from rbuf_off (seekable) or the next unread bytes (stream).
-  std::vector<char> rbuf;
+  // Made at the first read and left uncleared: only the bytes a read put there are looked at.
+  std::unique_ptr<char[]> rbuf;
   std::size_t rbeg = 0, rend = 0;
   std::int64_t rbuf_off = 0;
   // Write buffer: bytes to go to the file at wbuf_off.
@@ -175,9 +177,9 @@ bool fill(Unit& u, int& err) {
   err = kIosOk;
   if (u.seekable && u.rbeg < u.rend && u.rbuf_off + static_cast<std::int64_t>(u.rbeg) == u.pos) return true;
   if (!u.seekable && u.rbeg < u.rend) return true;
-  if (u.rbuf.size() < kBufferSize) u.rbuf.resize(kBufferSize);
+  if (!u.rbuf) u.rbuf = std::make_unique_for_overwrite<char[]>(kBufferSize);
   if (!u.seekable && read_wait() != nullptr) read_wait()(u.file.fd());
-  std::int64_t n = u.file.read(u.rbuf.data(), u.rbuf.size(), u.seekable ? u.pos : -1);
+  std::int64_t n = u.file.read(u.rbuf.get(), kBufferSize, u.seekable ? u.pos : -1);
   if (n < 0) {
     err = map_errno(static_cast<int>(-n), kIosReadError);
     u.rbeg = u.rend = 0;
@@ -196,7 +198,7 @@ int read_exact(Unit& u, char* data, std::size_t size, std::size_t& got) {
     int err;
     if (!fill(u, err)) return err;
     std::size_t take = std::min(size - got, u.rend - u.rbeg);
-    std::memcpy(data + got, u.rbuf.data() + u.rbeg, take);
+    std::memcpy(data + got, u.rbuf.get() + u.rbeg, take);
     u.rbeg += take;
     u.pos += static_cast<std::int64_t>(take);
     got += take;
@@ -465,7 +467,7 @@ int ru_read_line(int unit, std::string& line, std::size_t max_len) {
       break;  // a last line without a line end
     }
     any = true;
-    const char* begin = u->rbuf.data() + u->rbeg;
+    const char* begin = u->rbuf.get() + u->rbeg;
     const std::size_t avail = u->rend - u->rbeg;
     const void* nl = std::memchr(begin, '\n', avail);
     const std::size_t len = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - begin) : avail;
