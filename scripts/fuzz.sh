@@ -42,7 +42,7 @@ pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
      -artifact_prefix="$dir/$t-" -print_final_stats=1 \
      "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t" >"$dir/$t.log" 2>&1) &
   pids+=($!)
