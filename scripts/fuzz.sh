@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # fuzz.sh SECONDS [TARGET...]: builds the fuzz targets of tests/fuzz with clang into build/fuzz
-# and runs each (all by default) for SECONDS from its seed corpus, in parallel. New inputs go
-# to build/fuzz/corpus/<target>; a failing input is kept as build/fuzz/<target>-crash-*. Any
+# and runs each (all by default) for SECONDS from its seed corpus, in parallel batches. New inputs
+# go to build/fuzz/corpus/<target>; a failing input is kept as build/fuzz/<target>-crash-*. Any
 # failing target fails the run. Before that, each target's seed inputs run twice each
 # (MLX_FUZZ_REPEAT): a reset between inputs that leaves state behind fails the run too.
 set -euo pipefail
@@ -38,22 +38,30 @@ for t in "${targets[@]}"; do
   fi
   rm -f "$dir/$t.outcomes."{1,2}
 done
-pids=()
-for t in "${targets[@]}"; do
-  mkdir -p "$dir/corpus/$t"
-  (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-     "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
-     -artifact_prefix="$dir/$t-" -print_final_stats=1 \
-     "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t" >"$dir/$t.log" 2>&1) &
-  pids+=($!)
-done
+# The timed runs go in batches of half as many targets as the machine has cores: all at once,
+# each process shared its core with the others and with whatever else ran, and made 10-20 %
+# fewer executions. With 15 cores and 14 targets: two batches, the step twice SECONDS long.
+batch=${FUZZ_BATCH:-$(( $(nproc) / 2 ))}
+[ "$batch" -ge 1 ] || batch=1
 failed=0
-for i in "${!pids[@]}"; do
-  t=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$t.log" | grep -o '[0-9]*$') runs, no failure"
-  else
-    echo "fuzz $t FAILED (log: $dir/$t.log)"; tail -40 "$dir/$t.log"; failed=1
-  fi
+for ((first = 0; first < ${#targets[@]}; first += batch)); do
+  group=("${targets[@]:first:batch}")
+  pids=()
+  for t in "${group[@]}"; do
+    mkdir -p "$dir/corpus/$t"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+       "./tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 \
+       -artifact_prefix="$dir/$t-" -print_final_stats=1 \
+       "$dir/corpus/$t" "$top/tests/fuzz/corpus/$t" >"$dir/$t.log" 2>&1) &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    t=${group[$i]}
+    if wait "${pids[$i]}"; then
+      echo "fuzz $t: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/$t.log" | grep -o '[0-9]*$') runs, no failure"
+    else
+      echo "fuzz $t FAILED (log: $dir/$t.log)"; tail -40 "$dir/$t.log"; failed=1
+    fi
+  done
 done
 exit $failed
