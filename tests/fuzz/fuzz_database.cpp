@@ -2,7 +2,7 @@
 // made once; each input is a list of damages (bytes flipped, blocks zeroed or swapped, the file
 // cut) applied to a copy, which the program then opens as an old data base. When the open
 // succeeds, every selection and every data type is walked, each definition is read by its name,
-// and the data base is closed.
+// and the data base is closed. An input that ends the run is a failure of the target.
 //
 // The copy (786 KB) is made in one buffer kept between inputs and written over the file the
 // last input left, cut to its length: a fresh buffer and a fresh file cost an input more in page
@@ -171,9 +171,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// A damaged data base is refused by its open, or opens whole: an input that ends the run (a
+// system error where the open should have refused the file) is a fault found.
 static int run_input(const std::uint8_t* data, std::size_t size) {
   write_over("X.MOD", damaged(data, size));
   std::filesystem::remove("X.JNL");
+  const std::uint64_t exits = fuzz::exit_count();
   fuzz::run_counting_exits([&] {
     start_run({"/NAME=X", "/STATUS=OLD"});
     if (open_data_base() == 0) {
@@ -182,6 +185,10 @@ static int run_input(const std::uint8_t* data, std::size_t size) {
     }
     plat::ru_close_all();
   });
+  if (fuzz::exit_count() != exits) {
+    std::fprintf(stderr, "the run ended on a data base its open let in\n");
+    std::abort();
+  }
   return 0;
 }
 
