@@ -335,7 +335,11 @@ void CMBSER(int nsel, std::span<const std::int32_t> records, std::span<const flo
     const float tf = f >= 1 && f <= n ? work.pdata[static_cast<std::size_t>(f - 1)] : 0.0F;
     const float tl = l >= 1 && l <= n ? work.pdata[static_cast<std::size_t>(l - 1)] : 0.0F;
     const double step = l > f && f >= 1 ? (static_cast<double>(tl) - tf) / (l - f) : 0.0;
-    if (!(step > 0.0) || !std::isfinite(step)) {
+    // (A time that is no number, from a damaged file, places its sample nowhere on the grid.)
+    const bool timed = step > 0.0 && l <= n &&
+                       std::all_of(work.pdata.begin() + (f - 1), work.pdata.begin() + l,
+                                   [](float t) { return std::isfinite(t); });
+    if (!timed || !std::isfinite(step)) {
       report_no_step(record);
       status = kOutsideRange;
       return;

@@ -199,6 +199,10 @@ TEST_F(SeriesRead, ACombinationIsFormedOnTheFinestGrid) {
   s.t = SeriesFile::times(101, 0.0F, 1.0F);  // 0 .. 100
   s.y = linear(s.t, 0.0F, 2.0F);
   const int long_span = f.series(s);
+  s.t = SeriesFile::times(11, 0.0F, 0.1F);  // a time that is no number, from a damaged file
+  s.t[5] = std::nanf("");
+  s.y = linear(s.t, 0.0F, 1.0F);
+  const int nan_time = f.series(s);
   f.finish();
   app::ResultWorkArrays& w = app::ResultWork();
 
@@ -230,6 +234,10 @@ TEST_F(SeriesRead, ACombinationIsFormedOnTheFinestGrid) {
   app::CMBSER(2, with_single, factors, 0, 0, first, last, status);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(has(output(), "HAS NO TIME STEP")) << output();
+  // So has a component with a time that is no number.
+  const std::vector<std::int32_t> with_nan = {fine, nan_time};
+  app::CMBSER(2, with_nan, factors, 0, 0, first, last, status);
+  EXPECT_EQ(status, 1);
 
   // A common grid of more than 500000 places keeps the first 500000, with the report.
   const std::vector<std::int32_t> wide = {fine_step, long_span};
