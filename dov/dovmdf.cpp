@@ -173,16 +173,16 @@ void read_packets(i64 ifile, i64 ifile_in, i64 unit, bool restart, const std::st
       if (!restart && n2 == 3 && ln > 1) {
         file_nspi = 1;
         mrc = (static_cast<i64>(d[1]) + 1) / ln;
-        prec = d[2] + 1000;
+        prec = static_cast<i64>(d[2]) + 1000;
       } else if (!restart && n2 > 3 && d[3] != ln) {
         file_nspi = d[3];
         if (file_nspi != 1) return width_error(ifile, ifile_in, status);
         mrc = (static_cast<i64>(d[1]) + 1) / ln;
-        prec = d[2] + 1000;
+        prec = static_cast<i64>(d[2]) + 1000;
       } else if (n2 > 4 && d[3] == 2) {
         if (n2 < 6) return damaged(ifile, "header packet too short for its written length", status);
         file_nspi = 2;
-        prec = 2000 + d[2];
+        prec = 2000 + static_cast<i64>(d[2]);
         // The two halves combine unsigned.
         const std::uint64_t v = static_cast<std::uint32_t>(d[4]) + kTwo32 * static_cast<std::uint32_t>(d[5]);
         if (v > static_cast<std::uint64_t>(std::numeric_limits<i64>::max()))
