@@ -334,7 +334,11 @@ TEST_F(Hostile, SigtermEndsARunThatWaitsOutsideTheCommandReader) {
       {"FLOOD", {"/INTERFACE=PICK"}, {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "flood.evs").string()}, "",
        [&](pid_t) { return wait_until_locked(dir_ / "FLOOD.MOD") && wait_for_file("FLOOD-W02-0010.png"); }},
       {"XPICK", {"/INTERFACE=PICK"}, {"DISPLAY=" + (with_x ? server.display() : std::string())}, "",
-       [&](pid_t) { return mxtest::wait_for([&] { return !server.window("QELD-F 05").empty(); }, 180); }},
+       // (Its windows open before its data base does.)
+       [&](pid_t) {
+         return wait_until_locked(dir_ / "XPICK.MOD") &&
+                mxtest::wait_for([&] { return !server.window("QELD-F 05").empty(); }, 180);
+       }},
       {"FIFO", {"/INTERFACE=LINE"}, {}, "DIVO\n\n\nR1\n",
        [&](pid_t pid) { return wait_until_in_call(pid, SYS_openat); }},
       {"PLOTTED", {"/INTERFACE=LINE", "/PLOT-FORMAT=POSTSCRIPT"}, {},
