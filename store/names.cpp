@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "services/grenot_util.h"
@@ -124,14 +125,19 @@ bool SRCBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
   }
 }
 
+// The integers and reals of entry M of leaf N.
+void leaf_values(const Node& n, int m, std::vector<std::int32_t>& ints) {
+  const int a = n.at(m);
+  ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
+}
+
 bool GETBTR(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_t seq,
             std::int32_t& seq_out, std::vector<std::int32_t>& ints) {
   std::vector<Step> path;
   if (!SRCBTR(root, key, seq < 0 ? 0 : seq, path)) return false;
   const Node n = load(path.back().node, "GETBTR");
-  const int a = n.at(path.back().pos);
   seq_out = n.seq(path.back().pos);
-  ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
+  leaf_values(n, path.back().pos, ints);
   return true;
 }
 
@@ -165,8 +171,7 @@ bool GETPRV(std::int32_t root, const std::vector<std::int32_t>& key, std::int32_
   seq_out = n.seq(pos);
   // (Sequences below 1 are not tried; one not below SEQ is out of order: the end, too.)
   if (seq_out < 1 || seq_out >= seq) return false;
-  const int a = n.at(pos);
-  ints.assign(n.w.begin() + a + n.k() + 1, n.w.begin() + a + n.k() + 1 + n.i() + n.r());
+  leaf_values(n, pos, ints);
   return true;
 }
 
@@ -493,16 +498,17 @@ void CheckNames(int limit) {
     }
   };
   // The nodes every look-up may reach, down from the root (an empty tree still has one), and
-  // every node of the type, reached or not.
+  // every other node of the type.
   std::vector<std::int32_t> reach{tree_root()};
+  std::set<std::int32_t> checked;
   for (int walked = 0; walked < limit && !reach.empty(); ++walked) {
     const std::int32_t node = reach.back();
     reach.pop_back();
-    check(load(node, "CHKNAM"), &reach);
+    if (checked.insert(node).second) check(load(node, "CHKNAM"), &reach);
   }
   std::int32_t p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameNodeType, p)) != NULPTR(); ++walked)
-    check(load(p, "CHKNAM"), nullptr);
+    if (!checked.contains(p)) check(load(p, "CHKNAM"), nullptr);
   p = 1;
   for (int walked = 0; walked < limit && (p = GPTNXT(kNameEntryType, p)) != NULPTR(); ++walked) {
     const NameEntry e = fetch_entry(p, "CHKNAM");
