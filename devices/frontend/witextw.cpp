@@ -3,8 +3,9 @@
 // Rules:
 //  1. Records live until the end of the run; the table lists the first ten made.
 //  2. The edit text uses CR LF line ends only; a bare LF never enters it.
-//  3. Once set, the Stop flag stays set: every later print line is dropped.
-//  4. The restore-on-next-line flag is cleared by the first print line shown, restored or not.
+//  3. Once set, the Stop flag stays set until CirPrintResume: every print line between is dropped.
+//  4. The restore-on-next-line flag is cleared by the first print line shown, restored or not,
+//     and set again only by CirPrintResume.
 #include "devices/frontend/witextw.h"
 
 #include <algorithm>
@@ -104,6 +105,20 @@ void changed(TextWindow& record) {
 }
 
 }  // namespace
+
+Rect CirRectOnDesktop(const Rect& r, const Rect& desktop) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int left = std::max(desktop.left, std::min(r.left, desktop.right - width));
+  const int top = std::max(desktop.top, std::min(r.top, desktop.bottom - height));
+  return {left, top, left + width, top + height};
+}
+
+Rect CirCentreRect(const Rect& inner, const Rect& outer) {
+  const int width = inner.right - inner.left, height = inner.bottom - inner.top;
+  const int left = outer.left + (outer.right - outer.left - width) / 2;
+  const int top = outer.top + (outer.bottom - outer.top - height) / 2;
+  return {left, top, left + width, top + height};
+}
 
 void EditAppendText(EditText& edit, std::string_view text, int limit) {
   std::string converted = to_crlf(text);
@@ -298,6 +313,19 @@ int CirPollStop() {
     return 1;
   }
   return 0;
+}
+
+void CirPrintResume() {
+  TextWState& s = state();
+  s.stop = false;
+  s.restore_on_next_line = true;
+  if (s.print != nullptr) TextWSetTrim(*s.print, 1);
+}
+
+int CirPrintState() {
+  CirPollStop();
+  if (state().stop) return kLineStopped;
+  return state().print != nullptr ? kLineShown : kLineNoWindow;
 }
 
 int CirMsgWinCreate(std::string_view title_prefix, std::int64_t main_window) {

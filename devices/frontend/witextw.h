@@ -30,6 +30,13 @@ struct Rect {
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// R moved, its size kept, so that it lies inside DESKTOP; one larger than DESKTOP lies on its
+// left (top) edge. Nothing in the program calls it.
+[[nodiscard]] Rect CirRectOnDesktop(const Rect& r, const Rect& desktop);
+// INNER moved, its size kept, so that it is centred on OUTER (halves truncated toward zero).
+// Nothing in the program calls it.
+[[nodiscard]] Rect CirCentreRect(const Rect& inner, const Rect& outer);
+
 // The edit control: the text with CR LF line ends, the selection [sel_begin, sel_end), the
 // character limit (cuts inserted text, never a whole replacement), and the scroll position.
 struct EditText {
@@ -137,6 +144,12 @@ int CirWritePrint(const char* text);
 // Sets the Stop flag when a press on the print window's " Stop " is waiting; answers whether one
 // was (the press is left for the window side to dispatch).
 int CirPollStop();
+// Undoes Stop: the Stop flag is cleared, the next print line restores a minimised print window
+// again, and the print window's text is trimmed at its limit from now on. Nothing calls it.
+void CirPrintResume();
+// After polling Stop: kLineStopped after Stop, else kLineShown when the print window exists and
+// kLineNoWindow when not. Nothing calls it.
+int CirPrintState();
 int CirMsgWinCreate(std::string_view title_prefix, std::int64_t main_window);
 int CirPrintWinCreate(std::string_view title_prefix, std::int64_t main_window);
 

@@ -42,6 +42,43 @@ TEST_F(WindowFrame, WindowsStackUpFromTheDesktopsBottomEdge) {
   EXPECT_TRUE(fe::TextWLaidOut().empty());
 }
 
+TEST_F(WindowFrame, RectanglesKeptOnTheDesktopAndCentred) {
+  // The desktop of a screen not at the origin: (100, 50) to (900, 650), 800 x 600.
+  const fe::Rect desktop{100, 50, 900, 650};
+  struct OnDesktop {
+    const char* what;
+    fe::Rect r, expected;
+  };
+  for (const OnDesktop& c : {
+           OnDesktop{"inside already", {200, 100, 500, 300}, {200, 100, 500, 300}},
+           OnDesktop{"beyond the left", {40, 100, 340, 300}, {100, 100, 400, 300}},
+           OnDesktop{"beyond the top", {200, -20, 500, 180}, {200, 50, 500, 250}},
+           OnDesktop{"beyond the right", {700, 100, 1000, 300}, {600, 100, 900, 300}},
+           OnDesktop{"beyond the bottom", {200, 600, 500, 800}, {200, 450, 500, 650}},
+           OnDesktop{"beyond right and bottom", {850, 640, 951, 701}, {799, 589, 900, 650}},
+           OnDesktop{"wider than the desktop", {300, 100, 1200, 300}, {100, 100, 1000, 300}},
+           OnDesktop{"larger both ways", {-50, -50, 1000, 800}, {100, 50, 1150, 900}},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fe::CirRectOnDesktop(c.r, desktop), c.expected);
+  }
+  struct Centred {
+    const char* what;
+    fe::Rect inner, outer, expected;
+  };
+  for (const Centred& c : {
+           Centred{"even margins", {0, 0, 200, 100}, {100, 50, 900, 650}, {400, 300, 600, 400}},
+           // (800 - 301) / 2 = 249 and (600 - 99) / 2 = 250: the halves are cut.
+           Centred{"odd sizes", {7, 7, 308, 106}, {100, 50, 900, 650}, {349, 300, 650, 399}},
+           // (10 - 21) / 2 = -5, toward zero, not -6.
+           Centred{"larger than the outer", {0, 0, 21, 21}, {0, 0, 10, 10}, {-5, -5, 16, 16}},
+           Centred{"already centred", {5, 5, 15, 15}, {0, 0, 20, 20}, {5, 5, 15, 15}},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fe::CirCentreRect(c.inner, c.outer), c.expected);
+  }
+}
+
 // A display side that records what the unit asks of it.
 struct Recorder {
   std::vector<std::string> calls;

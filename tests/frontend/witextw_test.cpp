@@ -103,6 +103,33 @@ TEST_F(TextWindows, StopButtonOnlyStopsThePrintWindow) {
   EXPECT_FALSE(fe::TextWCommand(*other, 1001));
 }
 
+TEST_F(TextWindows, ResumeAfterStopLetsLinesThroughRestoresOnceMoreAndTrims) {
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineShown);
+  ASSERT_EQ(fe::CirWritePrint("before"), fe::kLineShown);  // the first line disarms the restore
+  ASSERT_TRUE(fe::TextWCommand(prt(), 1001));               // " Stop "
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineStopped);
+  EXPECT_EQ(fe::CirWritePrint("dropped"), fe::kLineStopped);
+
+  fe::CirPrintResume();
+  EXPECT_FALSE(fe::print_stopped());
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineShown);
+  prt().window.minimised = true;
+  EXPECT_EQ(fe::CirWritePrint("again"), fe::kLineShown);
+  EXPECT_FALSE(prt().window.minimised);  // restored by the first line after the resume
+  EXPECT_EQ(prt().edit.text, "before\r\nagain\r\n");
+  // From now on the print window is trimmed at its limit as the message window is.
+  EXPECT_EQ(prt().trim, 1);
+  for (int i = 0; i < 400; ++i) fe::CirWritePrint(line_of(100, 'p').c_str());
+  EXPECT_LE(prt().edit.text.size(), 30000u);
+  EXPECT_EQ(prt().edit.text.find("again"), std::string::npos);
+
+  // Without a print window the state is 0, once Stop was undone.
+  fe::textw_reset_for_tests();
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineNoWindow);
+  fe::CirPrintResume();
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineNoWindow);
+}
+
 TEST_F(TextWindows, FirstPrintLineRestoresAMinimisedWindowOnce) {
   prt().window.minimised = true;
   fe::CirWritePrint("first");
