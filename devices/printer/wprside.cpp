@@ -15,6 +15,7 @@
 #include "platform/pdfdoc.h"
 #include "platform/printqueue.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 #include "services/teluma.h"
 
 namespace dev::wpr {
@@ -24,6 +25,7 @@ struct PageState {
   plat::PdfDocument doc;
   PrinterPage page{};
   wsc::ColourTable table{};
+  int forced = -1;  // the colour all drawing takes while set (-1 none)
   int font = 0, font_cell = 15;
 };
 PageState& ps() {
@@ -71,7 +73,10 @@ int end_document() {
   return 0;
 }
 
-std::uint32_t colour_value(int index) { return wsc::table_colour(ps().table, index); }
+std::uint32_t colour_value(int index) {
+  const PageState& s = ps();
+  return wsc::table_colour(s.table, s.forced >= 0 ? s.forced : index);
+}
 
 // The interpreter's points on the page.
 void map_points(std::span<const int> x, std::span<const int> y, std::vector<int>& px,
@@ -113,7 +118,7 @@ void default_font() {
 }
 void delete_font() {}
 void clear_window(int) {}
-void forced_colour(int, int) {}
+void forced_colour(int op, int colour) { ps().forced = op == 2 ? colour : -1; }
 
 void polyline(std::span<const int> x, std::span<const int> y, wsc::Pen pen) {
   PageState& s = ps();
@@ -180,7 +185,7 @@ void arc(int x, int y, int side, int start64, int extent64, wsc::Pen pen) {
 }
 
 void cursor(int, int) {}
-void beep() {}
+void beep() { plat::screen_beep(); }
 int option(int, std::span<const int>) { return 411; }
 wsc::InputAnswer input_loop(const wsc::InputRequest&) { return {}; }
 void event_poll(int, int& x, int& y, int& window, int& down) { x = y = window = down = 0; }

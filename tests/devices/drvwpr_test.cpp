@@ -10,8 +10,10 @@
 #include <initializer_list>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "devices/printer/drvwpr.h"
+#include "devices/printer/wprside.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
 #include "platform/sysfile.h"
@@ -152,6 +154,34 @@ TEST_F(PrinterDriver, OnATurnedPageThePicturesXRunsDownTheSheet) {
   EXPECT_EQ(columns, 12);
   EXPECT_TRUE(p.dark(40, 2000));
   EXPECT_FALSE(p.dark(40, 2150));
+}
+
+TEST_F(PrinterDriver, AForcedColourTakesAllDrawingUntilItIsReleased) {
+  open();
+  instruction({gfx::instruction_word(gfx::ins::kAttribute, gfx::atr::kLineWidth, 200)});
+  // Colour 4 of the page's first colours is blue; the pen stays at colour 1, black.
+  dev::wpr::page_side().forced_colour(2, 4);
+  line(0.2f, 0.5f, 0.8f, 0.5f);
+  control(gfx::ctl::kUpdate);  // the buffered line is drawn while the colour is forced
+  dev::wpr::page_side().forced_colour(0, 4);  // released
+  line(0.2f, 0.3f, 0.8f, 0.3f);
+  end();
+  // The middle pixel of each line across column 2450: y 0.5 at row 4536, y 0.3 at row 5519.
+  const gstest::Ppm p = render("MARLINEX-PRINT-001.pdf", 2400, 4400, 100, 1300);
+  ASSERT_EQ(p.height, 1300);
+  std::vector<std::string> lines;
+  for (int r = 0; r < p.height;) {
+    if (!p.dark(50, r)) {
+      ++r;
+      continue;
+    }
+    int end = r;
+    while (end < p.height && p.dark(50, end)) ++end;
+    const unsigned char* px = &p.rgb[3 * (static_cast<std::size_t>((r + end) / 2) * p.width + 50)];
+    lines.push_back(std::to_string(px[0]) + "," + std::to_string(px[1]) + "," + std::to_string(px[2]));
+    r = end;
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"0,0,255", "0,0,0"}));
 }
 
 TEST_F(PrinterDriver, InquiryAnswersThePageAtItsScale) {
