@@ -10,6 +10,7 @@
 #include "platform/screen.h"
 #include "services/grenot.h"
 #include "services/pemrud.h"
+#include "services/teluma.h"
 #include "services/wikora.h"
 
 namespace dev {
@@ -134,8 +135,11 @@ void TIMUSE(float& wall, float& cpu, float& channel, int mode) {
   }
 }
 
-// Shows VALUE in a box with an OK button.
+// Shows VALUE in a box with an OK button, on the display the screen opens (also when no window
+// was opened yet).
 void DBGBOX(std::int64_t owner, std::string_view caption, std::int32_t value) {
+  plat::screen_on_lost(svc::DisplayLost);  // as the screen's open: Xlib cannot go on without it
+  (void)plat::screen_open();
   (void)plat::screen_box(caption, plat::edit_i(value, 0), false, owner);
 }
 

@@ -119,6 +119,29 @@ TEST_F(DebugBox, ShowsTheValueOverItsOwnerUntilReturnClosesIt) {
   }
 }
 
+// With no window opened before, the box opens the screen's connection to the display DISPLAY
+// names, and waits there until Return closes it.
+TEST_F(DebugBox, OpensTheDisplayWhenNoWindowWasOpenedBefore) {
+  ASSERT_EQ(plat::screen_mode(), plat::ScreenMode::closed);
+  std::atomic<bool> returned{false};
+  auto look = std::async(std::launch::async, [&] {
+    std::string box;
+    (void)mxtest::wait_for([&] { return returned || !(box = screen_.server.window("First box\"")).empty(); }, 120);
+    if (box.empty()) return false;
+    const std::filesystem::path shot = screen_.dir / "first.png";
+    (void)mxtest::wait_for([&] {
+      std::filesystem::remove(shot);
+      return screen_.server.screenshot(box, shot) && mxtest::ink_width(shot, 8, 10, 300, 60) > 5;
+    }, 120);
+    (void)screen_.server.run("xdotool key --window " + box + " Return");
+    return true;
+  });
+  dev::DBGBOX(0, "First box", 7);
+  returned = true;
+  EXPECT_TRUE(look.get()) << "no box on the display";
+  EXPECT_EQ(plat::screen_mode(), plat::ScreenMode::x11);
+}
+
 class PlotFile : public GfxTest {};
 
 // The disk fills up while the plot is written; whatever the driver is asked in between (a status
