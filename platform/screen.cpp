@@ -61,7 +61,7 @@ struct ScreenState {
   std::array<Window, kScreenWindows + 1> win{};
   Display* dpy = nullptr;
   int xscreen = 0;
-  Atom wm_delete = 0, wm_protocols = 0, clipboard = 0, utf8 = 0, paste_prop = 0;
+  Atom wm_delete = 0, wm_protocols = 0, clipboard = 0, utf8 = 0, paste_prop = 0, new_window = 0;
   std::deque<ScreenEvent> queue;
   std::function<void()> on_lost;
   bool protocol_error_reported = false;
@@ -308,6 +308,14 @@ bool drawable_foreign(std::int64_t handle, XWindowAttributes& a) {
          a.depth == DefaultDepth(s.dpy, s.xscreen);
 }
 
+// A window manager's close request: only a WM_PROTOCOLS message holds WM_DELETE_WINDOW in its
+// first word (another type, the owner's message say, may hold any number there).
+bool is_close_request(const XEvent& e) {
+  const ScreenState& s = st();
+  return e.type == ClientMessage && e.xclient.message_type == s.wm_protocols &&
+         static_cast<Atom>(e.xclient.data.l[0]) == s.wm_delete;
+}
+
 // Turns one X event into queued screen events.
 void translate(XEvent& e) {
   ScreenState& s = st();
@@ -387,7 +395,7 @@ void translate(XEvent& e) {
       return;
     }
     case ClientMessage:
-      if (static_cast<Atom>(e.xclient.data.l[0]) == s.wm_delete) {
+      if (is_close_request(e)) {
         out.kind = ScreenEvent::close;
         s.queue.push_back(out);
       }
@@ -445,6 +453,7 @@ bool open_x() {
   s.clipboard = XInternAtom(s.dpy, "CLIPBOARD", False);
   s.utf8 = XInternAtom(s.dpy, "UTF8_STRING", False);
   s.paste_prop = XInternAtom(s.dpy, "QELD_PASTE", False);
+  s.new_window = XInternAtom(s.dpy, "QELD_NEW_WINDOW", False);
   s.mode = ScreenMode::x11;
   return true;
 }
@@ -556,6 +565,27 @@ bool screen_adopt(int w, std::int64_t handle, std::uint32_t background) {
   });
   XFlush(s.dpy);
   return true;
+}
+
+void screen_tell_owner(int w, int parent, std::int64_t handle) {
+  ScreenState& s = st();
+  if (!on_server(w)) return;
+  ::Window owner = 0;
+  if (parent != 0) {
+    if (!on_server(parent)) return;
+    owner = s.win[parent].xw;
+  } else {
+    if (handle <= 0 || handle > 0x1FFFFFFF) return;  // no X window id
+    owner = static_cast<::Window>(handle);
+  }
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = owner;
+  e.xclient.message_type = s.new_window;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(s.win[w].xw);
+  // To the program that made the owner; an owner gone already is no error of ours.
+  (void)without_errors([&] { XSendEvent(s.dpy, owner, False, NoEventMask, &e); });
 }
 
 void screen_destroy(int w) {
@@ -1009,7 +1039,7 @@ bool screen_box(std::string_view caption, std::string_view text, bool yes_no, st
         break;
       }
       case ClientMessage:
-        if (static_cast<Atom>(e.xclient.data.l[0]) == s.wm_delete) {
+        if (is_close_request(e)) {
           answer = !yes_no;
           done = true;
         }
@@ -1040,6 +1070,7 @@ namespace x11 {
 Display* display() { return st().dpy; }
 int screen_number() { return st().xscreen; }
 Atom wm_delete_window() { return st().wm_delete; }
+Atom wm_protocols() { return st().wm_protocols; }
 void set_foreign_handler(ForeignHandler handler) { st().foreign = handler; }
 void set_foreign_timer(ForeignTimer timer) { st().foreign_timer = timer; }
 void read_events() {

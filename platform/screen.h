@@ -55,6 +55,11 @@ bool screen_create_in(int w, std::int64_t handle, int x, int y, int width, int h
 bool screen_adopt(int w, std::int64_t handle, std::uint32_t background);
 // Window W goes under the foreign window HANDLE, at the same place.
 bool screen_reparent_in(int w, std::int64_t handle);
+// Tells the owner of window W that W was made: device window PARENT (1..30), or with PARENT 0
+// the X window HANDLE (the main window, another program's window). It gets a ClientMessage of
+// the type QELD_NEW_WINDOW holding W's X window id in its first word. Nothing without a
+// display, or when W or the owner has no X window.
+void screen_tell_owner(int w, int parent, std::int64_t handle);
 // W and the windows made under it go (a foreign window W only stops being drawn into).
 void screen_destroy(int w);
 [[nodiscard]] bool screen_exists(int w);

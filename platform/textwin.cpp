@@ -426,7 +426,9 @@ bool take_event(XEvent& e) {
           }
           break;
         case ClientMessage:
-          if (static_cast<Atom>(e.xclient.data.l[0]) == x11::wm_delete_window()) {
+          // Only the window manager's close request closes; any other message is let be.
+          if (e.xclient.message_type == x11::wm_protocols() &&
+              static_cast<Atom>(e.xclient.data.l[0]) == x11::wm_delete_window()) {
             const TextWinRect outer = textwin_outer(id);
             textwin_destroy(id);
             if (s.hooks.closed != nullptr) s.hooks.closed(id, outer);

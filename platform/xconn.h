@@ -10,6 +10,8 @@ namespace plat::x11 {
 [[nodiscard]] Display* display();
 [[nodiscard]] int screen_number();
 [[nodiscard]] Atom wm_delete_window();
+// The type of a window manager's messages: a close request is one of them.
+[[nodiscard]] Atom wm_protocols();
 // A handler that takes the events of X windows that are not the screen's device windows: it
 // answers true when the event was for one of its windows. The screen offers it every such
 // event it reads (also inside its modal box).

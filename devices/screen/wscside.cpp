@@ -50,6 +50,7 @@ struct SideWindow {
 struct SideState {
   std::array<SideWindow, kWindows + 1> win{};
   int current = 0;
+  std::int64_t main_window = 0;        // the owner of the top-level windows (device option 14)
   std::array<std::uint32_t, 256> table{};
   bool dark = false;
   int forced = -1;
@@ -148,7 +149,10 @@ void write_all_pages() {
 
 // ---- the operations -----------------------------------------------------------------------------
 
-void set_handles(std::int64_t, std::int64_t) { ss().current = 0; }
+void set_handles(std::int64_t main_window, std::int64_t) {
+  ss().current = 0;
+  ss().main_window = main_window;
+}
 
 void read_script() {
   SideState& s = ss();
@@ -212,6 +216,11 @@ void create_window(int w, int mode, int parent, const CreateWords& c, std::strin
       plat::screen_create(w, mode == 2 ? parent : 0, c.x, c.y, c.width, c.height, title,
                           c.hidden != 0, background_value(w));
   }
+  // The owner learns the new window's handle: the parent device window, the other program's
+  // window, or the main window of a top-level one.
+  if (mode == 1) plat::screen_tell_owner(w, 0, s.main_window);
+  if (mode == 2) plat::screen_tell_owner(w, parent, 0);
+  if (mode == 3) plat::screen_tell_owner(w, 0, parent);
 }
 
 void select_window(int w) {
