@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cairo.h>
 #include <poll.h>
 
@@ -40,8 +41,13 @@ struct Button {
   bool down = false;   // pressed, release not yet seen
 };
 
+struct TextWin;
+using AreaProc = void (*)(int id, TextWin& w, XEvent& e);
+void area_event(int id, TextWin& w, XEvent& e);
+
 struct TextWin {
   ::Window top = 0, area = 0;
+  AreaProc area_proc = area_event;   // what handles the text area's events
   TextWinRect area_place;
   std::vector<Button> buttons;
   int width = 1, height = 1;         // client size as last configured
@@ -371,6 +377,16 @@ void area_event(int id, TextWin& w, XEvent& e) {
   }
 }
 
+// The text area's key filter: Enter (Return or the keypad's Enter), pressed or released, is
+// swallowed; every other event goes on to the area's own handling.
+void TextEditProc(int id, TextWin& w, XEvent& e) {
+  if (e.type == KeyPress || e.type == KeyRelease) {
+    const KeySym k = XLookupKeysym(&e.xkey, 0);
+    if (k == XK_Return || k == XK_KP_Enter) return;
+  }
+  area_event(id, w, e);
+}
+
 void button_event(int id, Button& b, int slot, XEvent& e) {
   if (e.type == EnterNotify) {
     // The pointer crossing in as a grab ends (after a press) does not start a tip again.
@@ -439,7 +455,7 @@ bool take_event(XEvent& e) {
       return true;
     }
     if (xw == w->area) {
-      area_event(id, *w, e);
+      w->area_proc(id, *w, e);
       return true;
     }
     for (std::size_t b = 0; b < w->buttons.size(); ++b) {
@@ -514,6 +530,15 @@ void textwin_destroy(int id) {
 }
 
 bool textwin_exists(int id) { return win(id) != nullptr; }
+
+void textwin_filter_enter(int id) {
+  TextWin* w = win(id);
+  Display* d = x11::display();
+  if (w == nullptr || d == nullptr || w->area_proc == TextEditProc) return;
+  w->area_proc = TextEditProc;
+  XSelectInput(d, w->area, ButtonPressMask | ButtonReleaseMask | Button1MotionMask | KeyPressMask | KeyReleaseMask);
+  XFlush(d);
+}
 
 void textwin_title(int id, std::string_view title) {
   TextWin* w = win(id);

@@ -57,6 +57,10 @@ void textwin_cell(bool fixed, int& width, int& height);
 [[nodiscard]] int textwin_create(std::string_view title, const TextWinRect& outer);
 void textwin_destroy(int id);
 [[nodiscard]] bool textwin_exists(int id);
+// Puts the key filter TextEditProc before window ID's text area, which from then on also gets
+// the keys: Enter, pressed or released, is swallowed there, every other event handled as before.
+// Nothing in the program installs it.
+void textwin_filter_enter(int id);
 void textwin_title(int id, std::string_view title);
 // Maps the window (shown, not minimised), not raised above the windows made after it.
 void textwin_show(int id);
