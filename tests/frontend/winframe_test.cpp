@@ -6,12 +6,15 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/frontend/frontend.h"
 #include "devices/frontend/witextw.h"
 #include "services/switches.h"
+#include "platform/screen.h"
+#include "platform/textwin.h"
 #include "services/teluma.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"
@@ -131,6 +134,48 @@ TEST_F(WindowFrame, WithoutADisplayTheConsoleStays) {
     EXPECT_EQ(fe::print_window(), nullptr);
     EXPECT_EQ(fe::CirCreateMain(1, "MARLINEX", 0), 0);
   }
+}
+
+// The print window on an X server of its own, its " Stop " pressed with xdotool.
+class PrintWindowOnDisplay : public WindowFrame {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xwininfo", "xdotool"})
+      if (!mxtest::have_tool(tool)) GTEST_SKIP() << tool << " is not installed";
+    WindowFrame::SetUp();
+    ASSERT_TRUE(server_.start());
+    display_.emplace(server_.display());
+    plat::screen_force_headless(false);
+    ASSERT_EQ(fe::CirInitFrame(0, "MARLINEX", "/INTERFACE=WINDOWS", 0), 0);
+    ASSERT_NE(fe::print_window(), nullptr);
+  }
+  void TearDown() override {
+    mxtest::reset_all_modules();  // the windows and their connection go before the server
+    plat::screen_force_headless(true);
+    display_.reset();
+    server_.kill();
+  }
+  mxtest::XServer server_;
+  std::optional<mxtest::DisplayNamed> display_;
+};
+
+TEST_F(PrintWindowOnDisplay, ResumedAfterStopLinesShowAgain) {
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineShown);
+  ASSERT_EQ(fe::CirWritePrint("BEFORE STOP"), fe::kLineShown);
+  std::string stop;
+  ASSERT_TRUE(mxtest::wait_for([&] { return !(stop = server_.window(" Stop ")).empty(); }));
+  (void)server_.run("xdotool mousemove --window " + stop + " 5 5 click 1");
+  // The press is seen (peeked) by the next query, and its click is handled with the events.
+  EXPECT_TRUE(mxtest::wait_for([&] { return fe::CirPrintState() == fe::kLineStopped; }));
+  plat::textwin_read_events();
+  EXPECT_EQ(fe::CirWritePrint("DROPPED"), fe::kLineStopped);
+
+  fe::CirPrintResume();
+  plat::textwin_read_events();
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineShown);
+  EXPECT_EQ(fe::CirWritePrint("AFTER RESUME"), fe::kLineShown);
+  EXPECT_EQ(fe::print_window()->edit.text, "BEFORE STOP\r\nAFTER RESUME\r\n");
+  EXPECT_EQ(fe::CirPrintState(), fe::kLineShown);
 }
 
 // The hardcopies are written in a scratch folder and read back with the PDF tools.
