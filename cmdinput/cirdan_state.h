@@ -104,6 +104,9 @@ void log_real_as_understood(std::string_view typed, float value);
 // A command given up after the last failed try: its refused answer leaves the accepted-input
 // line and the give-up mark ".." takes its place, so the log record replays as given up.
 void log_given_up();
+// The last answer (with the separator before it) leaves the accepted-input line: an answer
+// that belongs to no command, as the one to the print module's page-full question.
+void log_without_last_answer();
 // A typed text answer (the last token) that was not typed in quotes and must be quoted in the
 // log (LOGSCN: a "$" after a quote earlier in the line, a leading "%" or "!") is put into the
 // accepted-input line in quotes, inner quotes doubled: as typed, its record would not replay.

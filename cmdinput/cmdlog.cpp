@@ -193,6 +193,16 @@ void log_given_up() {
   s.token_end = s.fill;
 }
 
+void log_without_last_answer() {
+  auto& s = state();
+  s.fill = std::clamp(std::min(s.token_start, s.fill), 0, kLineLength);
+  if (s.fill > 0 && (s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ' ||
+                     s.accepted[static_cast<std::size_t>(s.fill - 1)] == ','))
+    --s.fill;
+  s.token_start = s.fill;
+  s.token_end = s.fill > 0 ? s.fill : -1;
+}
+
 void log_typed_text() {
   auto& s = state();
   std::string_view token = TokenText();

@@ -210,13 +210,18 @@ bool command_broken_hook() { return CHKBRK(); }
 void log_message_hook(int kind, std::string_view text) { LOGMSG(kind, text); }
 
 // The print module's page-full question goes through NXTALT; a given-up command keeps the
-// default and reads nothing.
+// default and reads nothing. Where a page breaks depends on the print destination and the page
+// sizes, which a command input file cannot know: read from one, the question takes its default
+// unasked, and an answer typed to it stays out of the log, so a log replays wherever its
+// reports print.
 int ask_alternative_hook(std::string_view prompt, const std::vector<std::string>& alternatives,
                          int default_number) {
   int answer = default_number;
-  if (g_state.alive != 1) return answer;
+  if (g_state.alive != 1 || !ISTERM()) return answer;
   g_state.read_permission = 1;
   NXTALT(answer, default_number, prompt, alternatives);
+  // A command given up at the question keeps its give-up mark.
+  if (g_state.alive == 1) log_without_last_answer();
   return answer;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/devices/gs_helpers.h"
@@ -50,13 +51,20 @@ class Readme : public ::testing::Test {
     ASSERT_NE(readme_.find("## Running your own data"), std::string::npos);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  int run(const fs::path& folder, std::vector<std::string> args) {
+  // Runs the program in FOLDER; its standard input from INPUT (none: empty).
+  int run(const fs::path& folder, std::vector<std::string> args, const fs::path& input = {}) {
     args.insert(args.begin(), MARLINEX_BINARY);
     mxtest::ProcessSpec spec;
     spec.folder = folder;
+    spec.input = input;
     spec.output = folder / "stdout.txt";
     spec.error = folder / "stdout.txt";
     return mxtest::run_process(args, spec);
+  }
+  static int count(std::string_view text, std::string_view what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+    return n;
   }
   fs::path dir_;
   std::string readme_;
@@ -85,6 +93,27 @@ TEST_F(Readme, TheOwnDataExampleRunsAsPrintedAndItsLogReplays) {
     EXPECT_GT(fs::file_size(dir_ / "page.ppm"), 0u);
   }
 
+  // Reports that fill several screen pages, once from a command file into the print file and
+  // once typed with the screen's page breaks answered: the log replays both wherever it prints.
+  // PAGE is the answer to the screen's page break after each series' report.
+  const auto extremes = [](const std::string& page) {
+    return "PRINT EXTREME-VALUE-STATISTICS GENERAL FORCE WEIBULL GLOBAL-MAXIMA 0.0 0.2\n" + page +
+           "ELEV WEIBULL GLOBAL-MAXIMA 0.0 0.2\n" + page + "\n\nEND\n";
+  };
+  constexpr std::string_view kExtremeReport = "EXTREME AMPLITUDE VALUE =";
+  mxtest::write_file(dir_ / "pages.jnl", "SET PRINT DESTINATION FILE\nEND\nEND\n" + extremes("") + "EXIT\n");
+  ASSERT_EQ(run(dir_, {"/NAME=MYTEST", "/INTERFACE=LINE", "/COMMAND-FILE=pages.jnl"}), 0)
+      << mxtest::read_file(dir_ / "stdout.txt");
+  EXPECT_EQ(count(mxtest::read_file(dir_ / "MYTEST.LIS"), kExtremeReport), 2);
+  mxtest::write_file(dir_ / "typed.txt", extremes("\n") + "EXIT\n");
+  ASSERT_EQ(run(dir_, {"/NAME=MYTEST", "/INTERFACE=LINE"}, dir_ / "typed.txt"), 0)
+      << mxtest::read_file(dir_ / "stdout.txt");
+  const std::string typed = mxtest::read_file(dir_ / "stdout.txt");
+  EXPECT_EQ(count(typed, kExtremeReport), 2) << typed;
+  EXPECT_GE(count(typed, "CONTINUE or END"), 2) << typed;
+  EXPECT_EQ(mxtest::read_file(dir_ / "MYTEST.JNL").find("CONTINUE"), std::string::npos)
+      << mxtest::read_file(dir_ / "MYTEST.JNL");
+
   // The command log does the same work again in an empty folder with the table.
   const fs::path again = dir_ / "again";
   fs::create_directories(again);
@@ -93,10 +122,25 @@ TEST_F(Readme, TheOwnDataExampleRunsAsPrintedAndItsLogReplays) {
   ASSERT_EQ(run(again, {"/NAME=AGAIN", "/STATUS=NEW", "/INTERFACE=LINE", "/PLOT-FORMAT=POSTSCRIPT",
                   "/COMMAND-FILE=MYTEST.JNL"}), 0)
       << mxtest::read_file(again / "stdout.txt");
-  // SET is not logged: the report comes to the terminal.
-  EXPECT_NE(mxtest::read_file(again / "stdout.txt").find("MINIMUM VALUE OF CORRECTED SIGNAL"), std::string::npos)
-      << mxtest::read_file(again / "stdout.txt");
+  // SET is not logged: the reports come to the terminal, whose page breaks ask nothing of a
+  // command file.
+  const std::string replayed = mxtest::read_file(again / "stdout.txt");
+  EXPECT_NE(replayed.find("MINIMUM VALUE OF CORRECTED SIGNAL"), std::string::npos) << replayed;
+  EXPECT_EQ(count(replayed, kExtremeReport), 4) << replayed;
+  EXPECT_EQ(count(replayed, "CONTINUE or END"), 0) << replayed;
   EXPECT_TRUE(fs::exists(again / "AGAIN.PS"));
+
+  // The same log after SET PRINT DESTINATION FILE puts every report into the print file.
+  const fs::path printed = dir_ / "printed";
+  fs::create_directories(printed);
+  fs::copy_file(dir_ / "WAVES.DAT", printed / "WAVES.DAT");
+  mxtest::write_file(printed / "replay.jnl", "SET PRINT DESTINATION FILE\nEND\nEND\n" +
+                                                 mxtest::read_file(dir_ / "MYTEST.JNL"));
+  ASSERT_EQ(run(printed, {"/NAME=PRINTED", "/STATUS=NEW", "/INTERFACE=LINE", "/PLOT-FORMAT=POSTSCRIPT",
+                    "/COMMAND-FILE=replay.jnl"}), 0)
+      << mxtest::read_file(printed / "stdout.txt");
+  EXPECT_EQ(count(mxtest::read_file(printed / "PRINTED.LIS"), kExtremeReport), 4)
+      << mxtest::read_file(printed / "stdout.txt");
 
   // A later run goes on with the data base (status OLD is the default): the series imported
   // before are there; the report goes to the terminal, the print destination's default.
