@@ -126,6 +126,34 @@ void entry(int id, int number, int row, std::string_view text, int style, float 
   gfx::ENDNAM();
 }
 
+// The width of TEXT on one line under the current text settings.
+float text_width(const std::string& text) {
+  float width = 0;
+  int lines = 0;
+  gfx::DATCXC(text + "@.", width, lines);
+  return width;
+}
+
+// The end of TYPED that fits after PROMPT and its blank up to RIGHT: a typed line longer than
+// the input box scrolls, so that its end, where the next character goes, stays in view. A
+// prompt that leaves no room keeps the whole line.
+std::string_view typed_in_view(std::string_view prompt, std::string_view typed, float right) {
+  const std::string head = std::string(trimmed(prompt)) + " ";
+  if (typed.empty() || text_width(head + std::string(typed)) <= right) return typed;
+  if (text_width(head + std::string(typed.substr(typed.size() - 1))) > right) return typed;
+  // The fewest characters dropped from the front: the width only shrinks as more go.
+  std::size_t low = 1, high = typed.size() - 1;
+  while (low < high) {
+    const std::size_t mid = (low + high) / 2;
+    if (text_width(head + std::string(typed.substr(mid))) <= right) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return typed.substr(low);
+}
+
 // The two prompt lines and, when asked, the input box after the prompt.
 void prompt_window(std::string_view first, std::string_view prompt, std::string_view typed,
                    bool box, int segment) {
@@ -137,14 +165,17 @@ void prompt_window(std::string_view first, std::string_view prompt, std::string_
   std::string line1(trimmed(first));
   if (line1.empty()) line1 = " ";
   std::string line2(trimmed(prompt));
-  if (!typed.empty()) line2 += " " + std::string(typed);
+  // The typed text stays left of the input box's right edge (also where no box is drawn: the
+  // pick label takes the window's right quarter).
+  const float box_right = 0.75F * p.w;
+  if (!typed.empty()) line2 += " " + std::string(typed_in_view(prompt, typed, box_right - 2 * p.px));
   move(0, p.h / 2);
   gfx::CHARC(line1 + "@N" + line2 + "@.");
   if (box) {
     float x0 = 0;
     int lines = 0;
     gfx::DATCXC(std::string(trimmed(prompt)) + " @.", x0, lines);
-    const float x1 = 0.75F * p.w;
+    const float x1 = box_right;
     const float height = p.h / 2 - 2 * p.py;
     const float top = p.h / 2 - 0.1F * height;
     const float bottom = top - height + 0.1F * height;

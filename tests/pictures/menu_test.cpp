@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -282,6 +283,31 @@ TEST_F(MenuTest, TypingIntoThePromptWindow) {
   long_line.push_back(key(13));
   int status = 0;
   EXPECT_EQ(ask(long_line, status, 512), std::string(512, 'Z'));
+}
+
+// A line typed past the input box scrolls inside it: its last characters stand at the box's
+// right edge and nothing typed runs on into the window's right quarter.
+TEST_F(MenuTest, ALongTypedLineScrollsInsideTheInputBox) {
+  start_menu();
+  command_question({"LIST", "EXIT"});
+  int status = 0;
+  (void)ask(std::vector<FakeEvent>(150, key('W')), status);  // the last wait answers nothing
+  ASSERT_EQ(menu_state().ntyped, 150);
+  const std::filesystem::path dir = mxtest::make_scratch_dir("pic_long_line");
+  ASSERT_TRUE(plat::screen_write_png(2, (dir / "prompt.png").string()));
+  const mxtest::Image im = mxtest::read_image(dir / "prompt.png");
+  std::filesystem::remove_all(dir);
+  ASSERT_GT(im.width, 100);
+  // Text pixels (black) of the typed line, the window's lower half, in columns [from, to).
+  const auto text_pixels = [&im](int from, int to) {
+    int n = 0;
+    for (int y = im.height / 2; y < im.height; ++y)
+      for (int x = from; x < to; ++x) n += im.at(x, y) == 0 ? 1 : 0;
+    return n;
+  };
+  const int box_right = 3 * im.width / 4;
+  EXPECT_EQ(text_pixels(box_right, im.width), 0);
+  EXPECT_GT(text_pixels(box_right - im.width / 40, box_right), 0);
 }
 
 // On the locator device a pointer button picks (every button counts as the first), and a key
