@@ -24,6 +24,13 @@ inline constexpr int kMaxHitWords = 10;    // the segment, then up to 9 names
 inline constexpr int kMaxHitPolygon = 10000;
 inline constexpr int kHitBatch = 58;       // polygon points sent at a time
 
+// Control requests (ECHTOL) that the screen driver hands to its window side.
+inline constexpr int kWaitFlagRequest = 911;  // (1) just before a wait of the menu, (0) after
+inline constexpr int kScrollRequest = 912;    // (window, pixels down)
+// (window, 1): the window's headless pages wait while a line is typed into it; (window, 0):
+// they are due again at its next clear or wait.
+inline constexpr int kHoldPagesRequest = 913;
+
 // Commands the library writes as the first integer of a tool's parameters.
 inline constexpr std::int32_t kSampleNow = -2;
 inline constexpr std::int32_t kPolygonFollows = -3;

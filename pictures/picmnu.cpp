@@ -422,9 +422,8 @@ Typed next_character(int& c) {
   }
 }
 
-// Typing into the prompt window from the character C: STATUS 1 with the typed line, 0 when
-// the wait ended without input, -1 on close; false when the typed text was dropped.
-bool type_line(std::string& line, int c, int& status) {
+// The typing of type_line.
+bool type_characters(std::string& line, int c, int& status) {
   MenuState& m = g_menu;
   for (;;) {
     if (c == 3) {
@@ -461,6 +460,16 @@ bool type_line(std::string& line, int c, int& status) {
       return true;
     }
   }
+}
+
+// Typing into the prompt window from the character C: STATUS 1 with the typed line, 0 when
+// the wait ended without input, -1 on close; false when the typed text was dropped. The
+// window's pages wait meanwhile: its page shows the line entered, not each key.
+bool type_line(std::string& line, int c, int& status) {
+  control(gfx::kHoldPagesRequest, {kPromptWindow, 1});
+  const bool typed = type_characters(line, c, status);
+  control(gfx::kHoldPagesRequest, {kPromptWindow, 0});
+  return typed;
 }
 
 // LEARN picked while not recording: the button's name, typed into the prompt window.

@@ -33,8 +33,9 @@ void clear_window(int w) {
 void release() {
   Wsc& s = state();
   flush_all();
+  // Child windows too: the page of a line entered last is still due.
   for (int w = 1; w <= kWindows; ++w)
-    if (s.win[w].state == 1 || s.win[w].state == 3) side().window_op(1, w, 0, 0);
+    if (s.win[w].state >= 1 && s.win[w].state <= 3) side().window_op(1, w, 0, 0);
   side().delete_font();
 }
 

@@ -6,6 +6,8 @@
 //   2. A headless page is due when a window holding new drawing is cleared, before a wait for
 //      input and at the release; it is written only when its pixels differ from the last page
 //      written of that window number in this run (a panel drawn again unchanged adds nothing).
+//      While a line is typed into a window (held by the menu) its clears and waits are not
+//      due: the page of the line comes when it is entered, not one a key.
 //      Its number is one above the highest page of that window in the working folder, so no
 //      file is overwritten.
 //   3. Input comes from the event script when TALVO_EVENT_SCRIPT names one, else from the X
@@ -23,6 +25,7 @@
 #include <system_error>
 
 #include "devices/screen/evscript.h"
+#include "graphics/gfxinput.h"
 #include "platform/screen.h"
 #include "platform/svcsys.h"
 #include "services/grenot.h"
@@ -44,6 +47,7 @@ struct SideWindow {
   int state = 0;                     // 0, 1 resized, 2 exposed; + 10 close request pending
   int cursor = -1;
   bool drawn = false;                // new drawing since the last page
+  bool held = false;                 // a line is being typed into it: no page is due
   bool direct = false;               // another program's window, drawn into directly
 };
 
@@ -143,8 +147,10 @@ void write_page(int w) {
   svc::MSGUSE(2);
 }
 
-void write_all_pages() {
-  for (int w = 1; w <= kWindows; ++w) write_page(w);
+// The pages due before a wait: of every window but one a line is being typed into.
+void write_waiting_pages() {
+  for (int w = 1; w <= kWindows; ++w)
+    if (!ss().win[w].held) write_page(w);
 }
 
 // ---- the operations -----------------------------------------------------------------------------
@@ -282,7 +288,7 @@ void delete_font() {}
 
 void clear_window(int w) {
   if (!valid(w) || !ss().win[w].open) return;
-  write_page(w);
+  if (!ss().win[w].held) write_page(w);
   plat::screen_fill(w, background_value(w));
   SideWindow& win = ss().win[w];
   if (win.state % 10 == 2) win.state -= 2;
@@ -367,11 +373,16 @@ void cursor(int w, int type) {
 void beep() { plat::screen_beep(); }
 
 int option(int code, std::span<const int> values) {
-  if (code == 911) {
+  if (code == gfx::kWaitFlagRequest) {
     ss().window_events = !values.empty() ? values[0] != 0 : true;
     return 0;
   }
-  if (code == 912) {
+  if (code == gfx::kHoldPagesRequest) {
+    const int w = !values.empty() ? values[0] : 0;
+    if (valid(w)) ss().win[w].held = values.size() > 1 && values[1] != 0;
+    return 0;
+  }
+  if (code == gfx::kScrollRequest) {
     // Window values(1) scrolled values(2) pixels down (up when negative), the strip left behind
     // in its background; the interpreter has checked that the window is open.
     const int w = !values.empty() ? values[0] : 0;
@@ -463,7 +474,7 @@ void note_event(const plat::ScreenEvent& e) {
 
 InputAnswer input_loop(const InputRequest& r) {
   SideState& s = ss();
-  write_all_pages();
+  write_waiting_pages();
   InputAnswer a;
   const int cross = r.echo == 0 ? 3 : (r.echo < 0 ? 14 : 1);
   for (int w : r.windows)

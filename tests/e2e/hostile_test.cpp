@@ -332,7 +332,9 @@ TEST_F(Hostile, SigtermEndsARunThatWaitsOutsideTheCommandReader) {
   };
   const Case cases[] = {
       {"FLOOD", {"/INTERFACE=PICK"}, {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "flood.evs").string()}, "",
-       [&](pid_t) { return wait_until_locked(dir_ / "FLOOD.MOD") && wait_for_file("FLOOD-W02-0010.png"); }},
+       // (The prompt window's first page comes at the first question; the typing then writes
+       // none until its line is entered.)
+       [&](pid_t) { return wait_until_locked(dir_ / "FLOOD.MOD") && wait_for_file("FLOOD-W02-0001.png"); }},
       {"XPICK", {"/INTERFACE=PICK"}, {"DISPLAY=" + (with_x ? server.display() : std::string())}, "",
        // (Its windows open before its data base does.)
        [&](pid_t) {

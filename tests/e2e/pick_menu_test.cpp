@@ -48,11 +48,12 @@ std::string script() {
 
 class PickMenu : public e2e_test::TableSession {
  protected:
-  // The run of the script on the headless screen, its pages in the scratch folder.
-  void run_picked() {
+  // The run of the script EVENTS on the headless screen, its pages in the scratch folder.
+  void run_picked(const std::string& events = script()) {
     write("t.DAT", kTable);
-    write("s.evs", script());
+    write("s.evs", events);
     mxtest::ProcessSpec spec{.folder = dir_,
+                             .input = {},
                              .output = dir_ / "stdout.txt",
                              .error = dir_ / "stderr.txt",
                              .env = {"DISPLAY=", "TALVO_EVENT_SCRIPT=" + (dir_ / "s.evs").string()}};
@@ -131,6 +132,29 @@ TEST_F(PickMenu, NoPageOfAWindowEqualsTheWindowsPageBefore) {
     for (std::size_t k = 1; k < pages.size(); ++k)
       EXPECT_NE(read(pages[k - 1]), read(pages[k])) << pages[k - 1] << " and " << pages[k];
   }
+}
+
+// The prompt window writes its page when a line is entered or a question waits, not one a key:
+// EXIT typed with a slip mended by backspaces leaves the same pages as EXIT typed straight,
+// the question's empty box and the line entered.
+TEST_F(PickMenu, ThePromptWindowWritesAPageALineNotAKey) {
+  const auto prompt_pages = [this] {
+    std::vector<std::string> pages;
+    for (const std::string& page : pages_of(2)) {
+      pages.push_back(read(page));
+      fs::remove(dir_ / page);
+    }
+    return pages;
+  };
+  run_picked("text 2 EXIT\ncode 2 13\n");
+  const std::vector<std::string> straight = prompt_pages();
+  EXPECT_EQ(straight.size(), 2u);
+  std::string slip = "text 2 EXITXXXXXXXXXX\n";
+  for (int k = 0; k < 10; ++k) slip += "code 2 8\n";
+  run_picked(slip + "code 2 13\n");
+  const std::vector<std::string> mended = prompt_pages();
+  EXPECT_EQ(mended.size(), straight.size());
+  EXPECT_TRUE(mended == straight);
 }
 
 // Every entry of the panels, on every page of the run, keeps its letters inside its button:
