@@ -273,9 +273,9 @@ Event wait_event() {
   if (g_input.wait == nullptr) return e;
   std::array<std::int32_t, kEventIntegers> ia{};
   std::array<float, kEventReals> ra{};
-  control(911, {1});
+  control(gfx::kWaitFlagRequest, {1});
   e.position = g_input.wait(-1.0F, g_menu.mnudev, ia, kEventIntegers, ra, kEventReals);
-  control(911, {0});
+  control(gfx::kWaitFlagRequest, {0});
   e.code = ia[0];
   e.cls = ia[1];
   e.repeat = ia[3];

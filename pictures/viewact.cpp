@@ -289,10 +289,10 @@ void drag(Step step) {
   float x0 = 0, y0 = 0;
   // The press in the picture area.
   for (;;) {
-    control(911, {1});
+    control(gfx::kWaitFlagRequest, {1});
     control(kLocator, {11, 1});
     const Event e = wait_on(tools, {});
-    control(911, {0});
+    control(gfx::kWaitFlagRequest, {0});
     control(kLocator, {11, 0});
     int window = 0;
     gfx::READWI(window);
@@ -305,10 +305,10 @@ void drag(Step step) {
   }
   // The drag, in whatever window the pointer is, until the button is up.
   for (;;) {
-    control(911, {1});
+    control(gfx::kWaitFlagRequest, {1});
     const Event e = wait_on(tools, {});
     const bool down = button_down();
-    control(911, {0});
+    control(gfx::kWaitFlagRequest, {0});
     if (e.position == 0 || e.cls == kClassClose || !down) return;
     if (e.cls != kClassMotion) continue;
     float x = x0, y = y0;

@@ -12,6 +12,7 @@
 
 #include "devices/screen/wscinterp.h"
 #include "graphics/drvcom.h"
+#include "graphics/gfxinput.h"
 #include "graphics/drvops.h"
 
 namespace dev {
@@ -585,7 +586,7 @@ void wsc_settings(gfx::DriverBlock& d) {
     case 401: case 402: case 403: case 404: case 405:
       if (item == -2) s.sample = true;
       break;
-    case 912:
+    case gfx::kScrollRequest:
       // A scroll names its window first, as the cursor setting does.
       if (!open_or_pending(item)) break;
       flush_all();  // what is buffered belongs to the picture before the scroll
