@@ -52,6 +52,20 @@ void write_messages_keeping_last_answer() {
   s.token_end = kept.empty() ? -1 : end;
 }
 
+// The accepted-input line is cut before the answer being read (at its token start).
+void cut_at_answer() {
+  auto& s = state();
+  s.fill = std::clamp(std::min(s.token_start, s.fill), 0, kLineLength);
+}
+
+// The accepted-input line ends in a separator.
+bool ends_in_separator() {
+  const auto& s = state();
+  if (s.fill <= 0) return false;
+  const char last = s.accepted[static_cast<std::size_t>(s.fill - 1)];
+  return last == ' ' || last == ',';
+}
+
 }  // namespace
 
 bool write_log_record(std::string_view text) {
@@ -178,10 +192,8 @@ void FULLOG(std::string& text) {
 
 void log_given_up() {
   auto& s = state();
-  s.fill = std::clamp(std::min(s.token_start, s.fill), 0, kLineLength);
-  while (s.fill > 0 && (s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ' ||
-                        s.accepted[static_cast<std::size_t>(s.fill - 1)] == ','))
-    --s.fill;
+  cut_at_answer();
+  while (ends_in_separator()) --s.fill;
   if (s.fill > kLineLength - 3) {
     s.token_end = s.fill;
     WRILOG();
@@ -195,10 +207,8 @@ void log_given_up() {
 
 void log_without_last_answer() {
   auto& s = state();
-  s.fill = std::clamp(std::min(s.token_start, s.fill), 0, kLineLength);
-  if (s.fill > 0 && (s.accepted[static_cast<std::size_t>(s.fill - 1)] == ' ' ||
-                     s.accepted[static_cast<std::size_t>(s.fill - 1)] == ','))
-    --s.fill;
+  cut_at_answer();
+  if (ends_in_separator()) --s.fill;  // the one put before the answer
   s.token_start = s.fill;
   s.token_end = s.fill > 0 ? s.fill : -1;
 }
