@@ -20,10 +20,12 @@ namespace {
 enum class Match { None, Short, Full, Exact };
 
 // Compares WORD with ENTRY: characters agree (letter case aside) until either text ends; a "-"
-// in WORD where ENTRY differs skips ENTRY to its next "-" of the same word.
+// in WORD where ENTRY differs skips ENTRY to its next "-" of the same word. An empty entry (an
+// empty prefix offered as an alternative) matches only an empty word: every word runs past it.
 Match compare_word(std::string_view word, std::string_view entry) {
   std::string_view w = trimmed(word);
   std::string_view e = trimmed(entry);
+  if (e.empty()) return w.empty() ? Match::Exact : Match::None;
   std::size_t i = 0;
   std::size_t j = 0;
   while (i < w.size() && j < e.size()) {

@@ -31,6 +31,10 @@ TEST(CmdMatch, AbbreviationPerHyphenSegment) {
       {"T-R", {"TIME-RANGE", "TRANSFER-FUNCTION"}, 1},
       {"X", {"DEFINE", "CHANGE"}, 0},
       {"DEF-X", {"DEFINE"}, 0},
+      // An empty alternative (an empty prefix offered) is matched by nothing but itself.
+      {"SUB/", {"", "END"}, 0},
+      {"E", {"", "END"}, 2},
+      {"", {"", "END"}, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(cmd::MATCOM(c.word, c.table), c.expected) << c.word;
   EXPECT_EQ(cmd::MATALT("S-C", "SN-CURVE"), 1);
