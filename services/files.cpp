@@ -213,8 +213,12 @@ std::string ExistingFileName(std::string_view prefix, std::string_view name,
     const std::string part = path.substr(start, last ? std::string::npos : slash - start);
     const std::string folder = found.empty() ? "." : found;
     std::string step = part;
-    if (!part.empty() && part != "." && part != ".." && !plat::path_exists(found + part)) {
+    // A folder step wants a folder: a file of the same letters does not stand in its way.
+    const bool there = last ? plat::path_exists(found + part) : plat::is_folder(found + part);
+    if (!part.empty() && part != "." && part != ".." && !there) {
       step = only_match(last ? plat::regular_files(folder) : plat::sub_folders(folder), part);
+      // A new file: the folders found on the way, and its own name as given.
+      if (step.empty() && last) return found + part;
       if (step.empty()) return path;
     }
     found += step;

@@ -21,10 +21,12 @@ void OPNOLD(int unit, std::string_view prefix, std::string_view name, std::strin
 // ExistingFileName does.
 void OPNRED(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, std::string_view form, int& ios);
-// The name of the file PREFIX + NAME + SUFFIX to read: that name when it exists, else the one
-// file whose name, and the names of the folders on its way, differ from it only in letter case
-// (answers are read in upper case; a step with more than one such entry finds nothing), else
-// that name again. OPNRED opens a file found this way.
+// The name of the file PREFIX + NAME + SUFFIX: that name when it exists, else the one file
+// whose name, and the names of the folders on its way, differ from it only in letter case
+// (answers are read in upper case; a step with more than one such entry finds nothing). When
+// the folders are found but no such file, the folders found with the file's own name as given
+// (a new file in a folder "sub" is made there); when a folder is not found, that name again.
+// OPNRED opens a file found this way.
 [[nodiscard]] std::string ExistingFileName(std::string_view prefix, std::string_view name,
                                            std::string_view suffix);
 // NAME with SUFFIX added, unless NAME already ends with it (letter case aside): a name typed

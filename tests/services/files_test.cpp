@@ -111,6 +111,12 @@ TEST_F(Files, NamedFilesGetTheirSuffixOnceAndAreFoundInAnyCase) {
   std::filesystem::create_directories(dir_ / "Data" / "run");
   write_file("Data/run/t.dat", "");
   EXPECT_EQ(svc::NamedFileName(folder + "DATA/RUN/", "T", ".DAT"), folder + "Data/run/t.dat");
+  // A new file goes into the folders found, under its own name as given.
+  EXPECT_EQ(svc::NamedFileName(folder + "DATA/RUN/", "R1", ".DUV"), folder + "Data/run/R1.DUV");
+  // A folder step takes the folder, not a file of the same letters.
+  std::filesystem::create_directories(dir_ / "sub");
+  write_file("SUB", "");
+  EXPECT_EQ(svc::NamedFileName(folder + "SUB/", "R1", ".DUV"), folder + "sub/R1.DUV");
   std::filesystem::create_directories(dir_ / "data" / "run");
   EXPECT_EQ(svc::NamedFileName(folder + "DATA/RUN/", "T", ".DAT"), folder + "DATA/RUN/T.DAT");
 }
