@@ -59,6 +59,7 @@ constexpr std::string_view kTitleKey = "TEXT6";
 struct SetState {
   bool print_file_open = false;
   std::string print_file;  // full name of the open print file
+  std::string print_file_asked;  // the name it was asked under (another when a live run held that)
 };
 
 SetState& state() {
@@ -114,14 +115,23 @@ std::string full_name(std::string_view prefix, std::string_view name, std::strin
 
 // ---- PRINT ----
 
-// Opens FULL as the new print file with the long banner; the I/O status.
+// Opens FULL as the new print file with the long banner, its lock held while it is open; when
+// another live run holds FULL, the first numbered name beside it that none holds, said on the
+// terminal and the output log. The I/O status.
 int open_print_file(const std::string& full) {
   const int unit = integer_parameter(param::kPrintUnit);
-  int ios = 0;
-  svc::OPNPRT(unit, "", full, "", "NEW", ios);
+  std::string taken;
+  const int ios = svc::OpenHeldOrNumbered(unit, full, taken);
   if (ios != 0) {
     ReportOpenFailure("PRINT", full, ios);
     return ios;
+  }
+  if (taken != full) {
+    svc::MSGPUT("PRINT FILE " + std::string(full.size(), '$') + " IS IN USE BY ANOTHER RUN, THIS RUN'S IS " +
+                std::string(taken.size(), '$'));
+    svc::MSGTXT(full);
+    svc::MSGTXT(taken);
+    svc::MSGUSE(1);
   }
   std::string name(8, ' '), title(100, ' '), version(10, ' '), update(10, ' '), fifth(100, ' '),
       date(11, ' ');
@@ -129,7 +139,8 @@ int open_print_file(const std::string& full) {
   svc::BANNER(unit, name, title, version, update, fifth, date, "LONG ");
   SetState& s = state();
   s.print_file_open = true;
-  s.print_file = full;
+  s.print_file = taken;
+  s.print_file_asked = full;
   return 0;
 }
 
@@ -199,11 +210,11 @@ bool set_print_file(int& print_flag) {
     }
     std::string name;
     if (!AskFileNamePart(name, kTextLength, text_parameter(param::kPrintFileName), prompt(-1205),
-                         "FILE NAME")) {
+                         "FILE NAME", NamePart::Required)) {
       return false;
     }
     const std::string full = print_file_of(name);
-    if (state().print_file_open && full != state().print_file &&
+    if (state().print_file_open && full != state().print_file_asked &&
         !reopen_print_file(full, print_flag)) {
       if (!try_again()) return false;
       continue;
@@ -273,7 +284,7 @@ bool set_command_input_file() {
                          "FILE PREFIX")) {
       return false;
     }
-    if (!AskFileNamePart(name, kTextLength, "", prompt(-1209), "FILE NAME", false)) return false;
+    if (!AskFileNamePart(name, kTextLength, "", prompt(-1209), "FILE NAME", NamePart::MayBeEmpty, false)) return false;
     // Read from a command input file: the file the "#" command reads is not changed.
     if (!cmd::ISTERM()) return true;
     const std::string file = full_name(prefix, name, text_parameter(param::kLogSuffix));

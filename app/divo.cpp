@@ -219,7 +219,9 @@ void print_date_text(std::string_view prefix, std::string_view name, std::int32_
 // Table questions of DUXOPR: name, suffix, form; false when given up.
 bool ask_table(std::string& name, std::string& suffix, std::string& form) {
   DivoState& s = state();
-  if (!AskFileNamePart(name, kTextLength, s.last_table, "INTERFACE FILE NAME", "FILE NAME")) return false;
+  if (!AskFileNamePart(name, kTextLength, s.last_table, "INTERFACE FILE NAME", "FILE NAME", NamePart::Required)) {
+    return false;
+  }
   s.last_table = std::string(trimmed(name));
   if (!AskFileNamePart(suffix, kSuffixLength, kTableSuffixDefault, "FILE SUFFIX", "FILE SUFFIX")) return false;
   static const std::vector<std::string> kForms = {"FORMATTED", "UNFORMATTED"};
@@ -305,15 +307,29 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
       if (!AskFileNamePart(answer, kTextLength, prefix, "FILE PREFIX", "FILE PREFIX")) return;
       prefix = fixed(trimmed(answer), kTextLength);
       std::string name;
-      if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME")) return;
-      s.last_duv = s.last_table = std::string(trimmed(name));
-      close_results();
-      const std::string full = svc::NamedFileName(trimmed(prefix), trimmed(name), ".DUV");
-      const std::string word = open_results(full, "NEW");
-      if (word == "ERROR") {
-        not_opened(word, full, true);
-        status = -1;
-        return;
+      for (;;) {
+        if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME", NamePart::Required)) {
+          return;
+        }
+        close_results();
+        const std::string full = svc::NamedFileName(trimmed(prefix), trimmed(name), ".DUV");
+        const std::string word = open_results(full, "NEW");
+        // A results file another live run writes stays its own: this run takes another name.
+        if (word == "ERROR" && plat::ru_file_locked(full)) {
+          put_line("RESULTS FILE ", full);
+          svc::MSGPUT("IS IN USE BY ANOTHER RUN, GIVE ANOTHER NAME");
+          svc::MSGUSE(2);
+          cmd::NEWTRY(1);
+          if (cmd::CHKBRK()) return;
+          continue;
+        }
+        s.last_duv = s.last_table = std::string(trimmed(name));
+        if (word == "ERROR") {
+          not_opened(word, full, true);
+          status = -1;
+          return;
+        }
+        break;
       }
       s.results_name = std::string(trimmed(name));
       s.results_prefix = std::string(trimmed(prefix));
@@ -327,7 +343,9 @@ void DUXOPR(int& kind, std::string& prefix, int& status) {
   prefix = fixed(trimmed(answer), kTextLength);
   if (!table) {
     std::string name;
-    if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME")) return;
+    if (!AskFileNamePart(name, kTextLength, s.last_duv, "INTERFACE FILE NAME", "FILE NAME", NamePart::Required)) {
+      return;
+    }
     s.last_duv = std::string(trimmed(name));
     close_results();
     const std::string full = results_file(prefix, name);

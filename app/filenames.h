@@ -9,13 +9,17 @@
 
 namespace app {
 
+// Whether a part may be empty: a prefix or a suffix may, the name of a file may not (it would
+// make a hidden file, ".DUV", that the next run cannot find by its name).
+enum class NamePart { MayBeEmpty, Required };
+
 // Asks QUESTION (default DEFLT; none offered when OFFER_DEFAULT is false) for a part of a file
-// name of at most WIDTH characters: TEXT the answer blank-padded to WIDTH. A longer answer gets a
-// message naming WHAT and the limit, is discarded, and the question is asked again. False when
-// the command was given up.
+// name of at most WIDTH characters: TEXT the answer blank-padded to WIDTH. A longer answer, or
+// an empty (blank) one for a Required part, gets a message naming WHAT, is discarded, and the
+// question is asked again. False when the command was given up.
 [[nodiscard]] bool AskFileNamePart(std::string& text, int width, std::string_view deflt,
                                    std::string_view question, std::string_view what,
-                                   bool offer_default = true);
+                                   NamePart kind = NamePart::MayBeEmpty, bool offer_default = true);
 // True when a text of LENGTH characters answered as part WHAT of a file name fits WIDTH;
 // otherwise the refusal message of AskFileNamePart is issued (the caller discards the answer).
 [[nodiscard]] bool FileNamePartFits(int length, int width, std::string_view what);

@@ -44,6 +44,13 @@ int dov_open(const std::string& path, DovOpen mode, int& err) {
   }
   File file = File::open(path, how, err);
   if (!file.is_open()) return -1;
+  // A file this run makes is one it writes: another run's NEW open leaves it where it is.
+  if (mode == DovOpen::CreateNew) {
+    if (const int r = sys_lock(file.fd()); r < 0) {
+      err = -r;
+      return -1;
+    }
+  }
   // A scratch file lives only as long as its descriptor.
   if (mode == DovOpen::Scratch) {
     if (int r = sys_unlink(path); r != 0) {

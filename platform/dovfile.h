@@ -11,7 +11,8 @@ namespace plat {
 
 // Open modes of the word-addressed files.
 enum class DovOpen {
-  CreateNew,     // create; fail if the file exists; read and write (permissions 0666 & ~umask)
+  CreateNew,     // create; fail if the file exists; read and write (permissions 0666 & ~umask);
+                 // its advisory lock held while open (ru_file_locked sees it from another run)
   Existing,      // the file must exist; read and write
   CreateOrOpen,  // open, create when missing; read and write
   Scratch,       // create with mode 0600, fail if it exists, name removed at once

@@ -67,6 +67,8 @@ struct LayerState {
   i64 loc_cache = 0, fnd_cache = 0;
   // By MD-file: the file OPEN73 created ("NEW") on it, while it is open; empty otherwise.
   std::array<std::string, 100> created;
+  // By MD-file: the NEW open of the file it holds moved an older one to its ".bak".
+  std::array<bool, 100> moved_aside{};
   // The precision (1 single, 2 double) of the addresses the last input-side keyword walk
   // found; an output-side walk of the same run reads its extension addresses with it.
   i64 walk_precision = 1;

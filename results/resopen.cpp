@@ -7,9 +7,14 @@
 //      the keyword records of every addressable input file are walked when it is assigned;
 //   4. an MD-file that cannot be closed (its writes failed) is dropped with nothing more
 //      written, so its number serves the next open; the file is removed when OPEN73 created
-//      it in this run, as it is then incomplete.
+//      it in this run, as it is then incomplete, and the older file that open moved to its
+//      ".bak" gets its own name back;
+//   5. a file OPEN73 creates is held locked while it is open: a NEW open of a file another
+//      live run holds is refused and moves nothing.
 #include <algorithm>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "dov/dovarea.h"
 #include "dov/dovmdf.h"
@@ -186,6 +191,24 @@ std::string& created_on(i64 ifile) {
   return s.created[static_cast<std::size_t>(ifile)];
 }
 
+bool& moved_aside_on(i64 ifile) {
+  static bool none = false;
+  LayerState& s = layer();
+  if (ifile < 1 || ifile >= static_cast<i64>(s.moved_aside.size())) {
+    none = false;
+    return none;
+  }
+  return s.moved_aside[static_cast<std::size_t>(ifile)];
+}
+
+// The file that the NEW open of FILE moved to its ".bak" takes its name again (rule 4).
+void put_back_older(i64 ifile, const std::string& file) {
+  if (!std::exchange(moved_aside_on(ifile), false) || plat::path_exists(file)) return;
+  int status = 0;
+  svc::RENFIL(file + ".bak", file, status);
+  if (status == 0) line("     Older results file put back: " + file);
+}
+
 // MD-file IFILE closed with nothing more written (rule 4); the data handling system's error
 // state cleared.
 void drop_md_file(i64 ifile) {
@@ -193,8 +216,10 @@ void drop_md_file(i64 ifile) {
   std::string& created = created_on(ifile);
   if (!created.empty()) {
     if (plat::remove_file(created) == 0) line("     Incomplete results file removed: " + created);
+    put_back_older(ifile, created);
     created.clear();
   }
+  moved_aside_on(ifile) = false;
 }
 
 // MACL02 of MD-file IFILE, and rule 4 when it fails; false then.
@@ -206,6 +231,7 @@ bool close_md_file(i64 ifile) {
     return false;
   }
   created_on(ifile).clear();
+  moved_aside_on(ifile) = false;
   return true;
 }
 
@@ -340,13 +366,21 @@ void OPEN73(int ifile, std::string_view prefix, std::string_view name, std::stri
   requested.resize(7, ' ');
   std::string word = status;
   std::string path = shown;
-  dov::MAOP02(ifile, 1, md_unit(ifile), path, word);
   const bool create = requested == "NEW    ";
+  // Rule 5: the older file is moved aside here, so that a failed import knows to put it back.
+  if (create && svc::MoveAsideUnlessHeld(shown, &moved_aside_on(ifile)) != 0) {
+    set_status("ERROR");
+    could_not();
+    line(" The file is in use by another run.");
+    return;
+  }
+  dov::MAOP02(ifile, 1, md_unit(ifile), path, word);
   if (p.IERR < 0) {
     set_status("ERROR");
     could_not();
     // A new file the catalogue made, whose control packets could not be written, goes again.
     if (create && dov::PkMaxLength(dov::kPacketLength * ifile) != 0) created_on(ifile) = shown;
+    if (create && created_on(ifile).empty()) put_back_older(ifile, shown);
     drop_md_file(ifile);
     return;
   }

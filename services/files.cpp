@@ -243,6 +243,52 @@ std::string NamedFileName(std::string_view prefix, std::string_view name,
   return ExistingFileName(prefix, WithSuffixOnce(name, suffix), "");
 }
 
+int MoveAsideUnlessHeld(const std::string& file, bool* moved) {
+  if (moved != nullptr) *moved = false;
+  if (file.empty()) return 0;
+  if (plat::ru_file_locked(file)) return plat::kIosFileLocked;
+  int status = 0;
+  RENFIL(file, file + ".bak", status);
+  if (moved != nullptr) *moved = status == 0;
+  return 0;
+}
+
+int OpenHeldNew(int unit, const std::string& file) {
+  if (MoveAsideUnlessHeld(file) != 0) return plat::kIosFileLocked;
+  const plat::OpenSpec spec{.file = file, .status = plat::OpenStatus::New, .lock = true};
+  const int ios = plat::ru_open(unit, spec);
+  // Another run made the file between the move and the create, and holds it now.
+  if (ios == plat::kIosFileExists && plat::ru_file_locked(file)) return plat::kIosFileLocked;
+  return ios;
+}
+
+namespace {
+
+// Numbered names tried beside a file that another live run holds.
+constexpr int kNumberedNames = 99;
+
+// FILE with "-N" before its suffix (MARLINEX.MLG: MARLINEX-2.MLG), or after it when it has none.
+std::string numbered_name(const std::string& file, int n) {
+  const std::size_t slash = file.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t at = file.rfind('.');
+  if (at == std::string::npos || at <= base) at = file.size();
+  return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
+}
+
+}  // namespace
+
+int OpenHeldOrNumbered(int unit, const std::string& file, std::string& taken) {
+  taken = file;
+  int ios = OpenHeldNew(unit, file);
+  for (int n = 2; ios == plat::kIosFileLocked && n <= kNumberedNames; ++n) {
+    taken = numbered_name(file, n);
+    ios = OpenHeldNew(unit, taken);
+  }
+  if (ios != 0) taken = file;
+  return ios;
+}
+
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int& ios) {
   OPNFIL(unit, prefix, name, suffix, trimmed(status) == "NEW" ? "NEW" : "PRINT", "FORMATTED", ios);

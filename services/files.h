@@ -37,6 +37,18 @@ void OPNRED(int unit, std::string_view prefix, std::string_view name, std::strin
 // written, is named through this.
 [[nodiscard]] std::string NamedFileName(std::string_view prefix, std::string_view name,
                                         std::string_view suffix);
+// Files another live run may write (the output log, the print file, a results file) are made
+// NEW by a run that holds the file's lock for as long as it writes it. The first step of such an
+// open: a FILE another live run holds is left as it is, with its ".bak" (kIosFileLocked);
+// otherwise an existing FILE is moved to FILE.bak (MOVED tells whether one was) and 0.
+[[nodiscard]] int MoveAsideUnlessHeld(const std::string& file, bool* moved = nullptr);
+// FILE made NEW and formatted on UNIT after MoveAsideUnlessHeld, its lock held while it is
+// open; kIosFileLocked when another live run holds it (also one that made it in between).
+[[nodiscard]] int OpenHeldNew(int unit, const std::string& file);
+// OpenHeldNew of FILE or, while another live run holds that name, of the first numbered name
+// beside it that none holds (REPORT.LIS: REPORT-2.LIS, ... up to -99; "-N" after a name without
+// a suffix). TAKEN is the name opened. The I/O status.
+[[nodiscard]] int OpenHeldOrNumbered(int unit, const std::string& file, std::string& taken);
 // Formatted; "NEW" when STATUS is "NEW", otherwise "PRINT".
 void OPNPRT(int unit, std::string_view prefix, std::string_view name, std::string_view suffix,
             std::string_view status, int& ios);

@@ -72,40 +72,12 @@ bool still_open(int kept_unit, int unit) {
   return kept_unit == unit && plat::ru_connected(unit) && !plat::ru_name(unit).empty();
 }
 
-// Numbered names tried beside an output log that another live run holds.
-constexpr int kLogNames = 99;
-
-// FILE with "-N" before its suffix (MARLINEX.MLG: MARLINEX-2.MLG), or after it when it has none.
-std::string numbered_log_name(const std::string& file, int n) {
-  const std::size_t slash = file.rfind('/');
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t at = file.rfind('.');
-  if (at == std::string::npos || at <= base) at = file.size();
-  return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
-}
-
-// Opens FILE as a new output log on UNIT that holds the file's lock for the whole run. A file
-// no live run holds is first kept as ".bak"; one that a live run holds (its lock) is left as
-// it is, with its ".bak": kIosFileLocked.
-int open_locked_log(int unit, const std::string& file) {
-  if (plat::ru_file_locked(file)) return plat::kIosFileLocked;
-  int ignored = 0;
-  RENFIL(file, file + ".bak", ignored);
-  const plat::OpenSpec spec{.file = file, .status = plat::OpenStatus::New, .lock = true};
-  const int ios = plat::ru_open(unit, spec);
-  // Another run made the file between the move and the create, and holds it now.
-  if (ios == plat::kIosFileExists && plat::ru_file_locked(file)) return plat::kIosFileLocked;
-  return ios;
-}
-
 // The output log FILE on UNIT, or the first numbered name beside it that no live run holds;
 // a name taken in its place is said on the log and the terminal. Returns the I/O status.
 int open_output_log(int unit, const std::string& file) {
-  int ios = open_locked_log(unit, file);
-  for (int n = 2; ios == plat::kIosFileLocked && n <= kLogNames; ++n) {
-    const std::string own = numbered_log_name(file, n);
-    ios = open_locked_log(unit, own);
-    if (ios != 0) continue;
+  std::string own;
+  const int ios = OpenHeldOrNumbered(unit, file, own);
+  if (ios == 0 && own != file) {
     const std::string note = "   ** OUTPUT LOG " + file + " IS IN USE BY ANOTHER RUN, THIS RUN'S IS " + own;
     (void)plat::ru_write_line(unit, note);
     message_window_line(note, static_cast<int>(note.size()));

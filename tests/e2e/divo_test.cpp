@@ -222,6 +222,7 @@ TEST_F(Divo, ResultsFileNamedAsTypedOrRefusedWithItsReason) {
       {"\n" + forty + "A\ng\n", {too_long}, "G"},
       {std::string(41, 'P') + "\n\ng\n", {"FILE PREFIX LONGER THAN 40 CHARACTERS IS NOT TAKEN"}, "G"},
       {"\n'g'\n", {}, "G"},
+      {"\n''\n' '\ng\n", {"AN EMPTY FILE NAME IS NOT TAKEN, GIVE A NAME"}, "G"},
       {"\ng.duv\n", {}, "G.DUV"},
       {"\nNOSUCH\n", {"FILE NOT OPENED, STATUS= ERROR", "FILE NAME = NOSUCH.DUV", "29:FILE NOT FOUND"}, ""},
       {"\nFOLD\n", {"FILE NAME = FOLD.DUV", "30:OPEN FAILURE"}, ""},
@@ -264,6 +265,40 @@ TEST_F(Divo, ResultsFileNamedAsTypedOrRefusedWithItsReason) {
   // Nothing was written beside the files that were named.
   EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "G.DUV.DUV"));
+}
+
+// The names of a kept import: an empty results-file or table name (or print file name) is
+// refused and asked again, an empty prefix taken; the kept file made in a folder of lower-case
+// letters; a further table after an empty prefix read from the prefix typed for it (a blank
+// answer keeps the empty one), and the command log replays all of it.
+TEST_F(Divo, KeptImportNamesAreNeverEmptyAndFurtherTablesTakeTheirPrefix) {
+  write("t.DAT", kTable);
+  write("U.DAT", "HEADING\nTIME  WAVE\n0.0 5.0\n0.5 6.0\n");
+  std::filesystem::create_directory(dir_ / "sub");
+  std::filesystem::create_directory(dir_ / "TABS");
+  write("TABS/U.DAT", "HEADING\nTIME  WAVE\n0.0 3.0\n0.5 4.0\n");
+  const std::string stats = "PRINT\nTIME-SERIES-STATISTICS\nGENERAL\nU1\nW1\nEND\nEND\nEND\n";
+  const std::string mlg = run_new("X", "DIVO\nTIMESERIES-TABLE\nKEEP\n'sub/'\n''\n' '\nR1\n''\n''\nt\n\n\nGenerate\nS\n\n\n"
+                                       "\nU\n\n\nGenerate\nU\n\n\nTABS/\nU\n\n\nGenerate\nW\n\n\nEND\n\n"
+                                       "SET\nPRINT\nFILE\nNAME\n''\nREP\nDESTINATION\nFILE\nEND\nEND\n" + stats + "EXIT\n");
+  EXPECT_EQ(count(mlg, "AN EMPTY FILE NAME IS NOT TAKEN, GIVE A NAME"), 4) << mlg;
+  EXPECT_TRUE(has(mlg, "AVAILABLE NUMBER OF GENERAL TIME SERIES     :        4")) << mlg;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "sub" / "R1.DUV"));
+  for (const char* hidden : {".DUV", ".DAT", ".LIS", "sub/.DUV"}) EXPECT_FALSE(std::filesystem::exists(dir_ / hidden)) << hidden;
+  // U1 from the working folder's U.DAT, W1 from TABS/U.DAT.
+  const std::string rep = read("REP.LIS");
+  EXPECT_EQ(count(rep, "MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .   6.0000E+00"), 1) << rep;
+  EXPECT_EQ(count(rep, "MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .   4.0000E+00"), 1) << rep;
+  // A later run reaches the kept file; the replay imports the same tables.
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/NAME=X"}, stats + "EXIT\n"), 0);
+  EXPECT_FALSE(has(read("stdout.txt"), "ERROR WHEN OPENING")) << read("stdout.txt");
+  EXPECT_EQ(count(read("stdout.txt"), "MAXIMUM VALUE OF RAW SIGNAL"), 2) << read("stdout.txt");
+  std::filesystem::copy_file(dir_ / "X.JNL", dir_ / "replay.jnl");
+  std::filesystem::rename(dir_ / "sub" / "R1.DUV", dir_ / "kept.DUV");
+  ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=AGAIN", "/COMMAND-FILE=replay.jnl"}, ""), 0) << read("stdout.txt");
+  EXPECT_EQ(selections_of(e2e_test::DumpDataBase((dir_ / "AGAIN.MOD").string())),
+            selections_of(e2e_test::DumpDataBase((dir_ / "X.MOD").string())));
+  EXPECT_EQ(read("sub/R1.DUV").size(), read("kept.DUV").size());
 }
 
 // The re-open lists the DATE text of the selection's results file (a "$" in it kept) and goes

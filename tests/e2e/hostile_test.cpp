@@ -1,7 +1,8 @@
 // The real marlinex binary under hostile input and faults: an over-long system command, a FIFO
 // as command input file, switch limits, two runs on one data base, runs beside a live run's
 // output log, a kill with SIGTERM in the middle of a long command file, a replay given up, a
-// full file system under the logs and under a plot file, and damaged data bases.
+// full file system under the logs and under a plot file, and damaged data bases; runs beside a
+// live run's print file and results file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -281,6 +282,80 @@ TEST_F(Hostile, LaterRunsLeaveALiveRunsOutputLogWhole) {
   // With the first run gone, its log is the one a new run keeps as ".bak".
   EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=THIRD"}, "exit.txt"), 0) << read("stdout.txt");
   EXPECT_EQ(read("MARLINEX.MLG.bak"), log);
+}
+
+// The answers of a kept import of the table T into the results file RESULTS, its series named
+// PREFIX1, PREFIX2.
+std::string import_kept(const std::string& t, const std::string& results, const std::string& prefix) {
+  return "DIVO\nTIMESERIES-TABLE\nKEEP\n\n" + results + "\n\n" + t + "\n\n\nGenerate\n" + prefix + "\n\n\nEND\n\n";
+}
+std::string print_statistics(const std::string& series) {
+  return "PRINT\nTIME-SERIES-STATISTICS\nGENERAL\n" + series + "\nEND\nEND\nEND\n";
+}
+
+// Later runs in the folder of a live run that prints to REPORT.LIS neither move nor replace
+// it: each prints to the first free numbered name beside it and says so; the live run's
+// reports, also one printed after them, are all in REPORT.LIS.
+TEST_F(Hostile, LaterRunsLeaveALiveRunsPrintFileWhole) {
+  write("t.DAT", "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n");
+  const std::string to_report = "SET\nPRINT\nFILE\nNAME\nREPORT\nDESTINATION\nFILE\nEND\nEND\n";
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t first = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=A"}, pipe_fds[0], "first.txt");
+  ::close(pipe_fds[0]);
+  const std::string begin = import_kept("t", "RA", "A") + to_report + print_statistics("A1");
+  ASSERT_EQ(::write(pipe_fds[1], begin.data(), begin.size()), static_cast<ssize_t>(begin.size()));
+  EXPECT_TRUE(wait_until_locked(dir_ / "REPORT.LIS"));  // goes on, so that the live run is ended
+  for (const std::string run_name : {"B", "C"}) {
+    write("later.txt", import_kept("t", "R" + run_name, run_name) + to_report + print_statistics(run_name + "1") + "EXIT\n");
+    EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=" + run_name}, "later.txt"), 0) << read("stdout.txt");
+    EXPECT_NE(read("stdout.txt").find("PRINT FILE REPORT.LIS IS IN USE BY ANOTHER RUN, THIS RUN'S IS REPORT-2.LIS"),
+              std::string::npos)
+        << read("stdout.txt");
+  }
+  const std::string end = print_statistics("A2") + "EXIT\n";
+  ASSERT_EQ(::write(pipe_fds[1], end.data(), end.size()), static_cast<ssize_t>(end.size()));
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(wait_for(first), 0) << read("first.txt");
+
+  const std::string report = read("REPORT.LIS");
+  for (const char* series : {"        A1:\n", "        A2:\n"}) EXPECT_NE(report.find(series), std::string::npos) << series << report;
+  EXPECT_FALSE(fs::exists(dir_ / "REPORT.LIS.bak"));
+  // C found B gone: it kept B's file as ".bak", as a new print file does.
+  EXPECT_NE(read("REPORT-2.LIS").find("        C1:\n"), std::string::npos);
+  EXPECT_NE(read("REPORT-2.LIS.bak").find("        B1:\n"), std::string::npos);
+  // The output log of each later run says it as well.
+  EXPECT_NE(read("MARLINEX-2.MLG").find("PRINT FILE REPORT.LIS IS IN USE BY ANOTHER RUN"), std::string::npos);
+}
+
+// A run that imports into R1.DUV while another live run writes R1.DUV is refused that name and
+// asked again; the live run's file stays in its place and its data base reads its own series.
+TEST_F(Hostile, ALiveRunsResultsFileIsNeverRenamedUnderIt) {
+  write("long.DAT", "HEADING\nTIME  SURGE\n0.0 1.0\n0.5 1.5\n1.0 8.0\n");
+  write("short.DAT", "HEADING\nTIME  SURGE\n0.0 9.0\n0.5 9.5\n");
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const pid_t first = start({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=A"}, pipe_fds[0], "first.txt");
+  ::close(pipe_fds[0]);
+  const std::string begin = import_kept("long", "R1", "S");
+  ASSERT_EQ(::write(pipe_fds[1], begin.data(), begin.size()), static_cast<ssize_t>(begin.size()));
+  EXPECT_TRUE(wait_until_locked(dir_ / "R1.DUV"));  // goes on, so that the live run is ended
+  write("later.txt", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\nR2\n\nshort\n\n\nGenerate\nS\n\n\nEND\n\nEXIT\n");
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=B"}, "later.txt"), 0) << read("stdout.txt");
+  const std::string later = read("stdout.txt");
+  EXPECT_NE(later.find("RESULTS FILE R1.DUV\n      IS IN USE BY ANOTHER RUN, GIVE ANOTHER NAME"), std::string::npos) << later;
+  EXPECT_NE(later.find("AVAILABLE NUMBER OF GENERAL TIME SERIES     :        1"), std::string::npos) << later;
+  const std::string end = print_statistics("S1") + "EXIT\n";
+  ASSERT_EQ(::write(pipe_fds[1], end.data(), end.size()), static_cast<ssize_t>(end.size()));
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(wait_for(first), 0) << read("first.txt");
+  EXPECT_FALSE(fs::exists(dir_ / "R1.DUV.bak"));
+  EXPECT_TRUE(fs::exists(dir_ / "R2.DUV"));
+  // A's data base, in its next run, reads its own series.
+  write("again.txt", print_statistics("S1") + "EXIT\n");
+  EXPECT_EQ(run({"/INTERFACE=LINE", "/NAME=A"}, "again.txt"), 0);
+  EXPECT_NE(read("stdout.txt").find("MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .   8.0000E+00"), std::string::npos)
+      << read("stdout.txt");
 }
 
 TEST_F(Hostile, SigtermEndsTheRunThroughTheWindUp) {

@@ -3,12 +3,17 @@
 // copy.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "file_writer.h"
+#include "platform/recio.h"
 #include "platform/sysfile.h"
 #include "res_fixture.h"
 #include "tests/support/child_mode.h"
@@ -161,14 +166,20 @@ TEST_F(ResTest, AFileOpenedOldAndClosedIsUnchanged) {
 }
 
 // A new file whose writes meet a full disk: given up by its writer or only closed, it is
-// removed, nothing more is written, and the next file opens and selects.
+// removed, the older file its open moved to ".bak" has its name again, nothing more is written,
+// and the next file opens and selects.
 TEST_F(ResTest, AFileWhoseWritesFailedIsDroppedAndTheNextOneOpens) {
   TwoSuperelements f;
   f.w.write(path("SOUND.DUV"));
   const auto sound = read_bytes(path("SOUND.DUV"));
   start();
-  for (const bool given_up : {true, false}) {
-    SCOPED_TRACE(given_up ? "given up" : "closed");
+  struct Case {
+    bool given_up, older;
+  };
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    const bool given_up = c.given_up, older = c.older;
+    SCOPED_TRACE(std::string(given_up ? "given up" : "closed") + (older ? ", over an older file" : ""));
+    if (older) std::filesystem::copy_file(path("SOUND.DUV"), path("NEW.DUV"));
     ASSERT_EQ(open("NEW.DUV", "NEW"), "EMPTY") << printed();
     ASSERT_EQ(table("IDENT", {1, 0, 0}, 20), 0) << printed();
     plat::fail_always(plat::Sys::Write, ENOSPC);
@@ -179,7 +190,8 @@ TEST_F(ResTest, AFileWhoseWritesFailedIsDroppedAndTheNextOneOpens) {
       EXPECT_EQ(close(), -7349);
     }
     EXPECT_EQ(dov::Params().IERR, 0);
-    EXPECT_FALSE(std::filesystem::exists(path("NEW.DUV")));
+    EXPECT_EQ(std::filesystem::exists(path("NEW.DUV")), older);
+    EXPECT_FALSE(std::filesystem::exists(path("NEW.DUV.bak")));
     ASSERT_EQ(open("SOUND.DUV", "DIVO"), "RESULTS") << printed();
     int iref = 7;
     EXPECT_EQ(select(iref), 0) << printed();
@@ -187,7 +199,31 @@ TEST_F(ResTest, AFileWhoseWritesFailedIsDroppedAndTheNextOneOpens) {
     EXPECT_EQ(close(), 0);
     plat::clear_faults();
     EXPECT_EQ(read_bytes(path("SOUND.DUV")), sound);
+    if (older) {
+      EXPECT_EQ(read_bytes(path("NEW.DUV")), sound);
+    }
+    std::filesystem::remove(path("NEW.DUV"));
   }
+}
+
+// A NEW open of a file another run holds (its lock) is refused and moves nothing; once that run
+// lets go, the file is kept as ".bak" and made anew, and this run holds it while it is open.
+TEST_F(ResTest, ANewOpenLeavesAFileAnotherRunHolds) {
+  TwoSuperelements f;
+  f.w.write(path("HELD.DUV"));
+  const auto held = read_bytes(path("HELD.DUV"));
+  start();
+  const int other = ::open(path("HELD.DUV").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(open("HELD.DUV", "NEW"), "ERROR") << printed();
+  EXPECT_EQ(read_bytes(path("HELD.DUV")), held);
+  EXPECT_FALSE(std::filesystem::exists(path("HELD.DUV.bak")));
+  ::close(other);
+  ASSERT_EQ(open("HELD.DUV", "NEW"), "EMPTY") << printed();
+  EXPECT_EQ(read_bytes(path("HELD.DUV.bak")), held);
+  EXPECT_TRUE(plat::ru_file_locked(path("HELD.DUV")));
+  EXPECT_EQ(close(), 0);
+  EXPECT_FALSE(plat::ru_file_locked(path("HELD.DUV")));
 }
 
 TEST_F(ResTest, SavingTheSameReferenceReplacesItAndAFullBlockContinues) {
