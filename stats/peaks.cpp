@@ -55,13 +55,27 @@ void MEANSD(std::span<const float> x, float& mean, float& sd) {
   const float n = static_cast<float>(x.size());
   mean = 0.0f;
   float s = 0.0f;
+  bool stopped = false;
   for (const float v : x) {
     const float t = v / n;
     mean += t;
-    if (t > 1e16f) break;
+    if (t > 1e16f) {
+      stopped = true;
+      break;
+    }
     s += t * t;
   }
-  const float var = n * s - mean * mean;
+  float var = n * s - mean * mean;
+  if (!stopped) {
+    // The squares about the mean: n s - mean^2 in single precision leaves nothing of a spread
+    // below about 1e-3 of the values (peaks of 100 +- 0.01 gave 0).
+    double squares = 0.0;
+    for (const float v : x) {
+      const double d = static_cast<double>(v) - mean;
+      squares += d * d;
+    }
+    var = static_cast<float>(squares / static_cast<double>(x.size()));
+  }
   sd = var > 0.0f ? std::sqrt(var) : 0.0f;
 }
 

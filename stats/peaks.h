@@ -7,7 +7,8 @@
 
 namespace stats {
 
-// Mean and standard deviation (divisor n) in single precision.
+// Mean (single precision) and standard deviation (divisor n; the squares about the mean summed
+// in double precision).
 void MEANSD(std::span<const float> x, float& mean, float& sd);
 
 // Peak detector state: window height H, level L (the window is [L - H, L]), running maximum M

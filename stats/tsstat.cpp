@@ -1,5 +1,6 @@
-// Time-series statistics: one pass for the sums, one for the correction, one per extremes
-// search; no work array (series of up to 500000 points).
+// Time-series statistics: three passes for the sums (the sum, the sums about the mean, the
+// residuals about the fitted line), one for the correction, one per extremes search; no work
+// array (series of up to 500000 points).
 #include "stats/tsstat.h"
 
 #include <cmath>
@@ -57,44 +58,54 @@ void TSSTAT(int mode, float dt, std::span<float> x, TsStats& out) {
   }
 
   const float n = static_cast<float>(count);
-  const float a = 1.0f / n;
-  const float b = 1.0f / (n + 1.0f);
   const float c = 1.0f / (n - 1.0f);
   out.dur = (n - 1.0f) * dt;
 
-  double s = 0.0, t = 0.0, q = 0.0;
-  const double bd = b;
+  // The sums are taken about the mean, in double precision, and only the results are rounded:
+  // sums about zero lose the spread of a small signal on a large offset (1e-3 on 10 gives no
+  // deviation at all in single precision), and so would single-precision factors 1/n.
+  const double nd = static_cast<double>(count);
+  double s = 0.0;
+  for (const float v : x) s += v;
+  const double mean = s / nd;
+  const double centre = (nd + 1.0) / 2.0;  // the middle point, counted from 1
+  double ss = 0.0, sxy = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double v = x[i];
-    s += v;
-    t += static_cast<double>(i + 1) * v * bd;
-    q += v * v;
+    const double d = x[i] - mean;
+    ss += d * d;
+    sxy += (static_cast<double>(i + 1) - centre) * d;
   }
-  out.drift = static_cast<float>((t - 0.5 * s) * 12.0 * a);
-  out.mean = static_cast<float>(s * a);
-
-  const float var = static_cast<float>((q - s * out.mean) * c);
-  out.sdr = std::sqrt(std::fmax(var, 0.0f));
-  const double w = static_cast<double>(out.drift) * out.drift * c * n / 12.0;
-  float varc = static_cast<float>(static_cast<double>(var) * b / c - w);
-  if (varc < 0.0f) varc = 0.0f;
-  out.sdc = std::sqrt(varc);
+  // Least-squares line through (i, x(i)): slope per point sxy / (n (n^2 - 1) / 12).
+  const double slope = 12.0 * sxy / (nd * (nd * nd - 1.0));
+  // The residuals about the line summed once more, not as a difference of two large sums: for
+  // a straight line that difference is rounding residue far above the line's own.
+  double sr = 0.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double r = (x[i] - mean) - (static_cast<double>(i + 1) - centre) * slope;
+    sr += r * r;
+  }
+  out.mean = static_cast<float>(mean);
+  out.drift = static_cast<float>(slope * (nd - 1.0));
+  out.sdr = static_cast<float>(std::sqrt(ss / (nd - 1.0)));
+  // The drift-corrected variance divides by n + 1, whatever the mode.
+  out.sdc = static_cast<float>(std::sqrt(sr / (nd + 1.0)));
   out.roote = out.sdc * 1.4142135f;
 
   if (mode <= 1) return;  // cmin = cmax = 0
 
-  float p = 0.0f, slope = 0.0f;
+  // The correction itself is in single precision, from the rounded mean and drift.
+  float p = 0.0f, step = 0.0f;
   if (mode == 2) {
     p = out.mean;
   } else if (mode == 3) {
     p = (out.mean - out.drift / 2.0f) - out.mean;
-    slope = out.drift * c;
+    step = out.drift * c;
   } else {
     p = out.mean - out.drift / 2.0f;
-    slope = out.drift * c;
+    step = out.drift * c;
   }
   for (std::size_t i = 0; i < count; ++i)
-    x[i] = (x[i] - p) - static_cast<float>(i) * slope;
+    x[i] = (x[i] - p) - static_cast<float>(i) * step;
   EXTREM(x, out.cmin, out.cmax, imin, imax);
 }
 

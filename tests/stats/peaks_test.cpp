@@ -21,6 +21,17 @@ TEST(Meansd, DivisorN) {
   MEANSD(std::vector<float>(7, 0.3f), mean, sd);
   EXPECT_FLOAT_EQ(mean, 0.3f);
   EXPECT_EQ(sd, 0.0f);
+  // A spread far below the values (peaks of a regular wave): against sums in extended precision.
+  for (const float level : {2.0f, 100.0f, -40.0f}) {
+    std::vector<float> x(500);
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = level + 0.01f * static_cast<float>(std::sin(0.37 * i));
+    long double s = 0, q = 0;
+    for (const float v : x) s += v, q += static_cast<long double>(v) * v;
+    const long double m = s / x.size();
+    MEANSD(x, mean, sd);
+    EXPECT_NEAR(mean, static_cast<double>(m), 1e-6 * std::fabs(level)) << level;
+    EXPECT_NEAR(sd, std::sqrt(static_cast<double>(q / x.size() - m * m)), 1e-5) << level;
+  }
 }
 
 std::vector<float> peaks_of(std::vector<float> x, float h, int mode) {

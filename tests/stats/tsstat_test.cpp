@@ -1,6 +1,7 @@
 // Time-series statistics against plain double-precision sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -76,6 +77,41 @@ TEST(TsStat, RandomSeriesAgainstDoubleSums) {
   double cs = 0;
   for (float v : x) cs += v;
   EXPECT_NEAR(cs / n, 0.0, 1e-4);
+}
+
+// A small sine on an offset, and a straight line: the deviations against one-pass sums in
+// extended precision. Single-precision factors or a rounded mean inside leave nothing of the
+// sine's spread, or a spread about the line that the line does not have.
+TEST(TsStat, SmallSignalOnAnOffsetKeepsItsDeviation) {
+  struct Case { int n; float offset, amplitude, rise; };
+  const Case cases[] = {{401, 10.0f, 1e-3f, 0.0f},  {1001, 10.0f, 1e-3f, 0.0f}, {10000, 10.0f, 1e-3f, 0.0f},
+                        {401, 1000.0f, 0.1f, 0.0f}, {4001, -250.0f, 1e-2f, 0.0f}, {1001, 0.0f, 1.0f, 0.0f},
+                        {401, -3.0f, 0.0f, 0.125f}, {1001, 7.0f, 0.0f, 0.5f}};
+  const double pi = std::acos(-1.0);
+  for (const Case& c : cases) {
+    std::vector<float> x(static_cast<std::size_t>(c.n));
+    long double s = 0, q = 0, si = 0, sii = 0, six = 0;
+    for (int i = 0; i < c.n; ++i) {
+      x[i] = c.offset + c.amplitude * static_cast<float>(std::sin(2.0 * pi * i / 20.0)) + c.rise * i;
+      const long double v = x[i];
+      s += v, q += v * v, si += i, sii += static_cast<long double>(i) * i, six += i * v;
+    }
+    const long double n = c.n, sxx = q - s * s / n, tt = sii - si * si / n, tx = six - si * s / n;
+    const double sdr = std::sqrt(static_cast<double>(sxx / (n - 1)));
+    const double sdc = std::sqrt(static_cast<double>(std::max(sxx - tx * tx / tt, 0.0L) / (n + 1)));
+    TsStats st;
+    TSSTAT(1, 0.5f, x, st);
+    SCOPED_TRACE(testing::Message() << "n " << c.n << " offset " << c.offset << " rise " << c.rise);
+    EXPECT_NEAR(st.mean, static_cast<double>(s / n), 1e-6 * (std::fabs(c.offset) + 1.0));
+    EXPECT_NEAR(st.drift, static_cast<double>(tx / tt) * (c.n - 1), 1e-5 * (c.amplitude + c.rise * c.n));
+    EXPECT_NEAR(st.sdr, sdr, 1e-5 * sdr);
+    if (c.rise == 0.0f) {
+      EXPECT_NEAR(st.sdc, sdc, 1e-4 * sdc);
+      EXPECT_NEAR(st.sdc, c.amplitude / std::sqrt(2.0), 5e-3 * c.amplitude);
+    } else {
+      EXPECT_LT(st.sdc, 1e-6 * sdr);  // the line's points are exact: no spread about it
+    }
+  }
 }
 
 TEST(TsStat, ShortSeries) {
