@@ -99,6 +99,25 @@ TEST_F(StatisticsValues, RoundingResidueOfTheRemovalGivesNoMomentsAndNoPeriod) {
   EXPECT_NEAR(value_after(kMoments[0], 3), 0.5e-6, 0.1e-6);
 }
 
+constexpr const char* kSdc = "STANDARD DEVIATION OF DRIFT-CORRECTED SIGNAL .";
+constexpr const char* kSdr = "STANDARD DEVIATION OF RAW SIGNAL . . . . . . .";
+constexpr const char* kStdv = "STANDARD DEVIATION (STDV). . . . . . . . . . .";
+
+TEST_F(StatisticsValues, SmallSignalOnAnOffsetKeepsItsDeviationAndALineHasNone) {
+  // References from the table's values in double precision: the sine's deviation about its
+  // mean (divisor n - 1) and about its fitted line (divisor n + 1); the line has no spread.
+  std::string commands = "PRINT\n";
+  for (const char* s : {"S3", "S2"}) commands += std::string("TIME-SERIES-STATISTICS\nGENERAL\n") + s + "\nEND\nEND\n";
+  commands += "SPECTRUM-STATISTICS\nGENERAL\nS3\nEND\nEND\nEND\n";
+  run_new("O", flat_table(), commands);
+  ASSERT_EQ(count(out_, kSdc), 2) << out_;
+  EXPECT_NEAR(value_after(kSdr, 1), 7.0731e-4, 0.0001e-4);
+  EXPECT_NEAR(value_after(kSdc, 1), 7.0503e-4, 0.0001e-4);
+  EXPECT_NEAR(value_after(kStdv), 7.0503e-4, 0.0001e-4);
+  EXPECT_NEAR(value_after(kSdr, 2), 14.488, 0.001);
+  EXPECT_EQ(value_after(kSdc, 2), 0.0) << out_;
+}
+
 TEST_F(StatisticsValues, SpectrumDiagramOfRoundingResidueShowsTheLegendOfAZeroSeries) {
   if (!gstest::have_ghostscript()) GTEST_SKIP() << "ghostscript is not installed";
   std::string commands = "DEFINE\nREMOVAL-OF-MEAN-AND-DRIFT\nREMOVE-BOTH-MEAN-AND-DRIFT\nEND\nPLOT\n";
