@@ -56,12 +56,12 @@ int averaging_lines(int n) {
   int lines = n / 4;
   if (status == 1 || status == 2) {
     svc::MSGPUT("AVERAGING HAS NOT BEEN DEFINED $$$$$$$$ FREQUENCY LINES ARE USED.");
-    svc::MSGINT(lines);
+    svc::MSGINT(stats::FRQLIN(n, lines));  // the lines the estimate uses, a power of two
     svc::MSGUSE(0);
   } else if (value == 0) {
     svc::MSGPUT("ZERO FREQ. LINES FOR AVERAGING OF SPECTRUM HAS BEEN DEFINED.");
     svc::MSGPUT("$$$$$$$$ FREQUENCY LINES ARE USED.");
-    svc::MSGINT(lines);
+    svc::MSGINT(stats::FRQLIN(n, lines));
     svc::MSGUSE(0);
   } else {
     lines = value;

@@ -171,12 +171,12 @@ void PRISPS(std::string_view title, std::span<const float> times, std::span<floa
   int lines = n / 2;
   if (!settings.averaging_defined) {
     svc::MSGPUT("AVERAGING HAS NOT BEEN DEFINED $$$$$$$$ FREQUENCY LINES ARE USED.");
-    svc::MSGINT(lines);
+    svc::MSGINT(stats::FRQLIN(n, lines));  // the lines the estimate uses, a power of two
     svc::MSGUSE(0);
   } else if (settings.averaging == 0) {
     svc::MSGPUT("ZERO FREQ. LINES FOR AVERAGING OF SPECTRUM HAS BEEN DEFINED.");
     svc::MSGPUT("$$$$$$$$ FREQUENCY LINES ARE USED.");
-    svc::MSGINT(lines);
+    svc::MSGINT(stats::FRQLIN(n, lines));
     svc::MSGUSE(0);
   } else {
     lines = settings.averaging;

@@ -114,12 +114,13 @@ TransferStatus CALTRF(int istart, int istop, std::span<const float> tin, std::sp
 
   if (options.averaging.status != 0) {
     l = n / 4;
-    note_lines("AVERAGING HAS NOT BEEN DEFINED $$$$$$$$ FREQUENCY LINES ARE USED.", l);
+    // The lines the estimate uses: the request rounded to a power of two.
+    note_lines("AVERAGING HAS NOT BEEN DEFINED $$$$$$$$ FREQUENCY LINES ARE USED.", FRQLIN(n, l));
     svc::MSGUSE(0);
   } else if (options.averaging.value == 0) {
     l = n / 4;
     svc::MSGPUT("ZERO FREQ. LINES FOR AVERAGING OF SPECTRUM HAS BEEN DEFINED.");
-    note_lines("$$$$$$$$ FREQUENCY LINES ARE USED.", l);
+    note_lines("$$$$$$$$ FREQUENCY LINES ARE USED.", FRQLIN(n, l));
     svc::MSGUSE(0);
   } else {
     l = options.averaging.value;

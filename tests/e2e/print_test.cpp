@@ -213,7 +213,7 @@ TEST_F(Print, StatisticsSpectrumAndExtremesOfTheImportedSeries) {
   // its points. Without the window the segments' edges leak into the high bins and TZ comes
   // out at 9.93 s (the double-precision reference of the same segmenting gives 9.9307 s).
   EXPECT_TRUE(has("RESPONSE-SPECTRUM-STATISTICS"));
-  EXPECT_NE(mlg_.find("AVERAGING HAS NOT BEEN DEFINED    18000 FREQUENCY LINES ARE USED."), std::string::npos);
+  EXPECT_NE(mlg_.find("AVERAGING HAS NOT BEEN DEFINED    32768 FREQUENCY LINES ARE USED."), std::string::npos);
   const Moments ref = spectrum_reference(s1, 32768, 0.1);
   EXPECT_NEAR(ref.m0, 2.0, 0.01 * 2.0);
   EXPECT_NEAR(ref.tz, 10.0, 0.01 * 10.0);

@@ -38,8 +38,8 @@ TEST_F(Spectrum, AveragingMessagesAndTheirLineCounts) {
     int stored;   // -1: not defined
     const char* message;
   } cases[] = {
-      {-1, "AVERAGING HAS NOT BEEN DEFINED      250 FREQUENCY LINES ARE USED."},
-      {0, "     250 FREQUENCY LINES ARE USED."},
+      {-1, "AVERAGING HAS NOT BEEN DEFINED      256 FREQUENCY LINES ARE USED."},  // 250 asked
+      {0, "     256 FREQUENCY LINES ARE USED."},
       {64, "      64 FREQ. LINES FOR AVERAGING OF SPECTRUM HAS BEEN DEFINED."},
       {5000, "SET TO      250"},
   };

@@ -99,7 +99,7 @@ TEST_F(SeriesReports, SpectrumOfASineAndItsAveraging) {
   std::vector<float> t, y;
   sine(1001, 0.1, 2.0, 10.0, t, y);
   rep::PRISPS("SINE", t, y, {}, 1);
-  EXPECT_NE(messages().find("AVERAGING HAS NOT BEEN DEFINED      500 FREQUENCY LINES ARE USED."),
+  EXPECT_NE(messages().find("AVERAGING HAS NOT BEEN DEFINED      512 FREQUENCY LINES ARE USED."),
             std::string::npos)
       << messages();
   EXPECT_NE(messages().find("SMOOTHING HAS NOT BEEN DEFINED"), std::string::npos);

@@ -385,12 +385,12 @@ TEST_F(Caltrf, DefaultsAndSpacingWarning) {
   int l = 0;
   ASSERT_EQ(CALTRF(1, n, tin, xin, tout, xout, TransferOptions{}, r.hre, r.him, r.coh, r.f, l),
             TransferStatus::Done);
-  EXPECT_EQ(l, 256);  // N/4 = 250 lines asked
+  EXPECT_EQ(l, 256);  // N/4 = 250 lines asked, and said as the 256 used
   const std::string text = stats_test::captured_text();
   EXPECT_NE(text.find("SERIES REQUIRES EQUAL TIME SPACING IN THE TWO SERIES."), std::string::npos) << text;
   EXPECT_NE(text.find("REMOVAL OF MEAN AND DRIFT HAS NOT BEEN DEFINED."), std::string::npos);
   EXPECT_NE(text.find("SMOOTHING HAS NOT BEEN DEFINED"), std::string::npos);
-  EXPECT_NE(text.find("AVERAGING HAS NOT BEEN DEFINED      250 FREQUENCY LINES ARE USED."),
+  EXPECT_NE(text.find("AVERAGING HAS NOT BEEN DEFINED      256 FREQUENCY LINES ARE USED."),
             std::string::npos) << text;
   EXPECT_NEAR(r.f[256], 5.0f, 1e-4f);  // spaced by the 'INPUT' series
 
