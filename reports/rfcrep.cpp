@@ -130,8 +130,14 @@ void PRIRFC(int mode, std::string_view title, std::span<const float> values, flo
   OUTLIN(kSeparator, mode);
   line_out("NUMBER OF DATA POINTS SAMPLED          :" + plat::edit_i(n, 7), mode);
   line_out("NUMBER OF STRESS CYCLES COUNTED        :" + plat::edit_f(t.total_cycles, 9, 1), mode);
-  line_out("HIGHEST STRESS PEAK DETECTED           :" + plat::edit_g(t.highest_stress, 16, 8), mode);
-  line_out("LOWEST STRESS TROUGH DETECTED          :" + plat::edit_g(t.lowest_stress, 16, 8), mode);
+  // A start level left unchanged is no stress: said as none found.
+  const std::string none = "            NONE";
+  line_out("HIGHEST STRESS PEAK DETECTED           :" +
+               (t.highest_level == stats::kNoPeakLevel ? none : plat::edit_g(t.highest_stress, 16, 8)),
+           mode);
+  line_out("LOWEST STRESS TROUGH DETECTED          :" +
+               (t.lowest_level == stats::kNoTroughLevel ? none : plat::edit_g(t.lowest_stress, 16, 8)),
+           mode);
   OUTLIN(kSeparator, mode);
 
   const auto cycle_heading = table_heading(

@@ -200,7 +200,7 @@ class Counter {
   std::vector<int>& ts_;
   std::size_t ip_, it_;
   const int floor_;  // the smallest range counted without correction
-  int highest_ = 0, lowest_ = 10000;
+  int highest_ = kNoPeakLevel, lowest_ = kNoTroughLevel;
   int saturated_ = 0;
   std::array<std::int64_t, kRainflowClasses> peaks_{}, troughs_{}, halves_{};
 };

@@ -29,6 +29,10 @@ struct SnCurve {
   double sd = 0, nd = 0, m = 0;
 };
 
+// Start values of the highest peak and the lowest trough; counted levels lie within 100..9900,
+// so a start value left at the end of a pass says that no peak or no trough was found.
+inline constexpr int kNoPeakLevel = 0, kNoTroughLevel = 10000;
+
 // Count tables by class k (index k - 1): peaks and troughs per level class (100 levels each),
 // cycles per range class (full cycle 1, half 0.5), cumulative cycles (class k and above),
 // partial damage. Levels: 5000 + trunc((y - mean) * scale); zero stress is level 5000.
@@ -37,7 +41,7 @@ struct RainflowTables {
   double amplitude = 0;  // largest |y - mean|
   double scale = 0;      // levels per stress unit, 0.98 * 5000 / amplitude
   double total_cycles = 0;
-  int highest_level = 0, lowest_level = 10000;
+  int highest_level = kNoPeakLevel, lowest_level = kNoTroughLevel;
   double highest_stress = 0, lowest_stress = 0;
   double damage_sum = 0;  // Miner's sum (0 without an S-N curve)
   int damage_status = 0;  // MINSUM's status

@@ -67,6 +67,29 @@ TEST_F(Reports, RainflowDamageOfASine) {
   EXPECT_EQ(again, 0.0F);
 }
 
+// A pass that found no peak or no trough says so; the start levels are no stresses.
+TEST_F(Reports, RainflowSaysWhenNoPeakOrNoTroughWasDetected) {
+  page_form(1, 1000);
+  const std::string none = "            NONE";
+  struct Case {
+    std::vector<float> y;
+    std::string peak, trough;
+  } cases[] = {
+      {{1.0F, 2.0F, 0.5F}, "   2.0000000", none},
+      {{2.0F, 1.0F, 1.5F}, none, "  0.99999998"},
+      {{1.0F, 2.0F, 3.0F}, none, none},
+      {{0.0F, 1.0F, 0.0F, 1.0F, 0.0F}, "  0.99999998", "   0.0000000"},
+  };
+  for (const Case& c : cases) {
+    window().clear();
+    float damage = 0;
+    bool failed = false;
+    rep::PRIRFC(1, "S1", c.y, 0.0F, 0, {}, {}, damage, failed);
+    EXPECT_TRUE(has_line(window(), "HIGHEST STRESS PEAK DETECTED           :" + c.peak)) << window_text();
+    EXPECT_TRUE(has_line(window(), "LOWEST STRESS TROUGH DETECTED          :" + c.trough)) << window_text();
+  }
+}
+
 TEST_F(Reports, RainflowWithoutCurveAndWithHaibach) {
   page_form(1, 1000);
   const std::vector<float> y = sine(2001, 1.0, 10.0);
