@@ -42,6 +42,11 @@ struct CommandInputState {
   int terminal_out = 6;
   int current_in = 5;
   int input_index = -1;   // -1 the terminal; >= 0 commands left in the command input file
+  int file_unit = -1;     // the unit of the command input file last read, and its lines read
+  int file_lines = 0;
+  std::string file_name;
+  std::string given_up_file;  // said before the next line is read: the file given up and its
+  int given_up_line = 0;      // refused line (0: nothing to say)
 
   int input_state = 2;    // 0 go on in the line, 1 skip past the next ";", 2 read a new line
   int alive = 1;
@@ -111,6 +116,13 @@ void log_without_last_answer();
 // log (LOGSCN: a "$" after a quote earlier in the line, a leading "%" or "!") is put into the
 // accepted-input line in quotes, inner quotes doubled: as typed, its record would not replay.
 void log_typed_text();
+// Counts a line read from the command input file (input not from the terminal).
+void count_command_file_line();
+// A command input file that is left unread from here (input not from the terminal): its end
+// tells the run it was given up, and the next line read first says which file and the line
+// that was refused (after the refusal and the end of the command).
+void tell_command_file_given_up();
+void say_command_file_given_up();
 // Ends the run through the wind-up when a termination signal arrived (SIGTERM, SIGHUP).
 void end_if_terminated();
 // Lets a reader try again after a failed answer (read permission and command alive).

@@ -70,7 +70,7 @@ void copy_comment_to_log(std::string_view line) {
 // A command input file that could not be read on is left for the terminal, and the end of the
 // run tells it was given up.
 void give_up_command_file() {
-  if (!ISTERM()) svc::MarkCommandInputGivenUp();
+  tell_command_file_given_up();
   SETTRM();
 }
 
@@ -83,11 +83,13 @@ void take_new_line(std::string_view prompt) {
   bool taken = false;
   std::string line;
   while (count < s.max_tries) {
+    say_command_file_given_up();
     PRTLIN(s.terminal_out, prompt);
     int eof = 0;
     int ios = 0;
     GETLIN(s.current_in, line, eof, ios);
     end_if_terminated();
+    if (eof != 1) count_command_file_line();
     if (eof == 1) {
       if (ISTERM()) {
         ECHLIN("* TERMINATED BY END-OF-FILE OR CONTROL-Z");

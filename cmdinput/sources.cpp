@@ -10,6 +10,7 @@
 //   COMMAND FILE --a read error, a refused line, an abort confirmed by CHKBRK: SETTRM--> TERMINAL
 //   TERMINAL --end of file--> the tries are used up: the reader gives up
 #include <algorithm>
+#include <string>
 
 #include "cmdinput/cirdan_state.h"
 #include "cmdinput/menu_hooks.h"
@@ -18,6 +19,7 @@
 #include "platform/sysfile.h"
 #include "services/files.h"
 #include "services/frontend_hooks.h"
+#include "services/grenot.h"
 #include "services/grenot_util.h"
 #include "services/pemrud.h"
 #include "services/switches.h"
@@ -121,6 +123,35 @@ void SETINP(int unit, int n) {
   }
   s.current_in = unit;
   s.input_index = std::max(n, 0);
+  // A file taken up again (the "#" command reads a few commands at a time) goes on counting.
+  std::string name = plat::ru_name(unit);
+  if (unit != s.file_unit || name != s.file_name) {
+    s.file_unit = unit;
+    s.file_name = std::move(name);
+    s.file_lines = 0;
+  }
+}
+
+void count_command_file_line() {
+  if (!ISTERM()) ++state().file_lines;
+}
+
+void tell_command_file_given_up() {
+  if (ISTERM()) return;
+  auto& s = state();
+  s.given_up_file = s.file_name.empty() ? "ON UNIT " + std::to_string(s.current_in) : s.file_name;
+  s.given_up_line = std::max(s.file_lines, 1);
+  svc::MarkCommandInputGivenUp();
+}
+
+void say_command_file_given_up() {
+  auto& s = state();
+  if (s.given_up_line == 0) return;
+  svc::MSGPUT("COMMAND INPUT FILE");
+  svc::MSGAPP(1, s.given_up_file);
+  svc::MSGAPP(1, "GIVEN UP AT LINE " + std::to_string(s.given_up_line));
+  svc::MSGUSE(1);
+  s.given_up_line = 0;
 }
 
 void SETTRM() {

@@ -404,7 +404,7 @@ void NEWTRY(int n) {
   } else {
     // Input from a file (or not enough answers to take back): the command is given up, and
     // with it the file, which the end of the run tells.
-    if (!ISTERM()) svc::MarkCommandInputGivenUp();
+    tell_command_file_given_up();
     s.previous_separator = ',';
     s.line = std::string(kLineLength, ' ');
     s.line.replace(0, 2, "..");

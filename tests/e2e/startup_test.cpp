@@ -29,6 +29,7 @@ class Startup : public ::testing::Test {
     args.insert(args.begin(), MARLINEX_BINARY);
     return mxtest::run_in_folder(args, dir_, "", "stdout.txt", "stderr.txt");
   }
+  void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name);
     std::stringstream s;
@@ -66,6 +67,38 @@ TEST_F(Startup, LineInterfaceWithEmptyInputWritesTheLog) {
 TEST_F(Startup, DemonstrationSwitches) {
   ASSERT_EQ(run({"/ARGINFO=ALL", "/NAME=DEMO", "/STATUS=NEW", "/INTERFACE=LINE"}), 0) << read("stderr.txt");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "MARLINEX.MLG"));
+}
+
+// A command input file given up names itself and the line that was refused, on the terminal
+// and in the output log, after the refusal; the end of the terminal's input still ends the run
+// as before. A file read to its end says nothing of the kind.
+TEST_F(Startup, AGivenUpCommandFileNamesItselfAndItsLine) {
+  struct Case {
+    const char* file;
+    const char* text;
+    int exit_code;
+    const char* said;  // nullptr: nothing said
+  } cases[] = {
+      {"storm.jnl", "% a job\nPRINT\nSET\nEND\nEXIT\n", 4, "* COMMAND INPUT FILE storm.jnl GIVEN UP AT LINE 3"},
+      {"bad.jnl", "PRINT\nEND\n\x01\nEXIT\n", 4, "* COMMAND INPUT FILE bad.jnl GIVEN UP AT LINE 3"},
+      {"good.jnl", "PRINT\nEND\nEXIT\n", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write(c.file, c.text);
+    EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", std::string("/COMMAND-FILE=") + c.file}), c.exit_code);
+    const std::string shown = read("stdout.txt"), log = read("MARLINEX.MLG");
+    if (c.said == nullptr) {
+      EXPECT_EQ(shown.find("GIVEN UP"), std::string::npos) << shown;
+      continue;
+    }
+    const std::size_t at = shown.find(c.said);
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    EXPECT_LT(shown.find("REFUSED") == std::string::npos ? shown.find("ILLEGAL ALTERNATIVE") : shown.find("REFUSED"), at);
+    EXPECT_NE(shown.find("# * TERMINATED BY END-OF-FILE OR CONTROL-Z", at), std::string::npos) << shown;
+    EXPECT_NE(shown.find("* FORCED EXIT FROM PROGRAM", at), std::string::npos) << shown;
+  }
 }
 
 }  // namespace
