@@ -26,6 +26,7 @@
 #include "cmdinput/cmdinput.h"
 #include "dov/dovmdf.h"
 #include "pictures/vemo.h"
+#include "platform/fileops.h"
 #include "platform/recio.h"
 #include "services/files.h"
 #include "services/grenot.h"
@@ -91,14 +92,42 @@ void drop_unsuitable_file(int unit) {
   close_log(-1);
 }
 
+// A file that opening with status NEW keeps as ".bak": what was there before the open.
+struct KeptFile {
+  std::string file;
+  bool existed = false, bak_existed = false;
+};
+
+KeptFile before_new_open(std::string_view prefix, std::string_view name, std::string_view suffix) {
+  KeptFile k;
+  std::string file(512, ' ');
+  svc::FILNAM(prefix, name, suffix, file);
+  k.file = trimmed(file);
+  k.existed = !k.file.empty() && plat::path_exists(k.file);
+  k.bak_existed = k.existed && plat::path_exists(k.file + ".bak");
+  return k;
+}
+
+// Says where the earlier file went: one ".bak" is kept, so a second new run over the same name
+// replaces the first one's, and the user is told so.
+void say_kept(const KeptFile& k, std::string_view what) {
+  if (!k.existed || !plat::path_exists(k.file + ".bak")) return;
+  svc::MSGPUT("THE EARLIER " + std::string(what) + " IS KEPT AS:");
+  svc::MSGAPP(1, k.file + ".bak");
+  if (k.bak_existed) svc::MSGPUT("WHICH REPLACES THE .bak KEPT BY AN EARLIER RUN");
+  svc::MSGUSE(0);
+}
+
 // Opens the command log beside the data base; an old data base whose log is missing gets a new
 // one (with its opening lines).
 void open_log(std::string_view prefix, std::string_view name, std::string_view dbstat, int& ios) {
   const int unit = integer_parameter(param::kLogUnit);
   const std::string suffix = text_parameter(param::kLogSuffix, 10);
   const bool old = trimmed(dbstat) == "OLD";
+  const KeptFile kept = before_new_open(prefix, name, suffix);
   svc::OPNAPP(unit, prefix, name, suffix, old ? "APPEND" : "NEW", ios);
   if (old && ios == plat::kIosFileNotFound) svc::OPNAPP(unit, prefix, name, suffix, "NEW", ios);
+  if (!old && ios == 0) say_kept(kept, "COMMAND LOG");
 }
 
 // The log's header lines from the program's version routine.
@@ -183,7 +212,9 @@ void OPNDBF(int /*first*/, int /*selection*/, int& formatted, int& status, int& 
     int unit = integer_parameter(param::kDataBaseUnit);
     const std::string suffix = text_parameter(param::kDataBaseSuffix, 10);
     int ios = 0;
+    const KeptFile kept = before_new_open(prefix, name, suffix);
     svc::OPNDAF(unit, prefix, name, suffix, word, integer_parameter(param::kRecordLength), ios);
+    if (ios == 0 && word == "NEW") say_kept(kept, "DATA BASE");
     if (ios != 0) {
       if (ios == plat::kIosFileLocked) {
         // One data base, one run: another run has this file open.

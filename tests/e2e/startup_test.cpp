@@ -30,6 +30,11 @@ class Startup : public ::testing::Test {
     return mxtest::run_in_folder(args, dir_, "", "stdout.txt", "stderr.txt");
   }
   void write(const std::string& name, const std::string& text) { mxtest::write_file(dir_ / name, text); }
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
   std::string read(const std::string& name) {
     std::ifstream in(dir_ / name);
     std::stringstream s;
@@ -98,6 +103,34 @@ TEST_F(Startup, AGivenUpCommandFileNamesItselfAndItsLine) {
     EXPECT_LT(shown.find("REFUSED") == std::string::npos ? shown.find("ILLEGAL ALTERNATIVE") : shown.find("REFUSED"), at);
     EXPECT_NE(shown.find("# * TERMINATED BY END-OF-FILE OR CONTROL-Z", at), std::string::npos) << shown;
     EXPECT_NE(shown.find("* FORCED EXIT FROM PROGRAM", at), std::string::npos) << shown;
+  }
+}
+
+// A new data base over an old one says where the old one and its log went, and a second such
+// run that it replaces the first one's ".bak"; an old data base opened says nothing of it.
+TEST_F(Startup, ANewDataBaseOverAnOldOneSaysWhereTheOldOneWent) {
+  const std::string db = "THE EARLIER DATA BASE IS KEPT AS: X.MOD.bak";
+  const std::string log = "THE EARLIER COMMAND LOG IS KEPT AS: X.JNL.bak";
+  const std::string replaces = "WHICH REPLACES THE .bak KEPT BY AN EARLIER RUN";
+  const std::vector<std::string> fresh = {"/INTERFACE=LINE", "/STATUS=NEW", "/NAME=X"};
+  struct Run {
+    std::vector<std::string> args;
+    bool kept, replaced;
+  } runs[] = {{fresh, false, false},
+              {fresh, true, false},
+              {{"/INTERFACE=LINE", "/STATUS=OLD", "/NAME=X"}, false, false},
+              {fresh, true, true}};
+  std::string earlier_log;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.args[1] + (r.kept ? " over an old one" : "") + (r.replaced ? ", a .bak there" : ""));
+    ASSERT_EQ(run(r.args), 0);
+    for (const std::string& text : {read("stdout.txt"), read("MARLINEX.MLG")}) {
+      EXPECT_EQ(text.find(db) != std::string::npos, r.kept) << text;
+      EXPECT_EQ(text.find(log) != std::string::npos, r.kept) << text;
+      EXPECT_EQ(count(text, replaces), r.replaced ? 2 : 0) << text;
+    }
+    if (r.kept) EXPECT_EQ(read("X.JNL.bak"), earlier_log);
+    earlier_log = read("X.JNL");
   }
 }
 
