@@ -104,6 +104,13 @@ void start_pictures(AppRunState& run) {
   pic::NITP3(title);
   pic::NITLRN();
   svc::SWTCHR("INTERFACE", run.interface_text, run.status_word);
+  if (svc::ArgIsNoKeyword("INTERFACE")) {
+    // Neither the line interface nor the menu: the window front end has taken the windows.
+    svc::MSGPUT("Illegal interface specified $$$$$$$$$$$$");
+    svc::MSGTXT(trimmed(run.interface_text));
+    svc::MSGPUT("The interface WINDOWS is taken");
+    svc::MSGUSE(1);
+  }
   std::string pick(20, ' ');
   svc::fill_fixed(pick, "PICK");
   if (run.interface_text == pick) pic::NITPCK(1);

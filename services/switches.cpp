@@ -484,6 +484,12 @@ std::optional<std::string> ArgText(std::string_view name, int& status) {
   return e->text;
 }
 
+bool ArgIsNoKeyword(std::string_view name) {
+  int status = 0;
+  const StoredSwitch* e = lookup(name, status);
+  return e != nullptr && e->kind == SwitchKind::Keyword && e->text && e->ivalue == -1;
+}
+
 std::int32_t ArgInt(std::string_view name, int& status) {
   const StoredSwitch* e = lookup(name, status);
   if (!e) return 0;

@@ -41,6 +41,9 @@ inline constexpr int kProgramSwitches = 2;
 // The integer of an integer switch, the real of a real switch, else the text read as a number.
 [[nodiscard]] double ArgReal(std::string_view name, int& status);
 [[nodiscard]] float ArgFloat(std::string_view name, int& status);
+// True when NAME is a keyword switch given with a value that is none of its words (kept as
+// typed; the callers then take a word of their own and say which).
+[[nodiscard]] bool ArgIsNoKeyword(std::string_view name);
 // Stores (or replaces) NAME as an integer switch without text; the slot, or -2 when full.
 int StoreArg(std::string_view name, std::int32_t value);
 // The whole command text (a blank before each argument).

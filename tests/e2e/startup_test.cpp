@@ -134,4 +134,25 @@ TEST_F(Startup, ANewDataBaseOverAnOldOneSaysWhereTheOldOneWent) {
   }
 }
 
+// An interface switch that is none of the interfaces is told, with the one taken instead; a
+// word or an abbreviation of one is taken without a word. No display: the windows fall back to
+// the terminal.
+TEST_F(Startup, AnInterfaceThatIsNoneIsToldWithTheOneTaken) {
+  const struct {
+    const char* value;
+    bool told;
+  } cases[] = {{"LNE", true}, {"MENU", true}, {"LINE", false}, {"L", false}, {"WINDOWS", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    mxtest::ProcessSpec spec{.folder = dir_, .input = {}, .output = dir_ / "stdout.txt", .error = dir_ / "stderr.txt",
+                             .env = {"DISPLAY="}};
+    ASSERT_EQ(mxtest::run_process({MARLINEX_BINARY, std::string("/INTERFACE=") + c.value, "/STATUS=NEW"}, spec), 0);
+    const std::string told = std::string("* Illegal interface specified ") + c.value;
+    for (const std::string& text : {read("stdout.txt"), read("MARLINEX.MLG")}) {
+      EXPECT_EQ(text.find(told) != std::string::npos, c.told) << text;
+      EXPECT_EQ(text.find("The interface WINDOWS is taken") != std::string::npos, c.told) << text;
+    }
+  }
+}
+
 }  // namespace
