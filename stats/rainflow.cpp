@@ -178,8 +178,12 @@ class Counter {
     int r = p - t;
     if constexpr (Corrected) {
       if (r < st_.threshold || r < 0) return;  // a negative range (the closing) is never a cycle
-      RFMEAN(p, t, st_.strength, st_.ratio, st_.mode, r);
-      if (r <= 0) return;
+      // Only a corrected range of 0 or less is dropped: without correction a range of 0 is a
+      // cycle of class 1.
+      if (st_.mode != 0) {
+        RFMEAN(p, t, st_.strength, st_.ratio, st_.mode, r);
+        if (r <= 0) return;
+      }
       std::size_t k = static_cast<std::size_t>(r / 100);
       if (k >= kRainflowClasses) {
         k = kRainflowClasses - 1;

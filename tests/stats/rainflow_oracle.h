@@ -112,30 +112,37 @@ class Pass {
   Result r_;
 };
 
-// The counting over Y of finite values with amplitude AMP about MEAN (scale as the pass makes
-// it) and the lower range THRESHOLD in levels.
-inline Result count(std::span<const float> y, float mean, double scale, int threshold, int mode,
-                    double strength, double ratio) {
+// Hands the levels of Y (finite values about MEAN, SCALE as the pass makes it) one turning
+// point at a time to COUNTER: start(first level), peak(v) and trough(v) as the samples turn,
+// then close(rising) with the direction at the end.
+template <typename Counter>
+void hand_over(std::span<const float> y, float mean, double scale, Counter& counter) {
   auto level = [&](float v) { return 5000 + static_cast<int>(static_cast<double>(v - mean) * scale); };
-  Pass pass(threshold, mode, strength, ratio);
   const int l1 = level(y[0]), l2 = level(y[1]);
-  pass.start(l1);
+  counter.start(l1);
   bool rising = l2 > l1;
   int previous = l2;
   for (std::size_t i = 2; i < y.size(); ++i) {
     const int l = level(y[i]);
     if (rising) {
       if (l < previous) {
-        pass.peak(previous);
+        counter.peak(previous);
         rising = false;
       }
     } else if (l > previous) {
-      pass.trough(previous);
+      counter.trough(previous);
       rising = true;
     }
     previous = l;
   }
-  pass.close(rising);
+  counter.close(rising);
+}
+
+// The counting over Y with the lower range THRESHOLD in levels.
+inline Result count(std::span<const float> y, float mean, double scale, int threshold, int mode,
+                    double strength, double ratio) {
+  Pass pass(threshold, mode, strength, ratio);
+  hand_over(y, mean, scale, pass);
   return pass.result();
 }
 

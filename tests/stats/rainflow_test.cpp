@@ -199,10 +199,39 @@ TEST_F(Rainflow, LongRandomSeries) {
   EXPECT_EQ(tables.damage_status, 0);
 }
 
+// The stack routines RFPEAK and RFTRGH fed one turning point at a time, as a caller of its own
+// pass hands them over, the closing included.
+class HandOver {
+ public:
+  HandOver(RainflowTables& tables, int threshold, const RainflowParams& params, double scale)
+      : tables_(tables) {
+    tables_ = RainflowTables{};
+    st_.threshold = threshold;
+    st_.mode = params.mode;
+    st_.strength = static_cast<double>(params.strength) * scale;
+    st_.ratio = params.ratio;
+  }
+  void start(int first) { rainflow_start(st_, tables_, first); }
+  void peak(int v) { RFPEAK(st_, v); }
+  void trough(int v) { RFTRGH(st_, v); }
+  void close(bool rising) {
+    st_.final_flag = 1;
+    if (rising) RFPEAK(st_, tables_.highest_level);
+    RFTRGH(st_, tables_.lowest_level);
+    RFPEAK(st_, tables_.highest_level);
+    RFTRGH(st_, tables_.lowest_level);
+  }
+
+ private:
+  RainflowTables& tables_;
+  RainflowState st_;
+};
+
 // The pass gives exactly the tables of the one-sample-at-a-time counting it replaced, on the
 // series of the tests above and on long seeded ones: white noise (a turning point at two
 // samples of three), coarse steps (plateaus and equal levels), a random walk (deep stacks), in
-// every mean-stress mode and with a lower range.
+// every mean-stress mode and with a lower range. So do the stack routines RFPEAK and RFTRGH
+// when a caller hands them the turning points one at a time.
 TEST_F(Rainflow, SameTablesAsTheSampleBySampleCounting) {
   auto noise = [](std::size_t n, unsigned seed, float mean, float sigma) {
     std::mt19937 rng(seed);
@@ -266,6 +295,15 @@ TEST_F(Rainflow, SameTablesAsTheSampleBySampleCounting) {
     EXPECT_EQ(tables.damage, partial) << c.name;
     EXPECT_EQ(stats_test::captured_text().find("HIGHEST RANGE CLASS") != std::string::npos,
               expect.saturated > 0) << c.name;
+
+    RainflowTables handed;
+    HandOver counter(handed, static_cast<int>(std::clamp(lower, -10000.0, 10000.0)), c.params, scale);
+    rainflow_oracle::hand_over(c.y, c.mean, scale, counter);
+    EXPECT_EQ(handed.peaks, expect.peaks) << c.name << ", handed over";
+    EXPECT_EQ(handed.troughs, expect.troughs) << c.name << ", handed over";
+    EXPECT_EQ(handed.cycles, expect.cycles) << c.name << ", handed over";
+    EXPECT_EQ(handed.highest_level, expect.highest) << c.name << ", handed over";
+    EXPECT_EQ(handed.lowest_level, expect.lowest) << c.name << ", handed over";
   }
 }
 
