@@ -1,8 +1,6 @@
 // The command loop and the "#" command.
 //
-// Commands whose handler is not yet in the program answer with one line saying so and end; the
-// rest of their input line is skipped so that its answers are not read as command words. The
-// commands that work on the current selection are refused with message -19 while no selection
+// The commands that work on the current selection are refused with message -19 while no selection
 // is current (no DIVO yet): they must not reach the store without a selection directory. A
 // refusal ends only that command: a command input file goes on.
 #include "app/appcommon.h"
@@ -62,15 +60,6 @@ void end_refused_command() {
   cmd::TRMSTA();
 }
 
-// One warning line for a command (and data type) whose handler is not in the program yet.
-void not_available(std::string_view command, std::string_view data_type) {
-  std::string line(trimmed(command));
-  if (!trimmed(data_type).empty()) line += " " + std::string(trimmed(data_type));
-  svc::MSGPUT(line + " IS NOT AVAILABLE YET");
-  svc::MSGUSE(2);
-  end_refused_command();
-}
-
 // The unit of a plot file that the file layer opens.
 constexpr int kPlotUnit = 18;
 
@@ -106,29 +95,26 @@ bool refused_without_selection() {
   return true;
 }
 
-// Runs the handler of COMMAND for DATA_TYPE; false when the command ended (abandoned, or its
-// handler is not in the program yet).
-bool run_handler(int command, int index, const std::string& data_type, int print_flag) {
+// Runs the handler of COMMAND (DEFINE to PLOT, the commands of the data-type loop) for the
+// data type INDEX.
+void run_handler(int command, int index, int print_flag) {
   switch (command) {
     case kPrint:
       MXTPRI(print_flag, index);
-      return true;
+      break;
     case kDefine:
       MXTDEF(1, index);
-      return true;
+      break;
     case kChange:
       MXTDEF(2, index);
-      return true;
+      break;
     case kDelete:
       CMDDEL(index);
-      return true;
+      break;
     case kDisplay:
     case kPlot:
       MXTDIS(index, command == kDisplay ? 1 : 2);
-      return true;
-    default:
-      not_available(kCommands[command - 1], data_type);
-      return false;
+      break;
   }
 }
 
@@ -158,8 +144,8 @@ void data_type_loop(int command, int& print_flag) {
     int data_type = deflt;
     cmd::NXTALT(data_type, deflt, prompt, std::span<const std::string>(list).first(count));
     if (cmd::CHKBRK() || data_type == deflt) return;
-    const std::string answer = data_type >= 1 && data_type <= count ? list[data_type - 1] : "";
-    if (!run_handler(command, data_type, answer, print_flag) || cmd::CHKBRK()) return;
+    run_handler(command, data_type, print_flag);
+    if (cmd::CHKBRK()) return;
   }
 }
 
