@@ -529,7 +529,10 @@ void SetBatchFile(std::string_view name) {
 std::vector<std::string> BatchLines(const BatchRun& run) {
   std::vector<std::string> lines{"# Run a program in batch", "#"};
   if (!run.folder.empty()) lines.push_back("cd -- " + shell_quoted(run.folder) + " || exit 1");
-  if (!run.setup.empty()) lines.push_back(". " + shell_quoted(run.setup));
+  // "." looks a name without a slash up along PATH only: a set-up file named without a folder
+  // is the one in the folder the batch runs in.
+  if (!run.setup.empty())
+    lines.push_back(". " + shell_quoted(run.setup.find('/') == std::string::npos ? "./" + run.setup : run.setup));
   std::string command = shell_quoted(run.program);
   for (const std::string& a : run.arguments) command += " " + shell_quoted(a);
   if (!run.input.empty()) command += " < " + shell_quoted(run.input);

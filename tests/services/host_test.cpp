@@ -299,6 +299,24 @@ TEST_F(HostFiles, BatchRunsQuoteEveryNameAndRunInTheBackground) {
   EXPECT_EQ(svc::RunBatch(run), -1);
 }
 
+// A set-up file named without a folder is the one in the batch's folder, not one along PATH.
+TEST_F(HostFiles, BatchRunFindsASetUpFileNamedWithoutAFolderInItsFolder) {
+  const fs::path work = dir_ / "work";
+  fs::create_directories(work);
+  write(work / "setup.sh", "export GREETING=hello\n");
+  svc::SetBatchFile(path("batch.sh"));
+  svc::BatchRun run{.folder = work.string(), .setup = "setup.sh", .program = "/bin/sh",
+                    .arguments = {"-c", "echo \"$GREETING ran\""}, .output = "out"};
+  EXPECT_EQ(svc::BatchLines(run)[3], ". './setup.sh'");
+  ASSERT_EQ(svc::RunBatch(run), 0);
+  std::string got;
+  for (int i = 0; i < 1000 && got.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    got = slurp(work / "out");
+  }
+  EXPECT_EQ(got, "hello ran\n");
+}
+
 TEST_F(HostFiles, ForegroundRunsTakeTheSecondProgramWhenTheFirstCannotStart) {
   write(dir_ / "count.sh", "#!/bin/sh\nexit $#\n");
   fs::permissions(dir_ / "count.sh", fs::perms::owner_all);
