@@ -426,6 +426,16 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
     leave();
     return true;
   };
+  // The master file and the CD-file are scratch files: no earlier run's CD-arrays are left to
+  // restore, so a restart with CD-arrays is refused before anything is opened. A restart
+  // without them opens as any other start.
+  if (restart && ncda > 0) {
+    PrintLine("     CD STORAGE CANNOT BE RESTARTED FROM AN EARLIER RUN");
+    p.IERR = -1;
+    error_report();
+    leave();
+    return;
+  }
   if (nmdf > 0) {
     MDOP00(nmdf, nwr, mnws, mmdfu, std::span<i64>(p.md_limit).subspan(1));
     if (step_failed()) return;
@@ -438,7 +448,6 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
     if (p.IPSWAL >= 0) PrintLine("     ");
   }
   if (ncda > 0) {
-    if (restart) ncda = -ncda;
     CDOP00(ncda, nwr, mcdfu);
     if (step_failed()) return;
   }
@@ -450,21 +459,16 @@ void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,
   ReserveSparePackets(nmdf);
   BUOP01();
   if (step_failed()) return;
-  p.NCDA = ncda < 0 ? -ncda : ncda;
+  p.NCDA = ncda;
   // Accounts, and the control headers that hold them, come with CD storage on files.
   if (p.NCDA > 0 && at(mcdfu, 0) > 0 && at(mcdfu, 1) > 0) {
     const std::span<const i64> limits = std::span<const i64>(p.md_limit).subspan(1, static_cast<std::size_t>(nmdf));
-    if (restart)
-      ALRE03(p.NWR, mmdfu, limits);
-    else
-      ALOP03(p.NWR, mmdfu, limits);
+    ALOP03(p.NWR, mmdfu, limits);
     if (step_failed()) return;
     if (p.IPSWAL >= 0) PrintLine("     ");
-    if (!restart) {
-      MDCR00(p.NWR, mmdfu, limits);
-      if (step_failed()) return;
-      if (p.IPSWAL >= 0) PrintLine("     ");
-    }
+    MDCR00(p.NWR, mmdfu, limits);
+    if (step_failed()) return;
+    if (p.IPSWAL >= 0) PrintLine("     ");
   }
   p.is_open = true;
   leave();

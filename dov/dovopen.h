@@ -13,7 +13,7 @@
 namespace dov {
 
 // NCDA 0..200 CD-arrays; NMDF 0..25 MD-files; NSF 0..25 save files (negative: restart, made
-// positive); NWR the block size (below 2: returns the current one). MNWSR(1..NSF) save-file
+// positive; refused with IERR -1 when NCDA > 0, since CD storage lives in scratch files); NWR the block size (below 2: returns the current one). MNWSR(1..NSF) save-file
 // record lengths, MNWS(1..NMDF) MD-file size words, MCDFU(1..2) master and CD-file units,
 // MMDFU(1..NMDF) MD-file units, MSFU(1..NSF) save-file units. Spans hold at least the counts.
 void OPEN00(i64& ncda, i64 nmdf, i64& nsf, i64& nwr, std::span<i64> mnwsr,

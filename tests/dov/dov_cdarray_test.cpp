@@ -29,6 +29,40 @@ class CdArray : public DovTest {
   }
 };
 
+// The CD storage lives in scratch files: a restart (NSF below 0) with CD-arrays, on files or in
+// memory, is refused before anything is opened; one without CD-arrays opens its save file.
+TEST_F(CdArray, RestartWithCdArraysIsRefused) {
+  i64 v = 200000;
+  dov::IDHS00("LENGT", v, 1);
+  struct Case {
+    const char* name;
+    i64 ncda, nmdf;
+    std::vector<i64> mcdfu;
+    i64 ierr;
+  };
+  const Case cases[] = {{"CD-arrays on files", 10, 1, {15, 16}, -1},
+                        {"CD-arrays in memory", 10, 0, {0, 0}, -1},
+                        {"no CD-arrays", 0, 0, {0, 0}, 0}};
+  for (const Case& c : cases) {
+    dov::dov_reset_all_for_tests();
+    dov::Params().IW = kPrintUnit;
+    const std::size_t before = printed().size();
+    i64 ncda = c.ncda, nsf = -1, nwr = 1024;
+    std::vector<i64> mnwsr{64}, mnws(static_cast<std::size_t>(c.nmdf), 1),
+        mmdfu(static_cast<std::size_t>(c.nmdf), 11), msfu{0};
+    dov::OPEN00(ncda, c.nmdf, nsf, nwr, mnwsr, mnws, c.mcdfu, mmdfu, msfu);
+    const std::string out = printed().substr(before);
+    EXPECT_EQ(ierr(), c.ierr) << c.name << out;
+    EXPECT_EQ(dov::Params().is_open, c.ierr == 0) << c.name;
+    EXPECT_EQ(nsf, 1) << c.name;
+    EXPECT_EQ(ncda, c.ncda) << c.name;
+    EXPECT_EQ(out.find("CD STORAGE CANNOT BE RESTARTED FROM AN EARLIER RUN") != std::string::npos,
+              c.ierr != 0) << c.name << out;
+    EXPECT_EQ(out.find("ALLOCATION ACCOUNT MODIFIED"), std::string::npos) << c.name << out;
+    if (c.ierr == 0) EXPECT_EQ(dov::Params().NSF, 1) << c.name;
+  }
+}
+
 TEST_F(CdArray, BlocksAndDirectoryOnTheFilesFollowTheirLayout) {
   open_storage(2, 8000, 1024, 12);
   EXPECT_NE(printed().find("MASTER-FILE AND CD-FILE OPENED ON UNITS"), std::string::npos);
