@@ -306,7 +306,7 @@ TEST_F(HostFiles, BatchRunFindsASetUpFileNamedWithoutAFolderInItsFolder) {
   write(work / "setup.sh", "export GREETING=hello\n");
   svc::SetBatchFile(path("batch.sh"));
   svc::BatchRun run{.folder = work.string(), .setup = "setup.sh", .program = "/bin/sh",
-                    .arguments = {"-c", "echo \"$GREETING ran\""}, .output = "out"};
+                    .arguments = {"-c", "echo \"$GREETING ran\""}, .input = "", .output = "out"};
   EXPECT_EQ(svc::BatchLines(run)[3], ". './setup.sh'");
   ASSERT_EQ(svc::RunBatch(run), 0);
   std::string got;
