@@ -6,6 +6,7 @@
 // 2. The version counter counts the successful REGVRS calls; it is the next key's number.
 #include "services/wikora.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/process.h"
@@ -132,6 +133,28 @@ void NAMRTN(const Routine& routine, std::string& text, int& status) {
 int CallTypeOf(std::string_view name) {
   RegistryEntry* e = find_entry(trimmed(name));
   return e ? static_cast<int>(e->type) : 0;
+}
+
+int call_type_of_routine(const Routine& routine) {
+  for (const auto& e : state().entries)
+    if (e.routine == routine) return static_cast<int>(e.type);
+  return 0;
+}
+
+std::vector<std::optional<std::string>> c_texts_of(std::span<const std::string> fixed) {
+  std::vector<std::optional<std::string>> texts;
+  texts.reserve(fixed.size());
+  for (const std::string& f : fixed) {
+    std::string t = trimmed(f);
+    if (t.empty()) texts.emplace_back();
+    else texts.emplace_back(std::move(t));
+  }
+  return texts;
+}
+
+void fixed_texts_of(std::span<const std::optional<std::string>> texts, std::span<std::string> fixed) {
+  for (std::size_t i = 0; i < std::min(texts.size(), fixed.size()); ++i)
+    fill_fixed(fixed[i], texts[i].value_or(""));
 }
 
 void CALVRS(std::string_view key, std::string& name, std::string& title, std::string& version,

@@ -1,13 +1,18 @@
 // WIKORA, the version registry and call by name: one run-wide table of routines by name.
 // Version routines are registered as "VERSION_0", "VERSION_1", ... (REGVRS); other routines by
 // their own name (REGRTN) and called by name (CALNM0/CALNMT/CALNM3/CALNM4); SYSCMD runs a shell
-// command and waits for it.
+// command and waits for it. Routines of 2 to 9 address arguments are called through the
+// trampolines (call_routine); c_texts_of/fixed_texts_of convert arrays of fixed texts.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace svc {
 
@@ -30,7 +35,24 @@ using Routine0 = void (*)();
 using RoutineText = void (*)(std::string& text);
 using RoutineText1 = void (*)(std::string& text, std::string& a);
 using RoutineText2 = void (*)(std::string& text, std::string& a, std::string& b);
-using Routine = std::variant<VersionRoutine, Routine0, RoutineText, RoutineText1, RoutineText2>;
+// Routines of 2 to 9 arguments, each passed as an address, called by call_routine.
+namespace detail {
+template <std::size_t>
+using Address = void*;
+template <typename Indices>
+struct AddressRoutineOf;
+template <std::size_t... I>
+struct AddressRoutineOf<std::index_sequence<I...>> {
+  using type = void (*)(Address<I>...);
+};
+}  // namespace detail
+template <std::size_t N>
+using AddressRoutine = typename detail::AddressRoutineOf<std::make_index_sequence<N>>::type;
+
+using Routine = std::variant<VersionRoutine, Routine0, RoutineText, RoutineText1, RoutineText2,
+                             AddressRoutine<2>, AddressRoutine<3>, AddressRoutine<4>,
+                             AddressRoutine<5>, AddressRoutine<6>, AddressRoutine<7>,
+                             AddressRoutine<8>, AddressRoutine<9>>;
 
 // Calling types. ByRef routines take the caller's fixed text and are found with letter case
 // ignored (every registration of the program); CText routines take a trimmed copy of the text,
@@ -51,6 +73,26 @@ void FNDRTN(std::string_view name, std::optional<Routine>& routine, int& status)
 void NAMRTN(const Routine& routine, std::string& text, int& status);
 // The calling type of a name (0 when unknown).
 [[nodiscard]] int CallTypeOf(std::string_view name);
+// The calling type under which ROUTINE is registered first (0 when it is not registered).
+[[nodiscard]] int call_type_of_routine(const Routine& routine);
+
+// The trampolines: call ROUTINE with the 2 to 9 addresses ARGS. 0 when called, 1 when ROUTINE
+// is not a routine of that many arguments (or none).
+template <typename... A>
+  requires(sizeof...(A) >= 2 && sizeof...(A) <= 9)
+[[nodiscard]] int call_routine(const Routine& routine, A*... args) {
+  const auto* r = std::get_if<AddressRoutine<sizeof...(A)>>(&routine);
+  if (r == nullptr || *r == nullptr) return 1;
+  (*r)(static_cast<void*>(args)...);
+  return 0;
+}
+
+// An array of fixed-length texts as C texts: each without its trailing blanks, an all-blank
+// text none.
+[[nodiscard]] std::vector<std::optional<std::string>> c_texts_of(std::span<const std::string> fixed);
+// And back: each of the first min(sizes) entries of FIXED receives its C text blank-padded (or
+// cut) to its own length; none gives blanks.
+void fixed_texts_of(std::span<const std::optional<std::string>> texts, std::span<std::string> fixed);
 
 // Calls the version routine under KEY with the six outputs; unknown KEY: all blanked, call
 // status 1; else 0.

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "services/pemrud.h"
 #include "tests/support/test_support.h"
@@ -127,6 +130,78 @@ TEST_F(Registry, CallsByNameCheckNameAndKind) {
   int set = 7;
   svc::CALSTA(2, set);
   EXPECT_EQ(call_status(), 7);
+}
+
+// A routine of as many address arguments as I names: argument k receives k + 1.
+template <std::size_t... I>
+void number_arguments(svc::detail::Address<I>... args) {
+  ((*static_cast<int*>(args) = static_cast<int>(I) + 1), ...);
+}
+template <std::size_t... I>
+svc::AddressRoutine<sizeof...(I)> numbering(std::index_sequence<I...>) {
+  return &number_arguments<I...>;
+}
+
+// The trampoline of N arguments calls the routine registered with N, and refuses it with one
+// argument fewer or more.
+template <std::size_t N>
+void check_trampoline() {
+  int st = 0;
+  const std::string name = "NUMBER " + std::to_string(N);
+  svc::REGRTN(numbering(std::make_index_sequence<N>{}), name, st);
+  std::optional<svc::Routine> r;
+  svc::FNDRTN(name, r, st);
+  ASSERT_EQ(st, 0) << N;
+  std::array<int, 10> got{};
+  const int called = [&]<std::size_t... I>(std::index_sequence<I...>) {
+    return svc::call_routine(*r, &got[I]...);
+  }(std::make_index_sequence<N>{});
+  EXPECT_EQ(called, 0) << N;
+  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], k < N ? static_cast<int>(k) + 1 : 0) << N;
+  got = {};
+  if constexpr (N < 9) {
+    EXPECT_EQ([&]<std::size_t... I>(std::index_sequence<I...>) {
+      return svc::call_routine(*r, &got[I]...);
+    }(std::make_index_sequence<N + 1>{}), 1) << N;
+  }
+  if constexpr (N > 2) {
+    EXPECT_EQ([&]<std::size_t... I>(std::index_sequence<I...>) {
+      return svc::call_routine(*r, &got[I]...);
+    }(std::make_index_sequence<N - 1>{}), 1) << N;
+  }
+  EXPECT_EQ(got, (std::array<int, 10>{})) << N;
+}
+
+TEST_F(Registry, TrampolinesCallRoutinesOfTwoToNineArguments) {
+  [&]<std::size_t... N>(std::index_sequence<N...>) { (check_trampoline<N + 2>(), ...); }(
+      std::make_index_sequence<8>{});
+  int a = 0, b = 0;
+  EXPECT_EQ(svc::call_routine(svc::Routine(count_call), &a, &b), 1);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(Registry, CallingTypeOfARoutine) {
+  int st = 0;
+  svc::REGRTN(count_call, "COUNT", st);
+  svc::RegisterRoutine(shout, "CSHOUT", svc::CallType::CText, st);
+  EXPECT_EQ(svc::call_type_of_routine(svc::Routine(count_call)), 1);
+  EXPECT_EQ(svc::call_type_of_routine(svc::Routine(shout)), 2);
+  EXPECT_EQ(svc::call_type_of_routine(svc::Routine(other_call)), 0);
+}
+
+TEST_F(Registry, FixedTextsAndCTextsBothWays) {
+  const std::vector<std::string> fixed{"      ", "ab    ", "abcdef", " a b  ", ""};
+  const std::vector<std::optional<std::string>> c{std::nullopt, "ab", "abcdef", " a b", std::nullopt};
+  EXPECT_EQ(svc::c_texts_of(fixed), c);
+  std::vector<std::string> back(6, "xxxxxx");
+  back[4] = "";
+  std::vector<std::optional<std::string>> texts = c;
+  texts.push_back("abcdefgh");
+  svc::fixed_texts_of(texts, back);
+  EXPECT_EQ(back, (std::vector<std::string>{"      ", "ab    ", "abcdef", " a b  ", "", "abcdef"}));
+  svc::fixed_texts_of(std::vector<std::optional<std::string>>{"z"}, back);  // the rest stays
+  EXPECT_EQ(back[0], "z     ");
+  EXPECT_EQ(back[1], "ab    ");
 }
 
 TEST(Syscmd, RunsThroughTheShellAndRefusesOverlongCommands) {
