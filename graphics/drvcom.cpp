@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "graphics/gfxerror.h"
@@ -242,6 +243,11 @@ void CPYWRD(int block, int offset, std::span<std::int32_t> array, int n, int dir
   }
 }
 
+void copy_words_by_letter(int block, int offset, std::span<std::int32_t> array, int n,
+                          std::string_view letter) {
+  CPYWRD(block, offset, array, n, !letter.empty() && letter[0] == 'R' ? 0 : 1);
+}
+
 void WAITMS(int milliseconds) {
   int ms = milliseconds == 0 ? 1000 : std::min(milliseconds, 10000);
   if (ms > 0) plat::gf_sleep_ms(ms);
@@ -251,6 +257,17 @@ int OPNWRT(std::string_view name) {
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
   if (name.empty() || name.size() > kMaxPlotName) return -1;
   return plat::gf_open_new(name);
+}
+
+int close_descriptor(int descriptor) { return plat::gf_close(descriptor); }
+
+int env_chars(std::string_view name, std::span<std::int32_t> buf) {
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::optional<std::string> value = plat::env_value(name);
+  if (!value) return 0;
+  const std::size_t n = std::min({value->size(), kMaxEnvChars, buf.size()});
+  for (std::size_t i = 0; i < n; ++i) buf[i] = static_cast<unsigned char>((*value)[i]);
+  return static_cast<int>(n);
 }
 
 void drvcom_reset_for_tests() {

@@ -107,6 +107,10 @@ void DEVINF(std::span<std::int32_t> iopt, std::span<float> ropt, std::span<std::
 // OFFSET (from 1) and ARRAY: direction != 0 array -> block, 0 block -> array. Words outside the
 // block are neither read nor written.
 void CPYWRD(int block, int offset, std::span<std::int32_t> array, int n, int direction);
+// CPYWRD with the direction as a letter: "R" copies the block into ARRAY, any other letter
+// (or none) ARRAY into the block.
+void copy_words_by_letter(int block, int offset, std::span<std::int32_t> array, int n,
+                          std::string_view letter);
 // Sleeps; 0 means 1000 ms, values above 10000 are cut to 10000.
 void WAITMS(int milliseconds);
 // Opens NAME (trailing blanks ignored, used whole) as a new plot file; a present file is kept
@@ -114,6 +118,13 @@ void WAITMS(int milliseconds);
 // file cannot be created.
 [[nodiscard]] int OPNWRT(std::string_view name);
 inline constexpr std::size_t kMaxPlotName = 4096;
+// Closes DESCRIPTOR (a handle from OPNWRT); 0, the file's kept write error or the error of
+// closing, EBADF when it is not open.
+[[nodiscard]] int close_descriptor(int descriptor);
+// The value of the environment variable NAME (trailing blanks ignored) into BUF, one character
+// a word, at most kMaxEnvChars and BUF.size(); returns the number stored, 0 when it is not set.
+inline constexpr std::size_t kMaxEnvChars = 60;
+[[nodiscard]] int env_chars(std::string_view name, std::span<std::int32_t> buf);
 
 // Resets the dispatch table and DRVCOM (tests).
 void drvcom_reset_for_tests();

@@ -1,6 +1,7 @@
 // Colour tables and colour selection.
 #include "graphics/gfxcolour.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -164,6 +165,21 @@ void HLSRGB(float& h, float& l, float& s) {
   h = hls_value(m1, m2, hue + 120);
   l = hls_value(m1, m2, hue);
   s = hls_value(m1, m2, hue - 120);
+}
+
+Hls rgb_to_hls(float r, float g, float b) {
+  const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+  Hls c;
+  c.l = (hi + lo) / 2;
+  const float d = hi - lo;
+  if (d <= 0) return c;  // a grey: no saturation, the hue means nothing
+  c.s = c.l <= 0.5f ? d / (hi + lo) : d / (2 - hi - lo);
+  // Sixths of a turn from red (0), through yellow, green (2), cyan, blue (4) and magenta.
+  float sixths = hi == r ? (g - b) / d : (hi == g ? 2 + (b - r) / d : 4 + (r - g) / d);
+  if (sixths < 0) sixths += 6;
+  c.h = sixths / 6;
+  if (c.h >= 1) c.h = 0;
+  return c;
 }
 
 int RGBCOD(int r, int g, int b) {

@@ -19,6 +19,12 @@ void INSCOL(int n);       // routine 163, 0..1
 
 // Hue, lightness, saturation to red, green, blue, in place.
 void HLSRGB(float& h, float& l, float& s);
+// The other way: red, green, blue (0..1) to hue as a fraction of a full turn (0 <= h < 1; 0
+// for a grey), lightness and saturation (0..1). HLSRGB takes the hue in degrees: 360 h.
+struct Hls {
+  float h = 0, l = 0, s = 0;
+};
+[[nodiscard]] Hls rgb_to_hls(float r, float g, float b);
 // The colour code of a colour (components 0..255) quantised to the nine named colours.
 [[nodiscard]] int RGBCOD(int r, int g, int b);
 

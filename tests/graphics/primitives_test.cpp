@@ -385,6 +385,34 @@ TEST_F(Colours, HueLightnessSaturation) {
     EXPECT_NEAR(l, c.g, 1e-6);
     EXPECT_NEAR(s, c.b, 1e-6);
   }
+  // The other way, with the hue as a fraction of a turn: the corners of the colour cube ...
+  struct Rgb {
+    float r, g, b, h, l, s;
+  };
+  for (const Rgb c : {Rgb{0, 0, 0, 0, 0, 0}, Rgb{1, 1, 1, 0, 1, 0}, Rgb{1, 0, 0, 0, 0.5f, 1},
+                      Rgb{1, 1, 0, 1 / 6.0f, 0.5f, 1}, Rgb{0, 1, 0, 1 / 3.0f, 0.5f, 1},
+                      Rgb{0, 1, 1, 0.5f, 0.5f, 1}, Rgb{0, 0, 1, 2 / 3.0f, 0.5f, 1},
+                      Rgb{1, 0, 1, 5 / 6.0f, 0.5f, 1}, Rgb{0.25f, 0.25f, 0.25f, 0, 0.25f, 0},
+                      Rgb{0.7f, 0.7f, 0.7f, 0, 0.7f, 0}, Rgb{1, 0.5f, 0.5f, 0, 0.75f, 1},
+                      Rgb{0.2f, 0.1f, 0.1f, 0, 0.15f, 1 / 3.0f}}) {
+    const gfx::Hls hls = gfx::rgb_to_hls(c.r, c.g, c.b);
+    EXPECT_NEAR(hls.h, c.h, 1e-6) << c.r << " " << c.g << " " << c.b;
+    EXPECT_NEAR(hls.l, c.l, 1e-6) << c.r << " " << c.g << " " << c.b;
+    EXPECT_NEAR(hls.s, c.s, 1e-6) << c.r << " " << c.g << " " << c.b;
+  }
+  // ... and a sweep of hues, lightnesses and saturations through HLSRGB and back.
+  for (int deg = 0; deg < 360; deg += 7) {
+    for (const float l : {0.2f, 0.5f, 0.85f}) {
+      for (const float s : {0.3f, 1.0f}) {
+        float r = static_cast<float>(deg), g = l, b = s;
+        gfx::HLSRGB(r, g, b);
+        const gfx::Hls hls = gfx::rgb_to_hls(r, g, b);
+        EXPECT_NEAR(360 * hls.h, static_cast<float>(deg), 1e-3) << deg << " " << l << " " << s;
+        EXPECT_NEAR(hls.l, l, 1e-5) << deg << " " << l << " " << s;
+        EXPECT_NEAR(hls.s, s, 1e-5) << deg << " " << l << " " << s;
+      }
+    }
+  }
   EXPECT_EQ(gfx::RGBCOD(200, 100, 10), 50);
   EXPECT_EQ(gfx::RGBCOD(10, 10, 200), 20);
   EXPECT_EQ(gfx::RGBCOD(200, 100, 200), 0);  // no named colour matches

@@ -2,6 +2,7 @@
 // descriptors, and the word copy into the library's memory blocks.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "platform/gfxfile.h"
@@ -110,6 +111,52 @@ TEST_F(Support, WordCopyStaysInsideItsBlock) {
   gfx::CPYWRD(block + 1, 1, back, 3, 1);  // an unknown block is left alone
   gfx::BUFREL(block);
   EXPECT_TRUE(gfx::block_words(block).empty());
+}
+
+// The copy with a letter: "R" reads the block into the array, every other letter writes it.
+TEST_F(Support, WordCopyByLetter) {
+  const int block = gfx::BUFALC(3);
+  ASSERT_GT(block, 0);
+  const auto words = gfx::block_words(block);
+  struct Case {
+    const char* letter;
+    std::vector<std::int32_t> block, array;
+  };
+  for (const Case& c : {Case{"R", {7, 8, 9}, {7, 8, 9}}, Case{"W", {1, 2, 3}, {1, 2, 3}},
+                        Case{"r", {1, 2, 3}, {1, 2, 3}}, Case{"", {1, 2, 3}, {1, 2, 3}}}) {
+    const std::vector<std::int32_t> start{7, 8, 9};
+    std::copy(start.begin(), start.end(), words.begin());
+    std::vector<std::int32_t> array{1, 2, 3};
+    gfx::copy_words_by_letter(block, 1, array, 3, c.letter);
+    EXPECT_EQ(std::vector<std::int32_t>(words.begin(), words.end()), c.block) << c.letter;
+    EXPECT_EQ(array, c.array) << c.letter;
+  }
+  gfx::BUFREL(block);
+}
+
+TEST_F(Support, DescriptorCloseAndEnvironmentVariable) {
+  const auto dir = mxtest::make_scratch_dir("gfx_close");
+  const int fd = gfx::OPNWRT((dir / "f.txt").string());
+  ASSERT_GE(fd, 3);
+  EXPECT_EQ(gfx::close_descriptor(fd), 0);
+  EXPECT_FALSE(plat::gf_is_open(fd));
+  EXPECT_EQ(gfx::close_descriptor(fd), EBADF);
+  std::filesystem::remove_all(dir);
+
+  std::vector<std::int32_t> buf(80, -1);
+  ::setenv("MXTEST_ENV_CHARS", "ab c", 1);
+  ASSERT_EQ(gfx::env_chars("MXTEST_ENV_CHARS  ", buf), 4);
+  EXPECT_EQ(std::vector<std::int32_t>(buf.begin(), buf.begin() + 5), (std::vector<std::int32_t>{'a', 'b', ' ', 'c', -1}));
+  ::setenv("MXTEST_ENV_CHARS", std::string(70, 'x').c_str(), 1);
+  EXPECT_EQ(gfx::env_chars("MXTEST_ENV_CHARS", buf), 60);
+  EXPECT_EQ(buf[60], -1);
+  std::vector<std::int32_t> small(5, -1);
+  EXPECT_EQ(gfx::env_chars("MXTEST_ENV_CHARS", small), 5);
+  ::unsetenv("MXTEST_ENV_CHARS");
+  EXPECT_EQ(gfx::env_chars("MXTEST_ENV_CHARS", buf), 0);
+  ::setenv("MXTEST_ENV_CHARS", "", 1);
+  EXPECT_EQ(gfx::env_chars("MXTEST_ENV_CHARS", buf), 0);
+  ::unsetenv("MXTEST_ENV_CHARS");
 }
 
 }  // namespace
