@@ -16,6 +16,7 @@
 #include "pictures/picstate.h"
 #include "pictures/veskal.h"
 #include "pictures/vemo.h"
+#include "platform/screen.h"
 #include "services/switches.h"
 #include "services/teluma.h"
 
@@ -30,10 +31,13 @@ int round_int(float v) { return static_cast<int>(std::lround(v)); }
 struct HostSize {
   float dw = 0;  // width in device units
   int dh = 0;    // height in device units
-  float u = 0;   // device units per millimetre
+  // Device units per millimetre along x and along y, each from its own axis's pixel size: a
+  // figure from the width and height together holds only for a square host.
+  float ux = 0, uy = 0;
   float p = 0;   // device units per percent of the width
-  float pixels_per_mm = 0;  // of the screen: 1 / (a device unit in millimetres)
 };
+
+enum class Axis { x, y };
 
 // The size each host's windows were last laid out on (indexed by the host's window number),
 // kept for a host that has no usable measure.
@@ -54,16 +58,16 @@ HostSize host_size(int host) {
   if (1.0F / px < kLeastPixels) return z;
   z.dw = w / px;
   z.dh = static_cast<int>(h / py);
-  z.u = z.dw / (1000.0F * unit / h);
+  z.ux = 1.0F / (px * 1000.0F * unit);
+  z.uy = 1.0F / (py * 1000.0F * unit);
   z.p = z.dw / 100.0F;
-  z.pixels_per_mm = 1.0F / (px * 1000.0F * unit);
   return z;
 }
 
-int by_unit(int value, int unit, const HostSize& z) {
+int by_unit(int value, int unit, const HostSize& z, Axis axis) {
   switch (unit) {
     case 1: return value;
-    case 2: return round_int(static_cast<float>(value) * z.u);
+    case 2: return round_int(static_cast<float>(value) * (axis == Axis::x ? z.ux : z.uy));
     case 3: return round_int(static_cast<float>(value) * z.p);
     default: svc::MSGSYS("PWDSIZ");
   }
@@ -89,8 +93,8 @@ Placements current_places() {
 // The place of window P on a host of size Z by its rules, PLACED holding its parent's (a window
 // of the same host with a lower number). A size the rules leave open stays -1.
 Placement place(const PictureWindow& p, const HostSize& z, const Placements& placed) {
-  const int xoff = by_unit(p.xoff, p.unit, z);
-  const int yoff = by_unit(p.yoff, p.unit, z);
+  const int xoff = by_unit(p.xoff, p.unit, z, Axis::x);
+  const int yoff = by_unit(p.yoff, p.unit, z, Axis::y);
   Placement at{xoff, yoff, -1, -1};
   int ax = 0, ay = 0;  // the parent's attachment point
   if (p.parent != 0) {
@@ -109,7 +113,7 @@ Placement place(const PictureWindow& p, const HostSize& z, const Placements& pla
       width = round_int(static_cast<float>(round_int(remaining)) / 100.0F *
                         static_cast<float>(p.width));
     } else if (p.wmode == 3) {
-      width = by_unit(p.width, p.unit, z);
+      width = by_unit(p.width, p.unit, z, Axis::x);
     } else if (height >= 0) {
       width = height;
     }
@@ -119,7 +123,7 @@ Placement place(const PictureWindow& p, const HostSize& z, const Placements& pla
       const int remaining = z.dh - (p.parent != 0 ? ay + yoff : 0);
       height = round_int(static_cast<float>(remaining) / 100.0F * static_cast<float>(p.height));
     } else if (p.hmode == 3) {
-      height = by_unit(p.height, p.unit, z);
+      height = by_unit(p.height, p.unit, z, Axis::y);
     } else if (width >= 0) {
       height = width;
     }
@@ -142,8 +146,9 @@ constexpr float kLeastMillimetres = 10.0F;
 HostSize usable_size(int host, HostSize z) {
   HostSize& kept = g_laid_out[static_cast<std::size_t>(std::clamp(host, 0, kPictureWindows))];
   // Too small to be measured: laid out as the last time.
-  if (z.u <= 0.0F && kept.u > 0.0F) return kept;
-  const int least = round_int(kLeastMillimetres * z.pixels_per_mm);
+  if (z.ux <= 0.0F && kept.ux > 0.0F) return kept;
+  const int least_width = round_int(kLeastMillimetres * z.ux);
+  const int least_height = round_int(kLeastMillimetres * z.uy);
   for (int round = 0; round < 8; ++round) {
     Placements placed = current_places();
     float wider = 0;
@@ -155,13 +160,13 @@ HostSize usable_size(int host, HostSize z) {
       placed[static_cast<std::size_t>(w - 1)] = at;
       // A width in percent of the room left grows by that part of the host's growth; a width
       // that follows the height grows with the host's height.
-      const int short_width = least - at.width;
+      const int short_width = least_width - at.width;
       if (short_width > 0 && p.wmode == 1 && p.width > 0) {
         wider = std::max(wider, static_cast<float>(short_width) * 100.0F / static_cast<float>(p.width));
       } else if (short_width > 0 && p.wmode == 2) {
         higher = std::max(higher, short_width);
       }
-      const int short_height = least - at.height;
+      const int short_height = least_height - at.height;
       if (short_height > 0 && p.hmode == 1 && p.height > 0) {
         higher = std::max(higher, (short_height * 100 + p.height - 1) / p.height);
       }
@@ -277,6 +282,9 @@ std::array<int, 4> window_corners(bool given, std::int32_t size) {
 
 namespace {
 
+// The headless screen of the menu, in pixels at 100 dots per inch.
+constexpr int kMenuScreenWidth = 1600, kMenuScreenHeight = 1000;
+
 // The seven picture windows of the PICK interface.
 void define_windows() {
   const int fill = state().menu_colours[0];
@@ -323,6 +331,9 @@ void NITPCK(int mode) {
     return;
   }
   RLSSCR(kScreenDevice);
+  // Without a server the menu is drawn on a screen of 1600 x 1000 pixels: on the 1024 x 768 one
+  // that the other interfaces keep, its buttons are too low for their 2.5 mm letters.
+  plat::screen_headless_size(kMenuScreenWidth, kMenuScreenHeight);
   TBLNEW(m.tables[0], 1, 1, 0, 0, 0);
   TBLNEW(m.tables[1], 2, 1, 0, 0, 0);
   TBLNEW(m.tables[2], 2, 1, 0, 0, 0);

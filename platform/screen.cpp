@@ -34,6 +34,11 @@ namespace {
 
 constexpr int kHeadlessWidth = 1024, kHeadlessHeight = 768;
 constexpr double kHeadlessDpi = 100.0;
+
+ScreenSize headless_size(int width, int height) {
+  return {width, height, static_cast<int>(width / kHeadlessDpi * 25.4),
+          static_cast<int>(height / kHeadlessDpi * 25.4)};
+}
 // Opens of the display before it counts as failed, and the first pause between two.
 constexpr int kOpenAttempts = 5;
 constexpr std::chrono::milliseconds kOpenPause{50};
@@ -58,6 +63,7 @@ struct ScreenState {
   ScreenMode mode = ScreenMode::closed;
   bool force_headless = false;
   ScreenSize size{};
+  ScreenSize headless = headless_size(kHeadlessWidth, kHeadlessHeight);  // the size without a server
   std::array<Window, kScreenWindows + 1> win{};
   Display* dpy = nullptr;
   int xscreen = 0;
@@ -465,11 +471,15 @@ ScreenMode screen_open() {
   if (s.mode != ScreenMode::closed) return s.mode;
   if (s.force_headless || !open_x()) {
     if (s.mode != ScreenMode::failed) s.mode = ScreenMode::headless;
-    s.size = {kHeadlessWidth, kHeadlessHeight,
-              static_cast<int>(kHeadlessWidth / kHeadlessDpi * 25.4),
-              static_cast<int>(kHeadlessHeight / kHeadlessDpi * 25.4)};
+    s.size = s.headless;
   }
   return s.mode;
+}
+
+void screen_headless_size(int width, int height) {
+  ScreenState& s = st();
+  s.headless = headless_size(std::clamp(width, 1, kMaxSide), std::clamp(height, 1, kMaxSide));
+  if (s.mode == ScreenMode::headless || s.mode == ScreenMode::failed) s.size = s.headless;
 }
 
 ScreenMode screen_mode() { return st().mode; }

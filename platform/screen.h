@@ -1,6 +1,7 @@
 // The screen: one drawing surface (a Cairo image, antialiasing off) per device window 1..30,
 // shown in an X11 window when the DISPLAY names a server that opens, else kept off screen on a
-// screen of 1024 x 768 pixels at 100 dots per inch and written out as PNG files. Every drawing
+// screen of 1024 x 768 pixels (unless screen_headless_size gives another) at 100 dots per inch and
+// written out as PNG files. Every drawing
 // goes to the surface; an exposed window copies the surface back, so the window and a PNG of it
 // always hold the same pixels. Coordinates are window pixels, y counted downward from the top.
 // Colours are 0xRRGGBB.
@@ -37,6 +38,9 @@ struct ScreenSize {
 ScreenMode screen_open();
 [[nodiscard]] ScreenMode screen_mode();
 [[nodiscard]] ScreenSize screen_size();
+// The headless screen's size in pixels, still at 100 dots per inch, for what is opened on it
+// from now on (windows made before keep theirs); nothing changes on an X server's screen.
+void screen_headless_size(int width, int height);
 
 // Window W (1..kScreenWindows) at (X, Y) of the screen (or of window PARENT's client area when
 // PARENT is 1..30) with a client area of WIDTH x HEIGHT, filled with BACKGROUND. False when W

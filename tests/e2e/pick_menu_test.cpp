@@ -121,6 +121,26 @@ TEST_F(PickMenu, PicksAndTypedAnswersStoreTheSettingAndReplayAsLines) {
   expect_replay_gives_same("PICKED");
 }
 
+// On the headless screen the entries keep the menu's 2.5 mm letters: every row of them is at
+// least 2 mm high at the screen's 100 dots per inch (the capitals alone stand 9 pixels).
+TEST_F(PickMenu, EntriesKeepTheirLettersOnTheHeadlessScreen) {
+  run_picked();
+  const mxtest::Image im = mxtest::read_image(last_page(5));
+  ASSERT_GT(im.height, 0);
+  std::vector<int> heights;
+  for (int y = 0, top = -1; y <= im.height; ++y) {
+    bool ink = false;
+    for (int x = 0; y < im.height && x < im.width && !ink; ++x) ink = im.at(x, y) == 0;
+    if (ink && top < 0) top = y;
+    if (!ink && top >= 0) {
+      heights.push_back(y - top);
+      top = -1;
+    }
+  }
+  ASSERT_GE(heights.size(), 11U);  // the eleven command words
+  for (const int h : heights) EXPECT_GE(h, 2.0 * 100 / 25.4) << h << " pixels";
+}
+
 // A page is written only when its window changed: the panels drawn again for every question
 // leave no page equal to the one before it of the same window. (The page writer is
 // deterministic, so equal bytes are equal pixels.)

@@ -501,6 +501,24 @@ TEST_F(MenuTest, WindowCornersAndASecondStart) {
   EXPECT_EQ(menu_state().tables, tables);
 }
 
+// The prompt line is 10 mm high and the pick label 30 mm wide on a host of any shape: each
+// axis takes its own pixels per millimetre, not one worked out from the width and the height
+// together (which holds for a square host only).
+TEST_F(MenuTest, PromptLineAndPickLabelKeepTheirMillimetresOnAnyHost) {
+  start_menu();
+  const plat::ScreenSize z = plat::screen_size();
+  const double px_per_mm = static_cast<double>(z.width) / z.width_mm;
+  for (const std::array<int, 2> host : {std::array{600, 600}, {900, 600}, {1176, 818}, {600, 900}}) {
+    gfx::SELDWI(1);
+    gfx::RSZDWI(1, static_cast<float>(host[0]), static_cast<float>(host[1]), 1);
+    pic::PWDSIZ();
+    const pic::PictureWindow& prompt = pic::picture_window(2);
+    const pic::PictureWindow& label = pic::picture_window(4);
+    EXPECT_NEAR(prompt.yhi - prompt.ylo, 10 * px_per_mm, 1.0) << host[0] << " x " << host[1];
+    EXPECT_NEAR(label.xhi - label.xlo, 30 * px_per_mm, 1.0) << host[0] << " x " << host[1];
+  }
+}
+
 // Menu elements draw into fixed segments; any other kind takes the next number of a counter
 // the start of the interface sets to 100; while the menu is off every element is segment 1.
 TEST_F(MenuTest, MenuElementsTakeTheirSegments) {
