@@ -29,6 +29,12 @@ bool has_colour_table() {
   return k.cur_slot != 0 && (k.slot[k.cur_slot - 1].flags & 1) != 0;
 }
 
+// The colour index INDEX is drawn with on the current device.
+int drawn_index(int index) {
+  const Kernel& k = K();
+  return index > 0 && k.cur_slot != 0 && k.slot[k.cur_slot - 1].one_colour ? 1 : index;
+}
+
 float RNGREA(float v, float lo, float hi) {
   if (v >= lo && v <= hi) return v;
   ERRRPT(113, -9999);
@@ -108,10 +114,10 @@ void COTIND(int index) {
   set_argument(1);
   index = CHKINT(index, 0, 32767);
   if (has_colour_table()) {
-    const std::int32_t p[1] = {index};
+    const std::int32_t p[1] = {drawn_index(index)};
     SNDPAR(ins::kColour, col::kIndex, std::span<const std::int32_t>(p));
   } else {
-    const int entry = index > 7 ? 1 : index;
+    const int entry = index > 7 ? 1 : drawn_index(index);
     SNDATR(ins::kAttribute, atr::kColourCode, k.slot[k.cur_slot - 1].colour_codes[entry]);
   }
   k.colour_index = index;
@@ -123,16 +129,17 @@ void COLOUR(int icol) {
   set_argument(1);
   icol = CHKINT(icol, 0, 255);
   k.colour_word = icol;
-  if (!has_colour_table()) {
-    SNDATR(ins::kAttribute, atr::kColourCode, icol);
-    return;
-  }
   int index = 0;
   if (icol != 100) {
     const int code = icol > 69 ? 0 : icol;
     index = kCodeToIndex[code / 10];
   }
-  const std::int32_t p[1] = {index};
+  if (!has_colour_table()) {
+    SNDATR(ins::kAttribute, atr::kColourCode,
+           drawn_index(index) != index ? k.slot[k.cur_slot - 1].colour_codes[1] : icol);
+    return;
+  }
+  const std::int32_t p[1] = {drawn_index(index)};
   SNDPAR(ins::kColour, col::kIndex, std::span<const std::int32_t>(p));
 }
 
@@ -146,6 +153,11 @@ void COTHLS(int index, std::span<const float> h, std::span<const float> l,
             std::span<const float> s, int n) {
   if (ENTRTN(202, kDevice) == 0) return;
   COTSET(index, h, l, s, n, 2, HLSRGB);
+}
+
+void set_one_colour(bool on) {
+  Kernel& k = K();
+  if (k.cur_slot != 0) k.slot[k.cur_slot - 1].one_colour = on;
 }
 
 void INSCOL(int n) {

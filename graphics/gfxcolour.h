@@ -16,6 +16,10 @@ void COTRGB(int index, std::span<const float> r, std::span<const float> g,
 void COTHLS(int index, std::span<const float> h, std::span<const float> l,
             std::span<const float> s, int n);
 void INSCOL(int n);       // routine 163, 0..1
+// From now until it is opened again, the current device draws every colour chosen by index or
+// by code as index 1, index 0 left as it is: for a plotter loaded with one pen, which would
+// leave out whatever is drawn with another.
+void set_one_colour(bool on);
 
 // Hue, lightness, saturation to red, green, blue, in place.
 void HLSRGB(float& h, float& l, float& s);

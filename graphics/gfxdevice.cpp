@@ -134,6 +134,7 @@ void NITDEV(int idev) {
   slot.hatch_defined = {};
   slot.pattern_defined = {};
   slot.colour_codes = kDefaultColourCodes;
+  slot.one_colour = false;
   k.iopt.fill(0);
   k.ropt.fill(0);
   k.toptln.fill(0);

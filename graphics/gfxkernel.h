@@ -108,6 +108,7 @@ struct DeviceSlot {
   int segment_class = 0, capability = 0, flags = 0, own_patterns = 0, own_hatches = 0;
   int window = 0;                // current device window
   std::array<int, 8> colour_codes{};
+  bool one_colour = false;       // every colour but 0 drawn as index 1 (set_one_colour)
   // Hatch and pattern definitions already sent to the device of this slot (styles 3..10).
   std::array<std::uint8_t, kFillStyles> hatch_defined{}, pattern_defined{};
 };

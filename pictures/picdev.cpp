@@ -91,6 +91,12 @@ std::int32_t switch_value(std::string_view name) {
   return status == 0 ? value : 0;
 }
 
+// The devices of colour-mapping kind 4 whatever the colour option.
+bool draws_in_one_pen(std::int32_t dev) {
+  const int r = dev % 100;
+  return r == 80 || r == 87 || r == 9 || r == 13;
+}
+
 // The start options of device DEV before it is opened; returns its colour-mapping kind.
 int hand_start_options(std::int32_t dev) {
   const PictureState& s = state();
@@ -261,6 +267,9 @@ void INIDEV(std::int32_t /*idev*/) {
       gfx::NITOPT(s.hardcopy_options, s.hardcopy_option_count);
     s.sltknd[k - 1] = hand_start_options(dev);
     gfx::NITDEV(dev == kMeasuringVariant ? kMeasuringDevice : dev);
+    // The pen plotters and the plot file draw in one colour whatever the colour option: the
+    // diagrams' own colour indices would call for pens a plotter with one pen lacks.
+    if (draws_in_one_pen(dev)) gfx::set_one_colour(true);
     s.sltsta[k - 1] = kSlotCurrent;
     if (is_measuring(dev)) {
       s.csrcap = 0;

@@ -76,6 +76,10 @@ Look look_at(const Page& p) {
   return l;
 }
 
+// hp2xx draws pens 1 to 8 in black, red, green, blue, cyan, magenta, yellow and black, so a
+// pen other than the first shows as a colour (by default it draws every pen in black).
+constexpr const char* kPenColours = "12345671";
+
 enum class Viewer { Ghostscript, LibreOffice, Hp2xx, PlotFile, PdfFiles };
 
 struct Device {
@@ -175,7 +179,7 @@ class Hardcopies : public ::testing::Test {
     for (std::size_t k = 0; k < pages.size(); ++k) {
       const std::string stem = "hpgl" + std::to_string(k + 1);
       mxtest::write_file(folder / (stem + ".hpgl"), (k == 0 ? "" : setup) + pages[k]);
-      EXPECT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "40", "-f", stem + ".png", stem + ".hpgl"}, folder))
+      EXPECT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "40", "-c", kPenColours, "-f", stem + ".png", stem + ".hpgl"}, folder))
           << "page " << k + 1 << " holds nothing to draw";
     }
   }
@@ -213,7 +217,7 @@ class Hardcopies : public ::testing::Test {
     for (std::size_t k = 0; k < frames.size(); ++k) {
       const std::string stem = "frame" + std::to_string(k + 1);
       mxtest::write_file(folder / (stem + ".hpgl"), frames[k] + "PU;SP0;\n");
-      EXPECT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "40", "-f", stem + ".png", stem + ".hpgl"}, folder))
+      EXPECT_TRUE(hpgltest::run_hp2xx({"-m", "png", "-d", "40", "-c", kPenColours, "-f", stem + ".png", stem + ".hpgl"}, folder))
           << "frame " << k + 1 << " holds nothing to draw";
     }
   }
