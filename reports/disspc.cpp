@@ -11,6 +11,7 @@
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxline.h"
 #include "graphics/gfxtext.h"
+#include "pictures/vemo.h"
 #include "reports/dgsetup.h"
 #include "services/teluma.h"
 #include "stats/numerical.h"
@@ -166,7 +167,9 @@ void DRWPSD(int ntot, int istart, int istop, int nf, const std::string& text,
   }
   int first = 1, last = nf;
   frequency_window(f, nf, xmin, xmax, first, last);
-  gfx::CLRDEV(device, 0);
+  // The device current before the set-up is cleared only when the diagram draws on it: the
+  // hardcopy device left current by a PLOT would end its page here and keep an empty one.
+  if (device == pic::IGDEV()) gfx::CLRDEV(device, 0);
 
   draw_diagram_frame({.heading = "POWER DENSITY SPECTRUM",
                       .series_heading = &text,
