@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "graphics/gfxcolour.h"
 #include "graphics/gfxdevice.h"
@@ -22,6 +23,7 @@
 #include "pictures/picmsg.h"
 #include "pictures/picstate.h"
 #include "pictures/vemo.h"
+#include "platform/pdfdoc.h"
 #include "platform/screen.h"
 #include "services/switches.h"
 #include "services/teluma.h"
@@ -413,6 +415,13 @@ std::array<float, 2> device_paper_mm() {
   }
   std::array<float, 4> d{};
   DEVSIZ(d);
+  if (r == 6) {
+    // The printer's paper, not the area it prints on (a millimetre less at each edge).
+    std::array<float, 2> paper = {static_cast<float>(plat::kPageWidthMm),
+                                  static_cast<float>(plat::kPageHeightMm)};
+    if ((d[0] > d[1]) != (paper[0] > paper[1])) std::swap(paper[0], paper[1]);
+    return paper;
+  }
   return {d[0] * d[3] * 1000.0F, d[1] * d[3] * 1000.0F};
 }
 

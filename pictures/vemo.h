@@ -29,7 +29,8 @@ void GPIOPT(int option);
 // R(1..4) = the first four device reals of the current device.
 void DEVSIZ(std::span<float, 4> r);
 // The paper of the current device in millimetres, width and height: the paper it was handed
-// (PostScript, HP-GL/2, metafile; A4 when none was), else the extent it reports it can draw on.
+// (PostScript, HP-GL/2, metafile; A4 when none was), the printer's sheet, else the extent it
+// reports it can draw on.
 [[nodiscard]] std::array<float, 2> device_paper_mm();
 // R = x low, x high, y low, y high of viewport I (1..10).
 void VPTGET(int i, std::span<float, 4> r);

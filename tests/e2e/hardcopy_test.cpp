@@ -25,12 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Time series, spectrum, extreme values and a transfer function: four diagrams.
+// Time series, spectrum, extreme values and a transfer function: four diagrams; then a
+// spectrum on the screen, which leaves the hardcopy's last page as it is.
 constexpr const char* kFourDiagrams =
     "DEFINE\nTRANSFER-FUNCTION\nTF\n\nCOH\n\nGENERAL\nS2\nS1\nEND\nEND\n"
     "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nSPECTRUM\n\nGENERAL\nS1\nEND\n"
     "EXTREME-VALUE-STATISTICS\n\nGENERAL\nS3\nWEIBULL\nGLOBAL-MAXIMA\n\n\nEND\n"
-    "TRANSFER-FUNCTION\nTF\nNO\n\nEND\nEND\n";
+    "TRANSFER-FUNCTION\nTF\nNO\n\nEND\nEND\n"
+    "DISPLAY\nSPECTRUM\nGENERAL\nS1\nEND\nEND\n";
 
 // One rendered page in RGB.
 struct Page {
@@ -187,7 +189,9 @@ class Hardcopies : public ::testing::Test {
   static void png_pages(const fs::path& folder) {
     std::vector<std::string> pngs;
     for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().extension() == ".png") pngs.push_back(e.path().filename().string());
+      // (The screen's own pages, MARLINEX-W<nn>-<nnnn>.png, are no hardcopy.)
+      if (e.path().extension() == ".png" && e.path().filename().string().rfind("MARLINEX-W", 0) != 0)
+        pngs.push_back(e.path().filename().string());
     for (const std::string& png : pngs) {
       mxtest::ProcessSpec spec;
       spec.output = folder / (png.substr(0, png.size() - 4) + ".ppm");
@@ -266,7 +270,9 @@ TEST_F(Hardcopies, APlotLargerThanItsPaperIsSaidOnceAndDrawn) {
     std::vector<std::string> switches;
     int warnings;
   };
+  // The printer names its sheet, not the area it prints on (208 x 295 mm).
   for (const Case& c : {Case{{"/PLOT-FORMAT=POSTSCRIPT"}, 1}, Case{{"/PLOT-FORMAT=CGM-BINARY"}, 1},
+                        Case{{"/PLOT-FORMAT=WINDOWS-PRINTER"}, 1},
                         Case{{"/PLOT-FORMAT=POSTSCRIPT", "/PLOT-PAGE-SIZE=A3"}, 0}}) {
     SCOPED_TRACE(c.switches.back());
     const fs::path folder = dir_ / std::to_string(c.switches.size()) / c.switches[0].substr(13);
