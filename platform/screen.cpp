@@ -42,6 +42,8 @@ ScreenSize headless_size(int width, int height) {
 // Opens of the display before it counts as failed, and the first pause between two.
 constexpr int kOpenAttempts = 5;
 constexpr std::chrono::milliseconds kOpenPause{50};
+// X window ids have 29 bits: a larger handle names no window.
+constexpr std::int64_t kLargestXid = 0x1FFFFFFF;
 
 struct Window {
   bool made = false;
@@ -306,7 +308,7 @@ void forget_x_window(Window& win) {
 // (of the default visual); false otherwise.
 bool drawable_foreign(std::int64_t handle, XWindowAttributes& a) {
   ScreenState& s = st();
-  if (s.dpy == nullptr || handle <= 0 || handle > 0x1FFFFFFF) return false;
+  if (s.dpy == nullptr || handle <= 0 || handle > kLargestXid) return false;
   Status ok = 0;
   if (!without_errors([&] { ok = XGetWindowAttributes(s.dpy, static_cast<::Window>(handle), &a); }) || ok == 0)
     return false;
@@ -585,7 +587,7 @@ void screen_tell_owner(int w, int parent, std::int64_t handle) {
     if (!on_server(parent)) return;
     owner = s.win[parent].xw;
   } else {
-    if (handle <= 0 || handle > 0x1FFFFFFF) return;  // no X window id
+    if (handle <= 0 || handle > kLargestXid) return;
     owner = static_cast<::Window>(handle);
   }
   XEvent e{};
