@@ -59,7 +59,9 @@ TEST_F(CdArray, RestartWithCdArraysIsRefused) {
     EXPECT_EQ(out.find("CD STORAGE CANNOT BE RESTARTED FROM AN EARLIER RUN") != std::string::npos,
               c.ierr != 0) << c.name << out;
     EXPECT_EQ(out.find("ALLOCATION ACCOUNT MODIFIED"), std::string::npos) << c.name << out;
-    if (c.ierr == 0) EXPECT_EQ(dov::Params().NSF, 1) << c.name;
+    if (c.ierr == 0) {
+      EXPECT_EQ(dov::Params().NSF, 1) << c.name;
+    }
   }
 }
 
