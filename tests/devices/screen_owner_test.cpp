@@ -4,7 +4,8 @@
 // (its main window) and of a window made inside it are told the new window's id; a window drawn
 // straight into the owner's is not told; and a message of any other type than the window
 // manager's, whose first word is WM_DELETE_WINDOW, closes neither a device window, nor a text
-// window, nor a modal box.
+// window, nor a modal box. The same client hears the display's bell, which the printer's beep
+// rings as the screen's does.
 #include <poll.h>
 #include <signal.h>
 
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "devices/printer/wprside.h"
 #include "devices/screen/wscside.h"
 #include "graphics/gfxdevice.h"
 #include "graphics/gfxdwin.h"
@@ -34,6 +36,7 @@
 
 // Last: its macros (None, Status, Bool) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 
 namespace {
 
@@ -43,7 +46,8 @@ constexpr int kScreen = 72;
 constexpr const char* kOwnerTitle = "OWNER OF DEVICE WINDOWS";
 
 // The owner: a mapped window of its own; each ClientMessage it gets is one line "TYPE 0xID"
-// on standard output, for a minute or until it is ended.
+// on standard output, and each ring of the display's bell a line "BELL", for a minute or until
+// it is ended.
 MX_CHILD_MODE(x_owner) {
   Display* d = XOpenDisplay(nullptr);
   if (d == nullptr) return 3;
@@ -51,6 +55,9 @@ MX_CHILD_MODE(x_owner) {
                                          WhitePixel(d, DefaultScreen(d)));
   XStoreName(d, w, kOwnerTitle);
   XMapWindow(d, w);
+  int xkb_opcode = 0, xkb_event = -1, xkb_error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (XkbQueryExtension(d, &xkb_opcode, &xkb_event, &xkb_error, &major, &minor))
+    XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
   XFlush(d);
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < until) {
@@ -61,6 +68,10 @@ MX_CHILD_MODE(x_owner) {
     }
     XEvent e;
     XNextEvent(d, &e);
+    if (e.type == xkb_event && reinterpret_cast<XkbAnyEvent*>(&e)->xkb_type == XkbBellNotify) {
+      std::printf("BELL\n");
+      std::fflush(stdout);
+    }
     if (e.type != ClientMessage) continue;
     char* type = XGetAtomName(d, e.xclient.message_type);
     std::printf("%s 0x%lx\n", type != nullptr ? type : "?", static_cast<unsigned long>(e.xclient.data.l[0]));
@@ -220,6 +231,15 @@ TEST_F(ScreenOwner, OnlyTheWindowManagersCloseRequestCloses) {
   });
   EXPECT_TRUE(plat::screen_box("A BOX", "Go on?", true));
   user.get();
+}
+
+// The printer's beep is the screen's: the display's bell rings.
+TEST_F(ScreenOwner, ThePrintersBeepRingsTheDisplaysBell) {
+  ASSERT_FALSE(start_owner().empty());
+  ASSERT_EQ(plat::screen_open(), plat::ScreenMode::x11);
+  dev::wpr::page_side().beep();
+  EXPECT_TRUE(mxtest::wait_for([&] { return !owner_lines().empty(); }, 10));
+  EXPECT_EQ(owner_lines(), std::vector<std::string>{"BELL"});
 }
 
 }  // namespace
