@@ -711,8 +711,11 @@ std::int32_t GPTNXT(std::int32_t type, std::int32_t pointer) {
   std::int64_t cand = 0;
   if (pointer == 1) {
     // The first instance follows the list head by the head's extent (5, unless the first
-    // instance did not fit in the rest of the first record).
-    cand = 1 + static_cast<std::int64_t>(std::abs(rd(ix, 1)));
+    // instance did not fit in the rest of the first record), so at least 5 and inside the data
+    // space; anything else is damage.
+    const std::int64_t head_extent = std::abs(static_cast<std::int64_t>(rd(ix, 1)));
+    if (head_extent < 5 || head_extent >= w) fail("GPTNXT", entry, -20, type, pointer, 2);
+    cand = 1 + head_extent;
   } else if (const std::int32_t* q = instance_words(ix, pointer, head)) {
     if (q[0] < 0) fail("GPTNXT", 1, -19, type, pointer, 2);
     if (t.ptr_check && q[t.off_ptr] != pointer) fail("GPTNXT", 1, -20, type, pointer, 2);

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -526,9 +527,9 @@ TEST_F(Hostile, AReplayThatIsGivenUpEndsWithExitCodeFour) {
 
 // A data base with content (the demonstration job's), damaged where the file's own checks find
 // it (its first records), where only the walk of its contents does (a zeroed record of
-// selection data), and in single bytes of its name tree, names and definitions, which the
-// selection listing of the open and later commands would follow: each is refused with its
-// message and exit code 2, and left as it was.
+// selection data), in the extent word of a type's list head, and in single bytes of its name
+// tree, names and definitions, which the selection listing of the open and later commands
+// would follow: each is refused with its message and exit code 2, and left as it was.
 TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
   const fs::path demo = fs::path(MARLINEX_SOURCE_DIR) / "demo";
   fs::copy_file(demo / "MOTIONS.DAT", dir_ / "MOTIONS.DAT");
@@ -549,6 +550,11 @@ TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
     d[at] = static_cast<char>(d[at] ^ bits);
     return d;
   };
+  auto word_set = [&](std::size_t at, std::int32_t value) {
+    std::string d = good;
+    std::memcpy(d.data() + at, &value, 4);
+    return d;
+  };
   std::string swapped = good;
   std::swap_ranges(swapped.begin() + kRecord, swapped.begin() + 2 * kRecord, swapped.begin() + 2 * kRecord);
   const std::pair<const char*, std::string> cases[] = {
@@ -562,6 +568,9 @@ TEST_F(Hostile, ADamagedDataBaseIsRefusedWithExitCodeTwo) {
       {"a tree entry leading to a deleted name", flipped(524351, '\x80')},
       {"a name leading to a deleted definition", flipped(655383, '\x80')},
       {"a definition's size", flipped(655395, '\x80')},
+      // (Record 7 starts with the list head of a type: its extent leads to the first instance.)
+      {"a list head's extent at the lowest integer", word_set(7 * kRecord, INT32_MIN)},
+      {"a list head's extent beyond the type's data", word_set(7 * kRecord, 100000)},
   };
   for (const auto& [what, bad] : cases) {
     write("DEMO.MOD", bad);
