@@ -93,7 +93,9 @@ void OPNCIF(int unit, std::string_view suffix) {
       (void)FRCEXI("OFF");
       INPMOD(0);
     } else {
+      // A file named to be read that cannot be is a file given up: the exit code says so.
       issue_with_name("INPUT FILE NOT FOUND:", input, 2);
+      svc::MarkCommandInputGivenUp();
     }
     return;
   }
@@ -110,6 +112,7 @@ void OPNCIF(int unit, std::string_view suffix) {
     issue_with_name("READING COMMAND INPUT FILE:", file, 0);
   } else {
     issue_with_name("COMMAND INPUT FILE NOT FOUND:", file, 2);
+    svc::MarkCommandInputGivenUp();
   }
 }
 

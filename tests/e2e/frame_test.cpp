@@ -104,6 +104,20 @@ TEST_F(Frame, DataBaseThatCannotBeOpenedEndsWithCodeTwo) {
   EXPECT_EQ(read("X.MOD"), std::string(65536, '\0'));
 }
 
+// A command input file or input file named on the command line that is not there is a file
+// given up: the run goes on at the terminal and ends with exit code 4, even after EXIT.
+TEST_F(Frame, AMissingCommandInputFileEndsWithCodeFour) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/COMMAND-FILE=jobb", "COMMAND INPUT FILE NOT FOUND: jobb.JNL"},
+      {"/INPUT-FILE=nosuch", "INPUT FILE NOT FOUND: nosuch"},
+  };
+  for (const auto& [name_switch, shown] : cases) {
+    EXPECT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", name_switch}, "EXIT\n"), 4) << name_switch;
+    EXPECT_NE(read("stdout.txt").find(shown), std::string::npos) << read("stdout.txt");
+    std::filesystem::remove(dir_ / "MARLINEX.MOD");
+  }
+}
+
 TEST_F(Frame, CommandFileRunAndItsLogReplayed) {
   write("job.jnl",
         "% a comment that goes to the log\n"
