@@ -8,8 +8,8 @@
 //      written of that window number in this run (a panel drawn again unchanged adds nothing).
 //      While a line is typed into a window (held by the menu) its clears and waits are not
 //      due: the page of the line comes when it is entered, not one a key.
-//      Its number is one above the highest page of that window in the working folder, so no
-//      file is overwritten.
+//      Its number is one above the highest page of that window in the working folder, however
+//      many digits that takes, and its file is made exclusively: no file is ever written over.
 //   3. Input comes from the event script when TALVO_EVENT_SCRIPT names one, else from the X
 //      server; headless without a script every wait answers "no input" at once.
 #include "devices/screen/wscside.h"
@@ -19,10 +19,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "devices/screen/evscript.h"
 #include "graphics/gfxinput.h"
@@ -67,6 +65,7 @@ struct SideState {
   bool script_read = false;
   bool scripted = false;
   EventScript script;
+  bool spent_close = false;          // the last script event was the close of a spent script
   int last_x = 0, last_y = 0, last_window = 0;
   bool left_down = false, right_down = false;
   // Events a sample read from the display but left for the next wait to answer.
@@ -101,28 +100,11 @@ std::string page_prefix() {
   return s.page_name;
 }
 
-// The next free page of window W: one above the highest present (more digits past 9999, so a
-// page is never written over).
-std::string next_page(int w) {
+// The start of window W's page names, "<NAME>-W<nn>-"; the page number follows.
+std::string page_head(int w) {
   char tag[16];
   std::snprintf(tag, sizeof tag, "-W%02d-", w);
-  const std::string head = page_prefix() + tag;
-  long highest = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-    const std::string f = entry.path().filename().string();
-    if (f.size() < head.size() + 8 || f.compare(0, head.size(), head) != 0 ||
-        f.compare(f.size() - 4, 4, ".png") != 0)
-      continue;
-    const std::string digits = f.substr(head.size(), f.size() - head.size() - 4);
-    if (digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    highest = std::max(highest, std::stol(digits));
-  }
-  char number[24];
-  std::snprintf(number, sizeof number, "%04ld", highest + 1);
-  return head + number + ".png";
+  return page_prefix() + tag;
 }
 
 void write_page(int w) {
@@ -133,9 +115,9 @@ void write_page(int w) {
   std::optional<std::uint64_t>& last = ss().last_page[static_cast<std::size_t>(w)];
   const std::uint64_t digest = plat::screen_digest(w);
   if (last == digest) return;
-  const std::string file = next_page(w);
+  std::string file;
   bool& failed = ss().page_failed[static_cast<std::size_t>(w)];
-  if (plat::screen_write_png(w, file)) {
+  if (plat::screen_create_page(w, page_head(w), file) == 0) {
     failed = false;
     last = digest;
     return;
@@ -442,6 +424,7 @@ bool next_event(plat::ScreenEvent& e) {
   SideState& s = ss();
   if (plat::termination_refuses_waits()) return false;
   if (s.scripted) {
+    s.spent_close = s.script.spent();
     e = from_script(s.script.next());
     return true;
   }
@@ -484,6 +467,13 @@ InputAnswer input_loop(const InputRequest& r) {
   for (plat::ScreenEvent e; next_event(e);) {
     note_event(e);
     if (!valid(e.window)) continue;
+    if (!s.win[e.window].open) {
+      // X never delivers an event of a window that is not there; a script's is dropped too. The
+      // close a spent script answers with every time goes to the first window the wait asks.
+      if (!s.spent_close) continue;
+      if (r.windows.empty() || !valid(r.windows.front()) || !s.win[r.windows.front()].open) break;
+      e.window = r.windows.front();
+    }
     const bool mine = listed(r.windows, e.window);
     a.window = e.window;
     a.modifiers = e.modifiers;

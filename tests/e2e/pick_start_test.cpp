@@ -97,6 +97,29 @@ TEST(PickStart, AResizedMainWindowKeepsAMenuThatWorks) {
   std::filesystem::remove_all(dir);
 }
 
+// Events of windows that are not open (29, 18) are dropped, as X never delivers them: the
+// commands typed between them are answered, and a script that ends on one ends as a spent
+// script does, with the close of a window the wait asks for.
+TEST(PickStart, EventsOfWindowsThatAreNotOpenAreDropped) {
+  mxtest::reset_all_modules();
+  const std::filesystem::path dir = mxtest::make_scratch_dir("mlx_e2e_pick_unopened");
+  const char* scripts[] = {
+      "expose 29\ntext 2 PRINT\ncode 2 13\nresize 18 49 14\ntext 2 END\ncode 2 13\nclose 29\ntext 2 EXIT\ncode 2 13\n",
+      "text 2 PRINT\ncode 2 13\ntext 2 END\ncode 2 13\nclose 29\n",
+  };
+  for (const char* script : scripts) {
+    std::string text;
+    EXPECT_EQ(run_in(dir, {"/INTERFACE=PICK", "/STATUS=NEW"}, "", script, text), 0) << script << "\n" << text;
+    std::ifstream log(dir / "MARLINEX.MLG");
+    std::stringstream mlg;
+    mlg << log.rdbuf();
+    EXPECT_EQ(mlg.str().find("QELD ERROR"), std::string::npos) << script << "\n" << mlg.str();
+    EXPECT_NE(mlg.str().find("PRINT type of data?"), std::string::npos) << script << "\n" << mlg.str();
+    std::filesystem::remove(dir / "MARLINEX.MOD");
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // SET GRAPHICS DEVICE moves the display to a device without input: the menu goes off with the
 // line of the start, and the questions after it are read from standard input.
 TEST(PickStart, ADisplayMovedToTheDummyDeviceTurnsTheMenuOff) {
