@@ -120,6 +120,37 @@ std::vector<std::string> entries_of(const std::string& folder, IsKind is_kind) {
 
 }  // namespace
 
+std::string next_numbered_name(std::string_view head, std::string_view suffix, int width,
+                               const std::string& folder) {
+  // The highest number as its digits without leading zeros ("" for none or 0).
+  std::string highest;
+  const auto above = [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a > b;
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string f = it->path().filename().string();
+    if (f.size() <= head.size() + suffix.size() || f.compare(0, head.size(), head) != 0 ||
+        f.compare(f.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    const std::string digits = f.substr(head.size(), f.size() - head.size() - suffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    const std::string number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (above(number, highest)) highest = number;
+  }
+  // One added in decimal, from the last digit.
+  std::string next = highest.empty() ? "0" : highest;
+  std::size_t k = next.size();
+  while (k > 0 && next[k - 1] == '9') next[--k] = '0';
+  if (k == 0) {
+    next.insert(next.begin(), '1');
+  } else {
+    ++next[k - 1];
+  }
+  if (next.size() < static_cast<std::size_t>(width)) next.insert(0, static_cast<std::size_t>(width) - next.size(), '0');
+  return std::string(head) + next + std::string(suffix);
+}
+
 std::vector<std::string> regular_files(const std::string& folder) {
   return entries_of(folder, [](const fs::directory_entry& e, std::error_code& ec) { return e.is_regular_file(ec); });
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat {
@@ -32,6 +33,11 @@ inline constexpr int kNotRegularFile = -1, kFileTooLarge = -2;
 // Appends the bytes of FROM to the end of TO (created when missing). FROM is read whole before
 // TO is opened, so that a file appended to itself is doubled once. 0 or the errno.
 [[nodiscard]] int append_file(const std::string& from, const std::string& to);
+// "HEAD<n>SUFFIX" with n one above the highest number of such names in FOLDER (0 when none),
+// written with at least WIDTH digits. Numbers of any length count, compared as numbers, so the
+// name made is always above every name found, however many digits it takes.
+[[nodiscard]] std::string next_numbered_name(std::string_view head, std::string_view suffix, int width,
+                                             const std::string& folder = ".");
 // Names of the regular files in FOLDER (links followed), sorted.
 [[nodiscard]] std::vector<std::string> regular_files(const std::string& folder);
 // Names of the folders in FOLDER (links followed), sorted.

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/cairodraw.h"
+#include "platform/fileops.h"
 #include "platform/sysfile.h"
 
 namespace plat {
@@ -34,24 +35,7 @@ cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned 
 }  // namespace
 
 std::string next_document_name(std::string_view stem, const std::string& folder) {
-  const std::string head = std::string(stem) + "-";
-  long highest = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string f = it->path().filename().string();
-    if (f.size() < head.size() + 5 || f.compare(0, head.size(), head) != 0 ||
-        f.compare(f.size() - 4, 4, ".pdf") != 0)
-      continue;
-    const std::string digits = f.substr(head.size(), f.size() - head.size() - 4);
-    if (digits.empty() || digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    highest = std::max(highest, std::stol(digits));
-  }
-  char number[24];
-  std::snprintf(number, sizeof number, "%03ld", highest + 1);
-  return head + number + ".pdf";
+  return next_numbered_name(std::string(stem) + "-", ".pdf", 3, folder);
 }
 
 struct PdfDocument::Impl {

@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/fileops.h"
 #include "platform/sysfile.h"
 
 namespace plat {
@@ -302,14 +304,40 @@ std::vector<std::uint8_t> encode_png(const std::uint32_t* pixels, int stride, in
   return png;
 }
 
-bool write_png(const std::string& path, const std::uint32_t* pixels, int stride, int width,
-               int height) {
+namespace {
+
+// PNG's bytes into PATH opened with MODE: 0 or the errno.
+int put_png(const std::string& path, const OpenMode& mode, const std::uint32_t* pixels, int stride,
+            int width, int height) {
   const std::vector<std::uint8_t> png = encode_png(pixels, stride, width, height);
   int err = 0;
-  File f = File::open(path, OpenMode{.write = true, .create = true, .truncate = true}, err);
-  if (!f.is_open()) return false;
+  File f = File::open(path, mode, err);
+  if (!f.is_open()) return err;
   const int wrote = f.write(png.data(), png.size());
-  return f.close() == 0 && wrote == 0;
+  const int closed = f.close();
+  return wrote != 0 ? wrote : closed;
+}
+
+constexpr int kCreateAttempts = 8;
+
+}  // namespace
+
+bool write_png(const std::string& path, const std::uint32_t* pixels, int stride, int width,
+               int height) {
+  return put_png(path, OpenMode{.write = true, .create = true, .truncate = true}, pixels, stride, width,
+                 height) == 0;
+}
+
+int create_numbered_png(const std::string& head, const std::uint32_t* pixels, int stride, int width,
+                        int height, std::string& path) {
+  int err = EEXIST;
+  // Another process may take the same number between the look and the creation.
+  for (int attempt = 0; attempt < kCreateAttempts && err == EEXIST; ++attempt) {
+    path = next_numbered_name(head, ".png", 4);
+    err = put_png(path, OpenMode{.write = true, .create = true, .exclusive = true}, pixels, stride, width,
+                  height);
+  }
+  return err;
 }
 
 }  // namespace plat

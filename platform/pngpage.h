@@ -16,5 +16,10 @@ namespace plat {
 // The same written to PATH (made or emptied); false when it cannot be written.
 [[nodiscard]] bool write_png(const std::string& path, const std::uint32_t* pixels, int stride,
                              int width, int height);
+// The same as a new file "HEAD<nnnn>.png", numbered one above the highest such file in the
+// working folder and made exclusively (never over a file, also not over one another process
+// made at the same number meanwhile). 0 or the errno; PATH the name made (or last tried).
+[[nodiscard]] int create_numbered_png(const std::string& head, const std::uint32_t* pixels, int stride,
+                                      int width, int height, std::string& path);
 
 }  // namespace plat

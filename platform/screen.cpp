@@ -5,6 +5,7 @@
 
 #include "platform/cairodraw.h"
 #include "platform/pngpage.h"
+#include "platform/svcsys.h"
 #include "platform/xconn.h"
 
 #include <X11/Xatom.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -840,25 +842,38 @@ double screen_text(int w, const ScreenFont& font, std::string_view latin1, doubl
   return draw::show_text(begin(w), font, latin1, x, y, angle, colour, true);
 }
 
+namespace {
+
+// Window W's client area as the pages take it: the surface's top-left part.
+struct ClientImage {
+  const std::uint32_t* pixels;
+  int stride, width, height;
+};
+ClientImage client_image(int w) {
+  Window& win = st().win[w];
+  cairo_surface_flush(win.surface);
+  return {reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(win.surface)),
+          cairo_image_surface_get_stride(win.surface) / 4, std::min(win.width, win.sw),
+          std::min(win.height, win.sh)};
+}
+
+}  // namespace
+
 bool screen_write_png(int w, const std::string& path) {
   if (!valid(w)) return false;
-  Window& win = st().win[w];
-  // The client area is the surface's top-left part (the surface is never smaller).
-  cairo_surface_flush(win.surface);
-  const auto* pixels =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(win.surface));
-  const int stride = cairo_image_surface_get_stride(win.surface) / 4;
-  return write_png(path, pixels, stride, std::min(win.width, win.sw), std::min(win.height, win.sh));
+  const ClientImage c = client_image(w);
+  return write_png(path, c.pixels, c.stride, c.width, c.height);
+}
+
+int screen_create_page(int w, const std::string& head, std::string& path) {
+  if (!valid(w)) return EINVAL;
+  const ClientImage c = client_image(w);
+  return create_numbered_png(head, c.pixels, c.stride, c.width, c.height, path);
 }
 
 std::uint64_t screen_digest(int w) {
   if (!valid(w)) return 0;
-  Window& win = st().win[w];
-  cairo_surface_flush(win.surface);
-  const auto* pixels =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(win.surface));
-  const int stride = cairo_image_surface_get_stride(win.surface) / 4;
-  const int width = std::min(win.width, win.sw), height = std::min(win.height, win.sh);
+  const auto [pixels, stride, width, height] = client_image(w);
   // FNV-1a over the size and the RGB of each pixel (the image's top byte is unused).
   std::uint64_t h = 14695981039346656037ULL;
   const auto mix = [&h](std::uint32_t v) {
@@ -1013,13 +1028,22 @@ bool screen_box(std::string_view caption, std::string_view text, bool yes_no, st
   };
   bool answer = false;
   for (bool done = false; !done;) {
-    // Asleep until the next event, or until the other windows' timer is due.
-    if (s.foreign_timer != nullptr && XPending(s.dpy) == 0) {
-      if (const int due = s.foreign_timer(); due >= 0) {
-        pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
-        (void)poll(&p, 1, due);
-        continue;
+    // Once a termination signal has come the box closes as a close (also in the wind-up that
+    // follows: nobody may be there to answer), and the run ends.
+    if (termination_signal() != 0) {
+      answer = !yes_no;
+      break;
+    }
+    // Asleep until the next event, the other windows' timer or a signal (a termination signal
+    // breaks the poll at once; the 200 ms bound covers one that came just before it).
+    if (XPending(s.dpy) == 0) {
+      int due = 200;
+      if (s.foreign_timer != nullptr) {
+        if (const int timer = s.foreign_timer(); timer >= 0) due = std::min(due, timer);
       }
+      pollfd p{ConnectionNumber(s.dpy), POLLIN, 0};
+      (void)poll(&p, 1, due);
+      continue;
     }
     XEvent e;
     XNextEvent(s.dpy, &e);

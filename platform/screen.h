@@ -120,6 +120,9 @@ double screen_text(int w, const ScreenFont& font, std::string_view latin1, doubl
 
 // Writes window W's client area (the surface's top-left part of the client size) as a PNG.
 [[nodiscard]] bool screen_write_png(int w, const std::string& path);
+// The same as the next page "HEAD<nnnn>.png" of the working folder, made exclusively (see
+// create_numbered_png): 0 or the errno, PATH the page's name.
+[[nodiscard]] int screen_create_page(int w, const std::string& head, std::string& path);
 // A digest of what screen_write_png would write for window W (its size and pixels): equal
 // digests are equal pages. 0 when W is not made.
 [[nodiscard]] std::uint64_t screen_digest(int w);

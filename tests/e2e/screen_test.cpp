@@ -199,6 +199,18 @@ TEST_F(Screen, SetGraphicsDevice72TakesTheScreenAgain) {
   EXPECT_LE(d, 50) << "against " << golden;
 }
 
+// A page number past 999999999 takes more digits, and the look-up finds those pages too: each
+// later page gets a number of its own, and no file is written over.
+TEST_F(Screen, PagesPastNineDigitsAreNumberedOnAndNoneIsWrittenOver) {
+  mxtest::write_file(dir_ / "MARLINEX-W01-999999999.png", "keep");
+  const std::string s2 = "DISPLAY\nTIME-SERIES\nGENERAL\nS2\nEND\nEND\n";
+  ASSERT_EQ(run(std::string(kImport) + kDisplay + s2 + kDisplay + "EXIT\n"), 0) << read("stdout.txt");
+  EXPECT_EQ(read("MARLINEX-W01-999999999.png"), "keep");
+  for (const char* page : {"MARLINEX-W01-1000000000.png", "MARLINEX-W01-1000000001.png", "MARLINEX-W01-1000000002.png"})
+    EXPECT_EQ(image_size(dir_ / page).empty(), false) << page;
+  EXPECT_FALSE(fs::exists(dir_ / "MARLINEX-W01-1000000003.png"));
+}
+
 TEST_F(Screen, APageThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(run(std::string(kImport) + "EXIT\n"), 0) << read("stdout.txt");
   fs::remove(dir_ / "MARLINEX.MLG");
@@ -465,6 +477,31 @@ TEST_F(ScreenX11, ShiftEscapeAsksInABoxYesEndsTheCommandNoGoesOn) {
   const std::size_t stopped = out.find("TERMINATED BY CONTROL-C OR <SHIFT><ESC>");
   EXPECT_NE(out.rfind("PRINT type of data?", stopped), std::string::npos) << out;
   EXPECT_GT(out.rfind("# EXIT"), stopped) << out;
+}
+
+// SIGTERM or SIGHUP while the abort box waits for its answer: the box closes as a close and
+// the run ends with 128 + the signal, its command log closed.
+TEST_F(ScreenX11, ATerminationSignalClosesTheAbortBoxAndEndsTheRun) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    fs::remove(dir_ / "MARLINEX.MOD");
+    fs::remove(dir_ / "MARLINEX.JNL");
+    start(server_.display());
+    send(std::string(kImport) + kDisplay);
+    std::string id;
+    ASSERT_TRUE(wait_for([&] { return !(id = server_.window(kTitle)).empty(); }, kLong));
+    ASSERT_TRUE(wait_for([&] { return seen(" # ") >= 3; }, kLong)) << read("stdout.txt");
+    (void)server_.run("xdotool key --window " + id + " shift+Escape");
+    (void)server_.run("xwininfo -root");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    send("PRINT\nEND\n");
+    ASSERT_TRUE(wait_for([&] { return !server_.window("Abort command").empty(); }, kLong)) << read("stdout.txt");
+    ASSERT_EQ(::kill(pid_, signal_number), 0);
+    EXPECT_EQ(finish(60, false), 128 + signal_number) << read("stdout.txt");
+    EXPECT_TRUE(server_.window("Abort command").empty());
+    const std::string log = read("MARLINEX.JNL");
+    EXPECT_NE(log.rfind("%% CLOSED DATE:"), std::string::npos) << log;
+  }
 }
 
 TEST_F(ScreenX11, AServerThatGoesAwayEndsTheRunAndKeepsTheDataBase) {

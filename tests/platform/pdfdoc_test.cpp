@@ -58,6 +58,11 @@ TEST_F(PdfDocumentTest, NumbersFollowTheHighestDocumentOfTheStem) {
   EXPECT_EQ(plat::next_document_name("Z-PRINT"), "Z-PRINT-001.pdf");
   mxtest::write_file("Z-PRINT-999.pdf", "keep");
   EXPECT_EQ(plat::next_document_name("Z-PRINT"), "Z-PRINT-1000.pdf");
+  // Numbers of any length count, so the name made is above every name there.
+  mxtest::write_file("Z-PRINT-999999999.pdf", "keep");
+  EXPECT_EQ(plat::next_document_name("Z-PRINT"), "Z-PRINT-1000000000.pdf");
+  mxtest::write_file("Z-PRINT-99999999999999999999.pdf", "keep");
+  EXPECT_EQ(plat::next_document_name("Z-PRINT"), "Z-PRINT-100000000000000000000.pdf");
 
   int err = -1;
   plat::PdfDocument a = plat::PdfDocument::create("X-PRINT", err);
