@@ -130,6 +130,8 @@ int gf_close(int handle) {
   return err;
 }
 
+void gf_note_lost_file(std::string name, int error) { files().lost.push_back(LostFile{std::move(name), error}); }
+
 std::vector<LostFile> gf_take_lost_files() { return std::exchange(files().lost, {}); }
 
 int gf_read(int handle, std::span<char> buf) {

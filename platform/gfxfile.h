@@ -42,6 +42,9 @@ struct LostFile {
   std::string name;
   int error = 0;
 };
+// Adds a file of the run's output that is written elsewhere (the printer's documents) and lost
+// bytes (ERROR, an errno value) to the lost files.
+void gf_note_lost_file(std::string name, int error);
 // The files lost since the last call, oldest first; the list is emptied. The end of the run
 // reports them, whoever closed them.
 [[nodiscard]] std::vector<LostFile> gf_take_lost_files();

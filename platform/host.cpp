@@ -9,6 +9,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/svcsys.h"
 #include "platform/sysfile.h"
 
 namespace plat {
@@ -82,7 +84,7 @@ LocalTime local_time_now() {
 
 void write_stdout(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0 && errno == EPIPE) note_output_closed();  // nobody reads it now
 }
 
 bool access_ok(std::string_view path, bool read, bool write, bool execute) {

@@ -5,6 +5,7 @@
 
 #include "platform/ini.h"
 #include "platform/process.h"
+#include "platform/svcsys.h"
 
 namespace plat {
 
@@ -24,6 +25,13 @@ QueueResult send_to_print_queue(const std::string& file, int limit_ms) {
     r.status = QueueStatus::refused;
     return r;
   }
+  // A run that is ending on a signal keeps its documents: lp could hold its wind-up for as long
+  // as the time limit.
+  if (termination_signal() != 0) {
+    r.status = QueueStatus::run_ending;
+    r.detail = termination_signal();
+    return r;
+  }
   const std::string lp = find_on_path("lp");
   if (lp.empty()) {
     r.status = QueueStatus::no_program;
@@ -33,6 +41,9 @@ QueueResult send_to_print_queue(const std::string& file, int limit_ms) {
   if (!run.started) {
     r.status = QueueStatus::not_started;
     r.detail = run.error;
+  } else if (run.left_running) {
+    r.status = QueueStatus::left_running;
+    r.detail = termination_signal();
   } else if (run.timed_out) {
     r.status = QueueStatus::timed_out;
   } else if (run.exit_code != 0) {
@@ -61,6 +72,13 @@ std::vector<std::string> queue_lines(const QueueResult& r, const std::string& fi
       first = "lp DID NOT END WITHIN " + std::to_string(kQueueTimeLimitMs / 1000) +
               " SECONDS FOR QUEUE " + r.queue;
       break;
+    case QueueStatus::run_ending:
+      first = "THE RUN ENDS ON SIGNAL " + std::to_string(r.detail) + ": NOTHING HANDED TO QUEUE " + r.queue;
+      break;
+    case QueueStatus::left_running:
+      return {"THE RUN ENDS ON SIGNAL " + std::to_string(r.detail) + ": lp IS LEFT TO END ON ITS OWN FOR QUEUE " +
+                  r.queue,
+              "THE DOCUMENT " + file + " IS KEPT, PRINTED ONLY IF lp ENDS WELL"};
   }
   return {first, "THE DOCUMENT " + file + " IS KEPT, NOT PRINTED"};
 }

@@ -1,7 +1,8 @@
 // Handing a finished document to the print queue that talvo.ini names in section [Printer], key
 // Queue: "lp -d QUEUE -- FILE", with lp found on PATH and started with an argument vector (never
 // through a shell), waited for at most 30 seconds. A queue name that is not a plain name is
-// refused and nothing is run. The caller issues the lines of queue_lines as its message.
+// refused and nothing is run. Once a termination signal has come lp is not started, and a wait
+// for it ends at once. The caller issues the lines of queue_lines as its message.
 #pragma once
 
 #include <string>
@@ -20,6 +21,8 @@ enum class QueueStatus {
   not_started,  // lp could not be started (detail: the errno)
   failed,       // lp ended with another code (detail: the code)
   timed_out,    // lp ran over the time limit and was killed
+  run_ending,   // a termination signal had come: lp not started (detail: the signal)
+  left_running, // a termination signal came while lp ran: left to end alone (detail: the signal)
 };
 struct QueueResult {
   QueueStatus status = QueueStatus::none;

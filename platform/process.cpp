@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/host.h"
+#include "platform/svcsys.h"
 
 extern char** environ;
 
@@ -20,6 +21,29 @@ namespace plat {
 namespace {
 
 bool processes_refused = false;
+
+// The program ignores SIGPIPE and SIGXFSZ (svcsys.h), and an ignored signal stays ignored
+// across exec: a child gets both back at their defaults, as a program expects them.
+struct DefaultSignals {
+  posix_spawnattr_t attr;
+  DefaultSignals() {
+    posix_spawnattr_init(&attr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    sigaddset(&set, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &set);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  }
+  ~DefaultSignals() { posix_spawnattr_destroy(&attr); }
+  DefaultSignals(const DefaultSignals&) = delete;
+  DefaultSignals& operator=(const DefaultSignals&) = delete;
+};
+
+const DefaultSignals& default_signals() {
+  static const DefaultSignals d;
+  return d;
+}
 
 int exit_code_of(int st) {
   if (WIFEXITED(st)) return WEXITSTATUS(st);
@@ -35,7 +59,8 @@ int wait_for(pid_t pid) {
   return exit_code_of(st);
 }
 
-// Polls the child until it ends or LIMIT_MS have passed; then kills and reaps it.
+// Polls the child until it ends or LIMIT_MS have passed; then kills and reaps it. Once a
+// termination signal has come the wait ends at once and the child is left to end on its own.
 void wait_limited(pid_t pid, int limit_ms, SpawnResult& r) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit_ms);
   auto pause = std::chrono::milliseconds(1);
@@ -47,6 +72,10 @@ void wait_limited(pid_t pid, int limit_ms, SpawnResult& r) {
       return;
     }
     if (done < 0 && errno != EINTR) return;
+    if (termination_signal() != 0) {
+      r.left_running = true;
+      return;
+    }
     if (std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(pause);
     pause = std::min(pause * 2, std::chrono::milliseconds(50));
@@ -75,7 +104,7 @@ SpawnResult spawn(const std::string& program, const std::vector<std::string>& ar
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), nullptr, nullptr, args.data(), environ);
+  int rc = posix_spawn(&pid, program.c_str(), nullptr, &default_signals().attr, args.data(), environ);
   if (rc != 0) {
     r.error = rc;
     return r;

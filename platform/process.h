@@ -14,6 +14,7 @@ struct SpawnResult {
   int exit_code = -1;     // its exit code when waited for (128 + signal when killed); -1 else
   int error = 0;          // errno of a failed start
   bool timed_out = false; // still running at the time limit (it was then killed)
+  bool left_running = false;  // still running when a termination signal came (left alone)
 };
 
 // A program, argument or command holding a NUL character is not started (error EINVAL).
@@ -23,7 +24,9 @@ struct SpawnResult {
 [[nodiscard]] SpawnResult run_program(std::string_view program, const std::vector<std::string>& argv,
                                       bool wait);
 // The same, waited for at most LIMIT_MS milliseconds: a child still running then is killed and
-// reaped, and the result says timed_out.
+// reaped, and the result says timed_out. A termination signal (svcsys.h) ends the wait at once,
+// also one that came before: the child is left to end on its own, and the result says
+// left_running.
 [[nodiscard]] SpawnResult run_program_limited(std::string_view program,
                                               const std::vector<std::string>& argv, int limit_ms);
 // The first executable file NAME in the folders of PATH; "" when there is none, or when NAME is

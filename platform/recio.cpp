@@ -112,6 +112,7 @@ int map_errno(int err, int fallback) {
       return kIosAccessDenied;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the file-size limit: as full a disk as any for this file
       return kIosNoSpace;
     case EMFILE:
     case ENFILE:

@@ -64,6 +64,19 @@ void catch_termination() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+void ignore_write_signals() {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+  sigaction(SIGXFSZ, &action, nullptr);
+}
+
+void note_output_closed() {
+  int none = 0;
+  (void)termination_pending.compare_exchange_strong(none, SIGPIPE);
+}
+
 int termination_signal() { return termination_pending.load(); }
 
 void begin_wind_up() { wind_up_begun = true; }

@@ -21,6 +21,13 @@ void catch_interrupts();
 // Catches SIGTERM and SIGHUP from now on: the signal is remembered (termination_signal) and a
 // read waiting for input gives up, so the run can end through its wind-up.
 void catch_termination();
+// Ignores SIGPIPE and SIGXFSZ from now on: a write to a closed pipe fails with EPIPE and a write
+// past the file-size limit with EFBIG, each reported where it happens, instead of ending the
+// process on the spot. Children get both back at their defaults (process.h).
+void ignore_write_signals();
+// Called on a write to the closed standard output (EPIPE): the run ends as on SIGHUP, with
+// SIGPIPE as its termination signal, unless a termination signal came first.
+void note_output_closed();
 // The number of the termination signal that arrived, or 0.
 [[nodiscard]] int termination_signal();
 // Marks the start of the run's wind-up. Until then, once a termination signal arrived, an open

@@ -127,6 +127,7 @@ std::int64_t sys_write(int fd, const void* data, std::size_t size, std::int64_t 
       return offset >= 0 ? ::pwrite(fd, p + done, size - done, static_cast<off_t>(offset + static_cast<std::int64_t>(done)))
                          : ::write(fd, p + done, size - done);
     });
+    if (n == -EPIPE && fd == STDOUT_FILENO) note_output_closed();  // nobody reads the output now
     if (n < 0) return n;
     if (n == 0) return -ENOSPC;  // no progress: a full device, not a reason to spin
     done += static_cast<std::size_t>(n);

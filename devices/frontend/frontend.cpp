@@ -111,6 +111,7 @@ int CirInitFrame(std::int64_t instance, std::string_view program, std::string_vi
   if (!s.windows && (svc::StoreArg("HWND", 0) < 0 || svc::StoreArg("HINST", 0) < 0)) return 1;
   plat::catch_interrupts();
   plat::catch_termination();
+  plat::ignore_write_signals();
   s.open = true;
   return 0;
 }

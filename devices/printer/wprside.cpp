@@ -4,7 +4,11 @@
 //   1. Page pixels from the interpreter's: page_point (margins, y downward, the quarter turn).
 //   2. A document is kept only when something was drawn on it; an untouched one is abandoned,
 //      so a job without drawing leaves no file.
-//   3. Every failure names its document in a line of its own; the pending code follows it.
+//   3. Every failure names its document in a line of its own; the pending code follows it. A
+//      document that lost a write is among the run's lost files instead, which the end of the
+//      run reports as every incomplete output file.
+//   4. Once a termination signal has come no document goes to the print queue: the finished
+//      ones are kept, and said so.
 #include "devices/printer/wprside.h"
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfxfile.h"
 #include "platform/pdfdoc.h"
 #include "platform/printqueue.h"
 #include "platform/process.h"
@@ -61,7 +66,9 @@ int end_document() {
   const std::string file = s.doc.path();
   const int err = s.doc.finish();
   if (err != 0) {
-    report("THE PRINTED DOCUMENT IS INCOMPLETE", file, err);
+    // As every plot file that lost a write: the end of the run names it on the terminal
+    // (svc::ReportFileIncomplete) and ends with exit code 3.
+    plat::gf_note_lost_file(file, err);
     return kWriteFailed;
   }
   const plat::QueueResult q = plat::send_to_print_queue(file);

@@ -16,6 +16,7 @@
 #include "devices/printer/wprside.h"
 #include "graphics/drvcom.h"
 #include "graphics/drvins.h"
+#include "platform/gfxfile.h"
 #include "platform/sysfile.h"
 #include "services/teluma.h"
 #include "tests/devices/gs_helpers.h"
@@ -264,9 +265,11 @@ TEST_F(PrinterDriver, ADocumentThatCannotBeMadeOrWrittenIsPendingAndNamed) {
   end();
   out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(status(), 352) << out;
-  EXPECT_NE(out.find("THE PRINTED DOCUMENT IS INCOMPLETE MARLINEX-PRINT-001.pdf"), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("No space left on device"), std::string::npos) << out;
+  // The end of the run reports it with the other lost files.
+  const std::vector<plat::LostFile> lost = plat::gf_take_lost_files();
+  ASSERT_EQ(lost.size(), 1U) << out;
+  EXPECT_EQ(lost[0].name, "MARLINEX-PRINT-001.pdf");
+  EXPECT_EQ(lost[0].error, ENOSPC);
 }
 
 }  // namespace

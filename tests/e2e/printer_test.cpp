@@ -3,16 +3,20 @@
 // first on PATH, a refused queue name, and a folder that takes no document.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,6 +133,91 @@ TEST_F(Printer, TheDocumentGoesToTheQueueByArgumentVectorAndAHostileNameRunsNoth
       << out();
   EXPECT_FALSE(fs::exists(dir_ / "lp.args"));
   EXPECT_EQ(pages("MARLINEX-PRINT-002.pdf"), 1);
+}
+
+// A document on a full file system (a small tmpfs, mounted as root; two runs before leave the
+// output log room to be made again and the command log room to grow): reported as every
+// output file that lost a write is, and the run ends with exit code 3.
+TEST_F(Printer, ADocumentThatCannotBeWrittenIsReportedWithExitCodeThree) {
+  const fs::path disk = dir_ / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  fs::copy_file(dir_ / "t.DAT", disk / "t.DAT");
+  mxtest::write_file(dir_ / "import.txt", std::string(kImport) + "EXIT\n");
+  mxtest::write_file(dir_ / "exit.txt", "EXIT\n");
+  mxtest::write_file(dir_ / "plot.txt", std::string(kPlot) + "EXIT\n");
+  mxtest::ProcessSpec spec;
+  spec.folder = disk;
+  spec.output = dir_ / "stdout.txt";
+  spec.error = dir_ / "stdout.txt";
+  spec.env = env();
+  spec.input = dir_ / "import.txt";
+  ASSERT_EQ(mxtest::run_process(command("/STATUS=NEW"), spec), 0) << out();
+  spec.input = dir_ / "exit.txt";
+  ASSERT_EQ(mxtest::run_process(command("/STATUS=OLD"), spec), 0) << out();
+  {
+    std::ofstream fill(disk / "fill", std::ios::binary);
+    const std::string block(4096, 'f');
+    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
+    }
+  }
+  spec.input = dir_ / "plot.txt";
+  EXPECT_EQ(mxtest::run_process(command("/STATUS=OLD"), spec), 3) << out();
+  EXPECT_NE(out().find(std::string("   ** FAILED TO WRITE ON FILE ") + kDocument + "\n         608:NO SPACE LEFT ON DEVICE"),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(out().find("FAILED TO WRITE ON FILE MARLINEX.MLG"), std::string::npos) << out();
+  EXPECT_EQ(out().find("LOG FILE"), std::string::npos) << out();
+}
+
+// lp holds the run's first document (it waits for the test's word): SIGTERM ends the wait at
+// once and lp is left to end on its own; the wind-up keeps the second document unqueued and
+// says so. lp also finds SIGPIPE and SIGXFSZ at their defaults, though the run ignores them.
+TEST_F(Printer, ASigtermDuringTheQueueWaitEndsTheRunAndQueuesNothingMore) {
+  const fs::path lp = dir_ / "bin" / "lp";
+  const std::string at = (dir_ / "").string();
+  mxtest::write_file(lp, "#!/bin/sh\necho $$ >> '" + at + "lp.started'\ngrep SigIgn /proc/self/status > '" + at +
+                             "lp.ignored'\nk=0\nwhile [ ! -e '" + at + "release' ] && [ $k -lt 1200 ]; do sleep 0.1; k=$((k+1)); done\n");
+  fs::permissions(lp, fs::perms::owner_all);
+  queue("office");
+  mxtest::ProcessSpec spec;
+  spec.folder = dir_;
+  spec.output = dir_ / "stdout.txt";
+  spec.error = dir_ / "stdout.txt";
+  spec.env = env();
+  const mxtest::PipedProcess run = mxtest::start_piped(command("/STATUS=NEW"), spec);
+  pid_ = run.pid;
+  input_ = run.input;
+  ASSERT_GT(pid_, 0);
+  const std::string typed = std::string(kImport) + kPlot + kPlot;
+  ASSERT_EQ(::write(input_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(wait_for([&] { return !mxtest::read_file(dir_ / "lp.ignored").empty(); })) << out();
+  ASSERT_EQ(::kill(pid_, SIGTERM), 0);
+  const int code = mxtest::wait_process(pid_);
+  pid_ = -1;
+  const std::string started = mxtest::read_file(dir_ / "lp.started");
+  const pid_t lp_pid = std::atoi(started.c_str());
+  const bool lp_runs = lp_pid > 0 && ::kill(lp_pid, 0) == 0;
+  mxtest::write_file(dir_ / "release", "");
+  EXPECT_TRUE(wait_for([&] { return lp_pid <= 0 || ::kill(lp_pid, 0) != 0; }));
+  EXPECT_EQ(code, 143) << out();
+  EXPECT_TRUE(lp_runs) << "lp was not left to end on its own";
+  EXPECT_EQ(started.find('\n'), started.size() - 1) << "lp started more than once: " << started;
+  EXPECT_NE(out().find("THE RUN ENDS ON SIGNAL 15: lp IS LEFT TO END ON ITS OWN FOR QUEUE office"), std::string::npos)
+      << out();
+  EXPECT_NE(out().find("THE RUN ENDS ON SIGNAL 15: NOTHING HANDED TO QUEUE office"), std::string::npos) << out();
+  EXPECT_NE(out().find("THE DOCUMENT MARLINEX-PRINT-002.pdf IS KEPT, NOT PRINTED"), std::string::npos) << out();
+  EXPECT_EQ(pages(kDocument), 1);
+  EXPECT_EQ(pages("MARLINEX-PRINT-002.pdf"), 1);
+  std::istringstream ignored(mxtest::read_file(dir_ / "lp.ignored"));
+  std::string label;
+  unsigned long long mask = ~0ULL;
+  ignored >> label >> std::hex >> mask;
+  EXPECT_EQ(mask & ((1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1))), 0U) << std::hex << mask;
 }
 
 // The run as user nobody when the tests run as root, who could write anywhere.
