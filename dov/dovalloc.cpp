@@ -934,7 +934,7 @@ void ALFR03(i64 ifile, i64 start, i64 end) {
 void ALDU03(i64 ifile) {
   DovParams& p = Params();
   PrintBlank();
-  PrintLine("     Dump of allocation account of file" + I(ifile, 5));
+  PrintLine(" Dump of allocation account of file" + I(ifile, 3));
   if (p.IERR < 0) {
     PrintBlank();
     PrintLine("     Dump is prohibited by the error flag");

@@ -208,7 +208,7 @@ TEST_F(Alloc, AccountPrintAndTheHighestEntryBecomingCurrent) {
   const std::string pad(21, ' ');
   using dov::I;
   for (const std::string& line :
-       {std::string("     Main parameters:"), pad + I(400, 12) + I(600, 12) + "\n",
+       {std::string("\n Dump of allocation account of file  1\n     Main parameters:"), pad + I(400, 12) + I(600, 12) + "\n",
         pad + I(100, 12) + I(50, 12) + I(100, 12), pad + I(300, 12) + I(10, 12) + I(300, 12),
         "     Internal free areas total length:" + I(660, 10) + "   Number of empty entries" + I(1, 6)})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
