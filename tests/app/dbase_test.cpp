@@ -245,7 +245,14 @@ void read_everything() {
   }
 }
 
-TEST_F(DataBase, DamagedDataBaseIsRefusedUnwrittenOrOpensWhole) {
+// The damaged variants are shared out in ranges that ctest runs side by side: each range is a
+// test of its own, with the good data base made again.
+constexpr unsigned kVariants = 3000, kVariantsPerRange = 100;
+
+class DamagedDataBase : public AppTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(DamagedDataBase, IsRefusedUnwrittenOrOpensWhole) {
+  const unsigned first = GetParam(), last = first + kVariantsPerRange - 1;
   // Two selections, each with named definitions.
   start({"/NAME=GOOD", "/STATUS=NEW"});
   std::string dbstat;
@@ -274,7 +281,7 @@ TEST_F(DataBase, DamagedDataBaseIsRefusedUnwrittenOrOpensWhole) {
   mallopt(M_MMAP_THRESHOLD, 1 << 30);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   int refused = 0, opened = 0;
-  for (unsigned variant = 1; variant <= 3000; ++variant) {
+  for (unsigned variant = first; variant <= last; ++variant) {
     const std::vector<char> bad = damaged(good, variant);
     {
       std::ofstream out(dir_ / "BAD.MOD", std::ios::binary | std::ios::trunc);
@@ -293,9 +300,16 @@ TEST_F(DataBase, DamagedDataBaseIsRefusedUnwrittenOrOpensWhole) {
       ASSERT_EQ(bytes_of(dir_ / "BAD.MOD"), bad) << variant;
     }
   }
-  // Both outcomes occur among the variants.
+  // Both outcomes occur among the variants of every range.
   EXPECT_GT(refused, 0);
   EXPECT_GT(opened, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, DamagedDataBase,
+                         ::testing::Range(1u, kVariants + 1, kVariantsPerRange),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                           return std::to_string(info.param) + "To" +
+                                  std::to_string(info.param + kVariantsPerRange - 1);
+                         });
 
 }  // namespace

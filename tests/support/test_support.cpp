@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -90,7 +91,10 @@
 namespace mxtest {
 
 std::filesystem::path make_scratch_dir(std::string_view stem) {
-  std::string name = (std::filesystem::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
+  // The names of parameterised tests hold "/" (Suite/Test.Case/Value): one folder still.
+  std::string leaf(stem);
+  std::replace(leaf.begin(), leaf.end(), '/', '_');
+  std::string name = (std::filesystem::temp_directory_path() / (leaf + "_XXXXXX")).string();
   if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no scratch folder " + name);
   return name;
 }
