@@ -4,9 +4,11 @@
 // same series as raw 4-byte reals. Timed, each as a whole process: marlinex on that OLD data
 // base printing TIME-SERIES-STATISTICS, SPECTRUM-STATISTICS and RAINFLOW-COUNTING (with the S-N
 // curve) of the series, the screen output to a file; and bench/print_peer.py on the raw file.
+// Before either is timed, both run once and must print the same figures to a tolerance.
 // The target: marlinex no slower than the script.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +58,65 @@ constexpr const char* kReports =
     "RAINFLOW-COUNTING\nGENERAL\nX1\nCURVE1\n";
 std::string print_input(int breaks) {
   return kReports + std::string(static_cast<std::size_t>(breaks), '\n') + "END\nEND\nEND\nEXIT\n";
+}
+
+// The figures both sides print, each as the text after which marlinex prints it, the name the
+// script prints it under, and the difference allowed: relative to the larger of the two, and
+// absolute in units of the signal's standard deviation (for figures near zero). Marlinex prints
+// four digits of most figures. Its third and fourth spectral moments are single-precision sums
+// over the lines of terms that grow with the cube and the fourth power of the line number: they
+// came out 0.2 % and 0.1 % from the script's. Its rainflow count closes the residue of half
+// cycles otherwise than the script's stack count, by a cycle or so in thousands.
+// The script on the raw series RAW (0.1 s steps, S-N curve 1, 1E6, 3), its output to peer.out.
+std::string peer_command(const std::string& raw) {
+  const std::string script = std::string(MARLINEX_SOURCE_DIR) + "/bench/print_peer.py";
+  return std::string(kPython) + " '" + script + "' '" + raw + "' 0.1 1 1E6 3 > '" + path_of("peer.out") + "' 2>&1";
+}
+
+struct Figure {
+  const char* label;
+  const char* key;
+  double relative, absolute;
+};
+constexpr Figure kFigures[] = {
+    {"MEAN VALUE . . . . . . . . . . . . . . . . . .", "mean", 1e-3, 1e-4},
+    {"DRIFT DURING THE SIGNAL  . . . . . . . . . . .", "drift", 1e-3, 1e-4},
+    {"STANDARD DEVIATION OF DRIFT-CORRECTED SIGNAL .", "sdc", 1e-3, 0},
+    {"STANDARD DEVIATION OF RAW SIGNAL . . . . . . .", "sdr", 1e-3, 0},
+    {"MINIMUM VALUE OF RAW SIGNAL  . . . . . . . . .", "min", 1e-3, 0},
+    {"MAXIMUM VALUE OF RAW SIGNAL  . . . . . . . . .", "max", 1e-3, 0},
+    {"ZERO UP-CROSSING PERIOD (TZ) . . . . . . . . .", "tz", 1e-3, 0},
+    {"ZERO'TH SPECTRAL MOMENT (M0) . . . . . . . . .", "m0", 1e-3, 0},
+    {"FIRST ORDER SPECTRAL MOMENT (M1) . . . . . . .", "m1", 1e-3, 0},
+    {"SECOND ORDER SPECTRAL MOMENT (M2). . . . . . .", "m2", 1e-3, 0},
+    {"THIRD ORDER SPECTRAL MOMENT (M3) . . . . . . .", "m3", 5e-3, 0},
+    {"FOURTH ORDER SPECTRAL MOMENT (M4). . . . . . .", "m4", 5e-3, 0},
+    {"NUMBER OF STRESS CYCLES COUNTED        :", "cycles", 1e-3, 0},
+    {"MINER DAMAGE SUM : ", "damage", 1e-3, 0},
+};
+
+// The number printed right after the first LABEL in TEXT, or NaN.
+double number_after(const std::string& text, const std::string& label) {
+  const std::size_t at = text.find(label);
+  if (at == std::string::npos) return std::nan("");
+  const char* from = text.c_str() + at + label.size();
+  char* end = nullptr;
+  const double v = std::strtod(from, &end);
+  return end == from ? std::nan("") : v;
+}
+
+// What differs between marlinex's output OURS and the script's PEER beyond the tolerances,
+// one line a figure; empty when they agree.
+std::string differing_figures(const std::string& ours, const std::string& peer) {
+  const double scale = number_after(peer, "\nsdr ");
+  std::string differ;
+  for (const Figure& f : kFigures) {
+    const double a = number_after(ours, f.label), b = number_after(peer, std::string("\n") + f.key + " ");
+    const double allowed = f.relative * std::max(std::fabs(a), std::fabs(b)) + f.absolute * scale;
+    if (!(std::fabs(a - b) <= allowed))
+      differ += std::string(f.key) + ": marlinex " + std::to_string(a) + ", script " + std::to_string(b) + "\n";
+  }
+  return differ;
 }
 
 struct Setup {
@@ -117,6 +178,20 @@ const Setup& setup() {
     const int breaks = count_of(dry.substr(from, to - from), "CONTINUE or END");
     r.input = path_of("print.txt");
     std::ofstream(r.input) << print_input(breaks);
+    // Both sides once, untimed: they must print the same figures. Without numpy or scipy the
+    // script is skipped (exit code 3) and marlinex is timed alone.
+    if (run_marlinex("/INTERFACE=LINE", r.input, path_of("print.out")) != 0) {
+      r.failure = "marlinex failed: " + read_file(path_of("print.out"));
+      return r;
+    }
+    const int peer = std::system(peer_command(r.raw).c_str());
+    if (peer == 0) {
+      const std::string differ = differing_figures(read_file(path_of("print.out")), read_file(path_of("peer.out")));
+      if (!differ.empty()) {
+        r.failure = "marlinex and the script print other figures:\n" + differ;
+        return r;
+      }
+    }
     r.ok = true;
     return r;
   }();
@@ -142,9 +217,11 @@ void BM_MarlinexPrint(benchmark::State& state) {
 
 void BM_PeerScript(benchmark::State& state) {
   const Setup& s = setup();
-  const std::string script = std::string(MARLINEX_SOURCE_DIR) + "/bench/print_peer.py";
-  const std::string command = std::string(kPython) + " '" + script + "' '" + s.raw + "' 0.1 1 1E6 3 > '" +
-                              path_of("peer.out") + "' 2>&1";
+  if (!s.ok) {
+    state.SkipWithError(s.failure.c_str());
+    return;
+  }
+  const std::string command = peer_command(s.raw);
   for (auto _ : state) {
     const int rc = std::system(command.c_str());
     if (rc != 0) {

@@ -50,7 +50,9 @@ def spectrum(y, dt):
 
 
 def rainflow(y, sd, nd, slope):
-    # Turning points, then the classic four-point stack count of full and half cycles.
+    # Turning points of the series with equal neighbours merged (a crest held by two equal
+    # samples is one crest), then the classic four-point stack count of full and half cycles.
+    y = y[np.concatenate([[True], np.diff(y) != 0])]
     d = np.diff(y)
     keep = np.concatenate([[True], d[1:] * d[:-1] < 0, [True]])
     points = y[keep]

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch.h"
 #include "devices/drivers.h"
 #include "devices/postscript/drveps.h"
 #include "graphics/gfxdevice.h"
@@ -45,7 +46,7 @@ const std::vector<std::string>& labels() {
   return all;
 }
 
-std::string out_path(const char* name) { return "/tmp/marlinex_text_bench_" + std::string(name); }
+std::string out_path(const char* name) { return (bench::scratch_folder() / name).string(); }
 void remove_outputs(const std::string& path) {
   std::remove(path.c_str());
   std::remove((path + ".bak").c_str());
