@@ -360,24 +360,23 @@ MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, fl
   }
 }
 
-// Steps 1 and 2 of the file comment: bit reversal and the passes of span up to R = 2^RowBits.
-// BLOCKS holds two R x R blocks; up to kOutOfPlace elements, it receives the rows instead.
-template <int RowBits, bool Plus>
-MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twiddles,
-                            float* blocks, bool split) {
+// Steps 1 and 2 of the file comment: bit reversal and the passes of span up to R = 2^RowBits,
+// for arrays up to kOutOfPlace elements: BLOCKS receives the rows (SPLIT: in the split form).
+template <int RowBits, bool Plus, bool Split>
+MX_INLINE void rows_out_of_place(float* data, std::size_t n, const float* const* twiddles,
+                                 float* blocks) {
   constexpr std::size_t side = std::size_t{1} << RowBits;
   const int log2n = std::countr_zero(n);
-  if (n <= kOutOfPlace) {
-    const RowPlan plan{data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles};
-    if constexpr (RowBits >= 3) {
-      if (split) {
-        transform_rows<RowBits, Plus, true>(blocks, plan);
-        return;
-      }
-    }
-    transform_rows<RowBits, Plus>(blocks, plan);
-    return;
-  }
+  const RowPlan plan{data, n / side, n / (4 * side), log2n - RowBits, RowBits, 0, twiddles};
+  transform_rows<RowBits, Plus, Split>(blocks, plan);
+}
+
+// The same in place, for larger arrays: BLOCKS holds two R x R blocks, exchanged (step 3).
+template <int RowBits, bool Plus>
+MX_INLINE void rows_in_place(float* data, std::size_t n, const float* const* twiddles,
+                             float* blocks) {
+  constexpr std::size_t side = std::size_t{1} << RowBits;
+  const int log2n = std::countr_zero(n);
   const int mid = log2n - 2 * RowBits;
   const int high_shift = log2n - RowBits;
   float* block_b = blocks;
@@ -386,41 +385,69 @@ MX_INLINE void reorder_rows(float* data, std::size_t n, const float* const* twid
     const std::size_t rb = reverse_bits(b, mid);
     if (rb < b) continue;  // that pair of blocks was exchanged from the other side
     gather_block<RowBits>(data, high_shift, b, block_b);
-    if (rb != b) {
-      gather_block<RowBits>(data, high_shift, rb, block_rb);
+    if (rb != b) gather_block<RowBits>(data, high_shift, rb, block_rb);
+    // Block rb goes to the rows of b, then block b to those of rb: one copy of the row code
+    // serves both (it is long, and the compiler's time grows faster than its length).
+    const std::array<std::pair<const float*, std::size_t>, 2> moves{
+        {{block_rb, b << RowBits}, {block_b, rb << RowBits}}};
+    for (std::size_t k = rb != b ? 0 : 1; k < 2; ++k)
       transform_rows<RowBits, Plus>(
-          data, {block_rb, side, side / 4, RowBits, high_shift, b << RowBits, twiddles});
-    }
-    transform_rows<RowBits, Plus>(
-        data, {block_b, side, side / 4, RowBits, high_shift, rb << RowBits, twiddles});
+          data, {moves[k].first, side, side / 4, RowBits, high_shift, moves[k].second, twiddles});
   }
 }
 
+// Only the row exponents that `transform` chooses are made: up to kOutOfPlace elements, 2 to
+// kRowBitsOdd interleaved (below kMinSplit) and the split exponents; beyond, kRowBitsOdd and
+// kRowBitsEven. Each runs in a function of its own, on processors with AVX2 in a clone that
+// uses 256-bit registers; the arithmetic is the same either way.
+static_assert(kSplitRowBitsOdd == 3 && kSplitRowBitsEven == 4 && kRowBitsOdd == 5 &&
+              kRowBitsEven == 6 && kRowBitsEvenSmall <= kRowBitsOdd);
+using RowsFn = void(float* data, std::size_t n, int row_bits, const float* const* twiddles,
+                   float* blocks);
 template <bool Plus>
-MX_INLINE void reorder_rows_of(float* data, std::size_t n, int row_bits,
-                               const float* const* twiddles, float* blocks, bool split) {
+MX_INLINE void rows_small(float* data, std::size_t n, int row_bits, const float* const* twiddles,
+                          float* blocks) {
   switch (row_bits) {
-    case 2: return reorder_rows<2, Plus>(data, n, twiddles, blocks, split);
-    case 3: return reorder_rows<3, Plus>(data, n, twiddles, blocks, split);
-    case 4: return reorder_rows<4, Plus>(data, n, twiddles, blocks, split);
-    case 5: return reorder_rows<5, Plus>(data, n, twiddles, blocks, split);
-    default: return reorder_rows<6, Plus>(data, n, twiddles, blocks, split);
+    case 2: return rows_out_of_place<2, Plus, false>(data, n, twiddles, blocks);
+    case 3: return rows_out_of_place<3, Plus, false>(data, n, twiddles, blocks);
+    case 4: return rows_out_of_place<4, Plus, false>(data, n, twiddles, blocks);
+    default: return rows_out_of_place<5, Plus, false>(data, n, twiddles, blocks);
   }
 }
+// NAME_plus and NAME_minus run the statement that follows with Plus true and false.
+#define MX_ROWS_CLONES(name, ...)                                                             \
+  __attribute__((target_clones("avx2", "default"))) void name##_plus(                        \
+      float* data, std::size_t n, int row_bits, const float* const* twiddles, float* blocks) { \
+    constexpr bool Plus = true;                                                               \
+    __VA_ARGS__;                                                                              \
+  }                                                                                           \
+  __attribute__((target_clones("avx2", "default"))) void name##_minus(                       \
+      float* data, std::size_t n, int row_bits, const float* const* twiddles, float* blocks) { \
+    constexpr bool Plus = false;                                                              \
+    __VA_ARGS__;                                                                              \
+  }
+MX_ROWS_CLONES(rows_small, rows_small<Plus>(data, n, row_bits, twiddles, blocks))
+MX_ROWS_CLONES(rows_split3, rows_out_of_place<3, Plus, true>(data, n, twiddles, blocks))
+MX_ROWS_CLONES(rows_split4, rows_out_of_place<4, Plus, true>(data, n, twiddles, blocks))
+MX_ROWS_CLONES(rows_large5, rows_in_place<5, Plus>(data, n, twiddles, blocks))
+MX_ROWS_CLONES(rows_large6, rows_in_place<6, Plus>(data, n, twiddles, blocks))
+#undef MX_ROWS_CLONES
 
-// On processors with AVX2 a clone of the row and sweep functions runs in 256-bit registers;
-// the arithmetic is the same either way.
-__attribute__((target_clones("avx2", "default"))) void rows_plus(float* data, std::size_t n,
-                                                                 int row_bits,
-                                                                 const float* const* twiddles,
-                                                                 float* blocks, bool split) {
-  reorder_rows_of<true>(data, n, row_bits, twiddles, blocks, split);
-}
-__attribute__((target_clones("avx2", "default"))) void rows_minus(float* data, std::size_t n,
-                                                                  int row_bits,
-                                                                  const float* const* twiddles,
-                                                                  float* blocks, bool split) {
-  reorder_rows_of<false>(data, n, row_bits, twiddles, blocks, split);
+// The row function of an array of N elements with row exponent ROW_BITS.
+template <bool Plus>
+RowsFn* rows_function(std::size_t n, int row_bits, bool split) {
+  if (split) {
+    assert(n >= kMinSplit && n <= kOutOfPlace && (row_bits == 3 || row_bits == 4));
+    if (row_bits == 3) return Plus ? rows_split3_plus : rows_split3_minus;
+    return Plus ? rows_split4_plus : rows_split4_minus;
+  }
+  if (n <= kOutOfPlace) {
+    assert(row_bits <= kRowBitsOdd);
+    return Plus ? rows_small_plus : rows_small_minus;
+  }
+  assert(row_bits == kRowBitsOdd || row_bits == kRowBitsEven);
+  if (row_bits == kRowBitsOdd) return Plus ? rows_large5_plus : rows_large5_minus;
+  return Plus ? rows_large6_plus : rows_large6_minus;
 }
 
 template <bool Plus>
@@ -432,11 +459,7 @@ void reorder_and_transform_rows(float* data, std::size_t n, int row_bits, bool s
   AlignedFloats& blocks = g_spectra.blocks;
   const std::size_t need = n <= kOutOfPlace ? 2 * n : 4 * side * side;
   if (blocks.size() < need) blocks.resize(need);
-  if (Plus) {
-    rows_plus(data, n, row_bits, twiddles.data(), blocks.data(), split);
-  } else {
-    rows_minus(data, n, row_bits, twiddles.data(), blocks.data(), split);
-  }
+  rows_function<Plus>(n, row_bits, split)(data, n, row_bits, twiddles.data(), blocks.data());
 }
 
 // The radix-4 pass of span 4q (q >= 4) over LEN elements, four twiddles per vector.
