@@ -782,8 +782,10 @@ void make_window(std::vector<float>& w, std::size_t m) {
 
 // The segment of X from START into BUF (M complex values) and its transform with ISIGN -1; the
 // result is the segment's weight in the average. The mean of the segment's own points is taken
-// out first and a short segment (len < M points) is padded with zeros, so the padding leaves no
-// step. A full segment weighs 1; a short one weighs the share of a full segment's power its
+// out first and a short segment (len < M points) is padded with zeros. The padding still leaves
+// a step where the points end (the last point's value against zero; the window, laid over all
+// M points, does not taper it there), and the leakage of that step stays in the estimate. A
+// full segment weighs 1; a short one weighs the share of a full segment's power its
 // points carry (len/M, or the window's power over its points against M), so that each point
 // counts alike: scaled up to a full segment's power, a tail of a few points would count as
 // much as a segment of M and spread its own edge over the whole spectrum.
