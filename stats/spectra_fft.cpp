@@ -45,6 +45,16 @@
 
 #define MX_INLINE __attribute__((always_inline)) inline
 
+// The unrolling that keeps the rows and sweeps in registers. The checking build (with the
+// sanitizers) leaves those loops rolled: instrumented, the unrolled rows cost the compiler
+// minutes. Every butterfly computes the same either way, in the same order.
+#define MX_PRAGMA(text) _Pragma(#text)
+#if MARLINEX_CHECKS
+#define MX_UNROLL(n)
+#else
+#define MX_UNROLL(n) MX_PRAGMA(GCC unroll n)
+#endif
+
 namespace stats {
 namespace {
 
@@ -245,7 +255,7 @@ MX_INLINE void store_split(float* const* dest, std::size_t c0, const v8* x) {
   // (R0 I0 R1 I1 | R2 I2 R3 I3) pairs of elements k, k+1 -> (R0 R0' I0 I0' | R2 R2' I2 I2')
   // and the same of rows 1 and 3.
   std::array<v8, 4> lo, hi;
-#pragma GCC unroll 4
+  MX_UNROLL(4)
   for (std::size_t k = 0; k < 4; ++k) {
     lo[k] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
     hi[k] = __builtin_shufflevector(x[2 * k], x[2 * k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
@@ -270,9 +280,9 @@ MX_INLINE void store_split(float* const* dest, std::size_t c0, const v8* x) {
 template <bool Plus, std::size_t R, std::size_t Q>
 MX_INLINE void row_pass(std::array<v8, R>& x, const float* w) {
   if constexpr (4 * Q <= R) {
-#pragma GCC unroll 16
+    MX_UNROLL(16)
     for (std::size_t base = 0; base < R; base += 4 * Q) {
-#pragma GCC unroll 16
+      MX_UNROLL(16)
       for (std::size_t j = 0; j < Q; ++j)
         butterfly<Plus>(x[base + j], x[base + j + Q], x[base + j + 2 * Q], x[base + j + 3 * Q],
                         w + kStep * j);
@@ -289,10 +299,10 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
   for (std::size_t c = 0; c < R; ++c) rev[c] = reverse_bits(c, RowBits) * plan.stride;
   std::array<v8, R> x;
   for (std::size_t g = 0; g < plan.groups; ++g) {
-#pragma GCC unroll 64
+    MX_UNROLL(64)
     for (std::size_t c = 0; c < R; ++c) x[c] = load(plan.src + 2 * (rev[c] + 4 * g));
     if constexpr (RowBits % 2 == 1) {
-#pragma GCC unroll 32
+      MX_UNROLL(32)
       for (std::size_t k = 0; k < R; k += 2) {
         const v8 a = x[k], b = x[k + 1];
         x[k] = a + b;
@@ -301,7 +311,7 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
       row_pass<Plus, R, 2>(x, plan.twiddles[1]);
       row_pass<Plus, R, 8>(x, plan.twiddles[3]);
     } else {
-#pragma GCC unroll 16
+      MX_UNROLL(16)
       for (std::size_t k = 0; k < R; k += 4)
         butterfly<Plus>(x[k], x[k + 1], x[k + 2], x[k + 3], nullptr);
       row_pass<Plus, R, 4>(x, plan.twiddles[2]);
@@ -316,10 +326,10 @@ MX_INLINE void transform_rows(float* data, const RowPlan& plan) {
         data + 2 * (((rev_g | std::size_t{1} << top) << plan.row_shift) | plan.row_offset),
         data + 2 * (((rev_g | std::size_t{3} << top) << plan.row_shift) | plan.row_offset)};
     if constexpr (Split) {
-#pragma GCC unroll 8
+      MX_UNROLL(8)
       for (std::size_t c0 = 0; c0 < R; c0 += 8) store_split(dest.data(), c0, &x[c0]);
     } else {
-#pragma GCC unroll 16
+      MX_UNROLL(16)
       for (std::size_t c0 = 0; c0 < R; c0 += 4) store_transposed(dest.data(), c0, &x[c0]);
     }
   }
@@ -332,7 +342,7 @@ MX_INLINE void gather_block(const float* data, int high_shift, std::size_t m, fl
   constexpr std::size_t side = std::size_t{1} << RowBits;
   for (std::size_t a = 0; a < side; ++a) {
     const float* row = data + 2 * ((a << high_shift) | (m << RowBits));
-#pragma GCC unroll 16
+    MX_UNROLL(16)
     for (std::size_t k = 0; k < 2 * side; k += kLanes)
       store(block + 2 * a * side + k, load(row + k));
   }
@@ -472,16 +482,16 @@ MX_INLINE void sweep_double(float* data, const float* src, std::size_t len, std:
     const float* in = src + 2 * base;
     for (std::size_t j = 0; j < q; j += 4) {
       std::array<v8, 16> x;
-#pragma GCC unroll 16
+      MX_UNROLL(16)
       for (std::size_t k = 0; k < 16; ++k) x[k] = load(in + 2 * (j + k * q));
       const float* w = tw_q + kStep * (j / 4);
-#pragma GCC unroll 4
+      MX_UNROLL(4)
       for (std::size_t m = 0; m < 4; ++m)
         butterfly<Plus>(x[4 * m], x[4 * m + 1], x[4 * m + 2], x[4 * m + 3], w);
-#pragma GCC unroll 4
+      MX_UNROLL(4)
       for (std::size_t m = 0; m < 4; ++m)
         butterfly<Plus>(x[m], x[m + 4], x[m + 8], x[m + 12], tw_4q + kStep * ((j + m * q) / 4));
-#pragma GCC unroll 16
+      MX_UNROLL(16)
       for (std::size_t k = 0; k < 16; ++k) store(a + 2 * (j + k * q), x[k]);
     }
   }
