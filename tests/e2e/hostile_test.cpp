@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +29,7 @@
 
 #include "tests/devices/gs_helpers.h"
 #include "tests/support/process.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xserver.h"
 
@@ -627,23 +627,13 @@ TEST_F(Hostile, AHighSequenceInTheNameTreeCostsTheOpenNothing) {
 // reported and the run ends with exit code 3.
 TEST_F(Hostile, AFullFileSystemIsReportedWithExitCodeThree) {
   const fs::path disk = dir_ / "disk";
-  fs::create_directories(disk);
-  ASSERT_EQ(::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m"), 0) << "mounting a tmpfs needs root";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  const mxtest::SmallDisk small(disk, "1m");
+  ASSERT_TRUE(small.mounted()) << "mounting a tmpfs needs root";
   ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW"}, "", disk), 0) << read("stdout.txt");
   std::string commands;
   for (int k = 0; k < 2000; ++k) commands += "PRINT\nEND\n";
   std::ofstream(disk / "many.jnl") << commands << "EXIT\n";
-  {
-    // Fill what is left.
-    std::ofstream fill(disk / "fill", std::ios::binary);
-    const std::string block(4096, 'f');
-    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
-    }
-  }
+  small.fill();  // what is left
   EXPECT_EQ(run({"/INTERFACE=LINE", "/COMMAND-FILE=many.jnl"}, "", disk), 3);
   const std::string shown = read("stdout.txt");
   const std::string tail = shown.substr(shown.size() > 3000 ? shown.size() - 3000 : 0);
@@ -659,22 +649,13 @@ TEST_F(Hostile, AFullFileSystemIsReportedWithExitCodeThree) {
 // command input file was given up on the way.
 TEST_F(Hostile, APlotFileThatCannotBeWrittenIsReportedWithExitCodeThree) {
   const fs::path disk = dir_ / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  const mxtest::SmallDisk small(disk, "2m");
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   std::ofstream(disk / "t.DAT") << "HEADING\nTIME  SURGE  HEAVE\n0.0 1.0 2.0\n0.5 1.5 2.5\n1.0 0.5 1.0\n";
   write("import.txt", "DIVO\nTIMESERIES-TABLE\nKEEP\n\nR1\n\nt\n\n\nGenerate\nS\n\n\nEND\n\nEXIT\n");
   const std::string prefix = "/PREFIX='disk/'";
   ASSERT_EQ(run({"/INTERFACE=LINE", "/STATUS=NEW", prefix}, "import.txt"), 0) << read("stdout.txt");
-  {
-    std::ofstream fill(disk / "fill", std::ios::binary);
-    const std::string block(4096, 'f');
-    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
-    }
-  }
+  small.fill();
   const std::string plot = "PLOT\nTIME-SERIES\nA4\nGENERAL\nS1\nEND\nEND\n";
   write("plot.txt", plot + "EXIT\n");
   write("plot.jnl", plot + "BOGUS\n");

@@ -3,7 +3,6 @@
 // first on PATH, a refused queue name, and a folder that takes no document.
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -24,6 +22,7 @@
 #include "tests/e2e/diagram_checks.h"
 #include "tests/support/images.h"
 #include "tests/support/process.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -140,12 +139,8 @@ TEST_F(Printer, TheDocumentGoesToTheQueueByArgumentVectorAndAHostileNameRunsNoth
 // output file that lost a write is, and the run ends with exit code 3.
 TEST_F(Printer, ADocumentThatCannotBeWrittenIsReportedWithExitCodeThree) {
   const fs::path disk = dir_ / "disk";
-  fs::create_directories(disk);
-  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=2m") != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  struct Unmount {
-    fs::path at;
-    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
-  } unmount{disk};
+  const mxtest::SmallDisk small(disk, "2m");
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   fs::copy_file(dir_ / "t.DAT", disk / "t.DAT");
   mxtest::write_file(dir_ / "import.txt", std::string(kImport) + "EXIT\n");
   mxtest::write_file(dir_ / "exit.txt", "EXIT\n");
@@ -159,12 +154,7 @@ TEST_F(Printer, ADocumentThatCannotBeWrittenIsReportedWithExitCodeThree) {
   ASSERT_EQ(mxtest::run_process(command("/STATUS=NEW"), spec), 0) << out();
   spec.input = dir_ / "exit.txt";
   ASSERT_EQ(mxtest::run_process(command("/STATUS=OLD"), spec), 0) << out();
-  {
-    std::ofstream fill(disk / "fill", std::ios::binary);
-    const std::string block(4096, 'f');
-    for (int k = 0; k < 1000 && fill.write(block.data(), block.size()); ++k) {
-    }
-  }
+  small.fill();
   spec.input = dir_ / "plot.txt";
   EXPECT_EQ(mxtest::run_process(command("/STATUS=OLD"), spec), 3) << out();
   EXPECT_NE(out().find(std::string("   ** FAILED TO WRITE ON FILE ") + kDocument + "\n         608:NO SPACE LEFT ON DEVICE"),
