@@ -45,11 +45,18 @@
 
 #define MX_INLINE __attribute__((always_inline)) inline
 
-// The unrolling that keeps the rows and sweeps in registers. The checking build (with the
-// sanitizers) leaves those loops rolled: instrumented, the unrolled rows cost the compiler
-// minutes. Every butterfly computes the same either way, in the same order.
+// The unrolling that keeps the rows and sweeps in registers. The builds with AddressSanitizer
+// (the sanitizer and the fuzz builds) leave those loops rolled: instrumented, the unrolled rows
+// cost the compiler minutes. Every butterfly computes the same either way, in the same order.
 #define MX_PRAGMA(text) _Pragma(#text)
-#if MARLINEX_CHECKS
+#if defined(__SANITIZE_ADDRESS__)
+#define MX_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MX_INSTRUMENTED 1
+#endif
+#endif
+#ifdef MX_INSTRUMENTED
 #define MX_UNROLL(n)
 #else
 #define MX_UNROLL(n) MX_PRAGMA(GCC unroll n)
