@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "message_capture.h"
@@ -232,80 +234,108 @@ class HandOver {
 // samples of three), coarse steps (plateaus and equal levels), a random walk (deep stacks), in
 // every mean-stress mode and with a lower range. So do the stack routines RFPEAK and RFTRGH
 // when a caller hands them the turning points one at a time.
-TEST_F(Rainflow, SameTablesAsTheSampleBySampleCounting) {
-  auto noise = [](std::size_t n, unsigned seed, float mean, float sigma) {
-    std::mt19937 rng(seed);
-    std::normal_distribution<float> g(mean, sigma);
-    std::vector<float> y(n);
-    for (float& v : y) v = g(rng);
-    return y;
-  };
-  std::vector<float> steps = noise(1000003, 5, 0.0f, 1.0f);
-  for (float& v : steps) v = std::round(3.0f * v) / 3.0f;
-  std::vector<float> walk = noise(1000000, 6, 0.0f, 1.0f);
-  for (std::size_t i = 1; i < walk.size(); ++i) walk[i] += walk[i - 1];
-  std::vector<float> sine(80001);
-  for (std::size_t i = 0; i < sine.size(); ++i)
-    sine[i] = static_cast<float>(50.0 * std::sin(2 * M_PI * static_cast<double>(i) / 40));
-  struct Case {
-    const char* name;
-    std::vector<float> y;
-    float mean;
-    RainflowParams params;
-  };
-  const Case cases[] = {
-      {"noise 1e7", noise(10000000, 3, 0.0f, 1.0f), 0.0f, {}},
-      {"noise, lower range", noise(1000001, 4, 10.0f, 3.0f), 10.0f, {0, 2.5f, 0.0f, 0.0f}},
-      {"noise, Gerber", noise(1000000, 7, 2.0f, 1.0f), 0.0f, {2, 0.0f, 4.0f, 0.0f}},
-      {"noise, Gerber above zero", noise(999999, 8, 0.0f, 1.0f), 0.0f, {1, 0.1f, 3.0f, 0.0f}},
-      {"noise, linear", noise(500000, 9, 10.0f, 3.0f), 10.0f, {4, 0.5f, 0.0f, 0.7f}},
-      {"noise, linear above zero", noise(500000, 10, 0.0f, 1.0f), 0.0f, {3, 0.0f, 0.0f, 0.6f}},
-      {"noise, positive side", noise(500000, 11, 1.0f, 1.0f), 0.0f, {5, 0.0f, 0.0f, 0.0f}},
-      {"steps", steps, 0.0f, {}},
-      {"random walk", walk, 0.0f, {0, 1.0f, 0.0f, 0.0f}},
-      {"sine", sine, 0.0f, {}},
-      {"single peak", {0, 1, 0}, 0.0f, {}},
-      {"plateau", {0, 1, 1, 1, -1, -1, 0.5f}, 0.0f, {}},
-      {"two samples", {0, 1}, 0.0f, {}},
-      {"lower range", {0, 1, -1, 0.2f, -0.2f, 1, -1, 0}, 0.0f, {0, 0.5f, 0.0f, 0.0f}},
-      {"Gerber near the strength", {0.0f, 4900.0f, 8900.0f, 4900.0f, 8900.0f}, 4900.0f,
-       {2, 0.0f, 2100.0f, 0.0f}},
-  };
-  const SnCurve curve{2, 0.5, 1e7, 3.0};
-  for (const Case& c : cases) {
-    stats_test::captured_lines().clear();
-    ASSERT_EQ(RFPASS(c.y, c.mean, c.params, curve, tables), RainflowStatus::Done) << c.name;
-    float amp = 0.0f;
-    for (const float v : c.y) amp = std::max(amp, std::fabs(v - c.mean));
-    const double scale = static_cast<double>(0.98f) * 5000.0 / amp;
-    ASSERT_EQ(tables.scale, scale) << c.name;
-    const double lower = std::trunc(static_cast<double>(c.params.lower) * scale);
-    const auto expect = rainflow_oracle::count(
-        c.y, c.mean, scale, static_cast<int>(std::clamp(lower, -10000.0, 10000.0)), c.params.mode,
-        static_cast<double>(c.params.strength) * scale, c.params.ratio);
-    EXPECT_EQ(tables.peaks, expect.peaks) << c.name;
-    EXPECT_EQ(tables.troughs, expect.troughs) << c.name;
-    EXPECT_EQ(tables.cycles, expect.cycles) << c.name;
-    EXPECT_EQ(tables.highest_level, expect.highest) << c.name;
-    EXPECT_EQ(tables.lowest_level, expect.lowest) << c.name;
-    std::array<double, kRainflowClasses> partial{};
-    double damage = 0;
-    ASSERT_EQ(MINSUM(curve.kind, curve.m, scale, curve.sd, curve.nd, expect.cycles, damage, partial), 0);
-    EXPECT_EQ(tables.damage_sum, damage) << c.name;
-    EXPECT_EQ(tables.damage, partial) << c.name;
-    EXPECT_EQ(stats_test::captured_text().find("HIGHEST RANGE CLASS") != std::string::npos,
-              expect.saturated > 0) << c.name;
+// The series the sample-by-sample counting is checked on, each made only when its test runs:
+// the long ones take seconds in the checking build, so each is a test of its own.
+struct OracleCase {
+  const char* name;
+  std::vector<float> (*series)();
+  float mean;
+  RainflowParams params;
+};
 
-    RainflowTables handed;
-    HandOver counter(handed, static_cast<int>(std::clamp(lower, -10000.0, 10000.0)), c.params, scale);
-    rainflow_oracle::hand_over(c.y, c.mean, scale, counter);
-    EXPECT_EQ(handed.peaks, expect.peaks) << c.name << ", handed over";
-    EXPECT_EQ(handed.troughs, expect.troughs) << c.name << ", handed over";
-    EXPECT_EQ(handed.cycles, expect.cycles) << c.name << ", handed over";
-    EXPECT_EQ(handed.highest_level, expect.highest) << c.name << ", handed over";
-    EXPECT_EQ(handed.lowest_level, expect.lowest) << c.name << ", handed over";
-  }
+std::vector<float> noise(std::size_t n, unsigned seed, float mean, float sigma) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<float> g(mean, sigma);
+  std::vector<float> y(n);
+  for (float& v : y) v = g(rng);
+  return y;
 }
+
+std::vector<float> steps() {
+  std::vector<float> y = noise(1000003, 5, 0.0f, 1.0f);
+  for (float& v : y) v = std::round(3.0f * v) / 3.0f;
+  return y;
+}
+
+std::vector<float> random_walk() {
+  std::vector<float> y = noise(1000000, 6, 0.0f, 1.0f);
+  for (std::size_t i = 1; i < y.size(); ++i) y[i] += y[i - 1];
+  return y;
+}
+
+std::vector<float> sine() {
+  std::vector<float> y(80001);
+  for (std::size_t i = 0; i < y.size(); ++i)
+    y[i] = static_cast<float>(50.0 * std::sin(2 * M_PI * static_cast<double>(i) / 40));
+  return y;
+}
+
+const OracleCase kOracleCases[] = {
+    {"noise 1e7", [] { return noise(10000000, 3, 0.0f, 1.0f); }, 0.0f, {}},
+    {"noise, lower range", [] { return noise(1000001, 4, 10.0f, 3.0f); }, 10.0f, {0, 2.5f, 0.0f, 0.0f}},
+    {"noise, Gerber", [] { return noise(1000000, 7, 2.0f, 1.0f); }, 0.0f, {2, 0.0f, 4.0f, 0.0f}},
+    {"noise, Gerber above zero", [] { return noise(999999, 8, 0.0f, 1.0f); }, 0.0f, {1, 0.1f, 3.0f, 0.0f}},
+    {"noise, linear", [] { return noise(500000, 9, 10.0f, 3.0f); }, 10.0f, {4, 0.5f, 0.0f, 0.7f}},
+    {"noise, linear above zero", [] { return noise(500000, 10, 0.0f, 1.0f); }, 0.0f, {3, 0.0f, 0.0f, 0.6f}},
+    {"noise, positive side", [] { return noise(500000, 11, 1.0f, 1.0f); }, 0.0f, {5, 0.0f, 0.0f, 0.0f}},
+    {"steps", steps, 0.0f, {}},
+    {"random walk", random_walk, 0.0f, {0, 1.0f, 0.0f, 0.0f}},
+    {"sine", sine, 0.0f, {}},
+    {"single peak", [] { return std::vector<float>{0, 1, 0}; }, 0.0f, {}},
+    {"plateau", [] { return std::vector<float>{0, 1, 1, 1, -1, -1, 0.5f}; }, 0.0f, {}},
+    {"two samples", [] { return std::vector<float>{0, 1}; }, 0.0f, {}},
+    {"lower range", [] { return std::vector<float>{0, 1, -1, 0.2f, -0.2f, 1, -1, 0}; }, 0.0f,
+     {0, 0.5f, 0.0f, 0.0f}},
+    {"Gerber near the strength", [] { return std::vector<float>{0.0f, 4900.0f, 8900.0f, 4900.0f, 8900.0f}; },
+     4900.0f, {2, 0.0f, 2100.0f, 0.0f}},
+};
+
+class RainflowOracle : public Rainflow, public testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RainflowOracle, SameTablesAsTheSampleBySampleCounting) {
+  const OracleCase& c = kOracleCases[GetParam()];
+  const std::vector<float> y = c.series();
+  const SnCurve curve{2, 0.5, 1e7, 3.0};
+  stats_test::captured_lines().clear();
+  ASSERT_EQ(RFPASS(y, c.mean, c.params, curve, tables), RainflowStatus::Done) << c.name;
+  float amp = 0.0f;
+  for (const float v : y) amp = std::max(amp, std::fabs(v - c.mean));
+  const double scale = static_cast<double>(0.98f) * 5000.0 / amp;
+  ASSERT_EQ(tables.scale, scale) << c.name;
+  const double lower = std::trunc(static_cast<double>(c.params.lower) * scale);
+  const auto expect = rainflow_oracle::count(
+      y, c.mean, scale, static_cast<int>(std::clamp(lower, -10000.0, 10000.0)), c.params.mode,
+      static_cast<double>(c.params.strength) * scale, c.params.ratio);
+  EXPECT_EQ(tables.peaks, expect.peaks) << c.name;
+  EXPECT_EQ(tables.troughs, expect.troughs) << c.name;
+  EXPECT_EQ(tables.cycles, expect.cycles) << c.name;
+  EXPECT_EQ(tables.highest_level, expect.highest) << c.name;
+  EXPECT_EQ(tables.lowest_level, expect.lowest) << c.name;
+  std::array<double, kRainflowClasses> partial{};
+  double damage = 0;
+  ASSERT_EQ(MINSUM(curve.kind, curve.m, scale, curve.sd, curve.nd, expect.cycles, damage, partial), 0);
+  EXPECT_EQ(tables.damage_sum, damage) << c.name;
+  EXPECT_EQ(tables.damage, partial) << c.name;
+  EXPECT_EQ(stats_test::captured_text().find("HIGHEST RANGE CLASS") != std::string::npos,
+            expect.saturated > 0) << c.name;
+
+  RainflowTables handed;
+  HandOver counter(handed, static_cast<int>(std::clamp(lower, -10000.0, 10000.0)), c.params, scale);
+  rainflow_oracle::hand_over(y, c.mean, scale, counter);
+  EXPECT_EQ(handed.peaks, expect.peaks) << c.name << ", handed over";
+  EXPECT_EQ(handed.troughs, expect.troughs) << c.name << ", handed over";
+  EXPECT_EQ(handed.cycles, expect.cycles) << c.name << ", handed over";
+  EXPECT_EQ(handed.highest_level, expect.highest) << c.name << ", handed over";
+  EXPECT_EQ(handed.lowest_level, expect.lowest) << c.name << ", handed over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, RainflowOracle,
+                         testing::Range<std::size_t>(0, std::size(kOracleCases)),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           std::string name = kOracleCases[info.param].name;
+                           for (char& ch : name) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace stats
